@@ -1,0 +1,28 @@
+// The program's commands. Each lives beside the front end it drives and adds itself to the
+// command line here; main() only parses and dispatches.
+#pragma once
+
+namespace CLI {
+class App;
+}
+
+namespace intro::cli {
+
+struct ShowOptions;
+
+// `intro --headless [SHOW]`: runs the show on the virtual PC with no window (cli/headless_command).
+void addHeadlessOptions(CLI::App& app);
+bool headlessRequested();
+int runHeadless(const ShowOptions& show);
+
+// `intro [SHOW]`: the live player in a window (live/).
+void addLiveOptions(CLI::App& app);
+int runLive(const ShowOptions& show);
+
+// `intro render ...` (render/).
+void addRenderCommand(CLI::App& app, int& exitCode);
+
+// `intro info|check|extract|build ...` (tools/).
+void addToolCommands(CLI::App& app, int& exitCode);
+
+}  // namespace intro::cli

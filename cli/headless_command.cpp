@@ -1,0 +1,122 @@
+// `intro --headless`: the show on the virtual PC with no window, as fast as the machine allows,
+// with keystrokes at given virtual times, and an optional trace of everything it produced.
+#include <CLI/CLI.hpp>
+#include <zlib.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <iostream>
+
+#include "cli/commands.h"
+#include "cli/run_options.h"
+#include "driver/show_run.h"
+#include "hw/scheduled_keys.h"
+
+namespace intro::cli {
+
+namespace {
+
+struct HeadlessOptions {
+  bool headless = false;
+  std::string tracePath;
+  std::int64_t maxRefreshes = 0;
+};
+HeadlessOptions gOptions;
+
+std::uint32_t crc32Of(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b = {}) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  crc = crc32(crc, a.data(), static_cast<uInt>(a.size()));
+  if (!b.empty()) crc = crc32(crc, b.data(), static_cast<uInt>(b.size()));
+  return static_cast<std::uint32_t>(crc);
+}
+
+std::int64_t micros(hw::Nanos t) { return t / hw::kNanosPerMicro; }
+
+// Writes the documented JSON Lines trace; without a trace file it does nothing but hand over
+// keys and standard output.
+class HeadlessHost : public hw::Host {
+ public:
+  HeadlessHost(hw::ScheduledKeys keys, std::FILE* trace) : keys_(std::move(keys)), trace_(trace) {}
+
+  bool wantsRefreshes() const override { return trace_ != nullptr; }
+  void refreshEnded(const hw::RefreshView& v) override {
+    const bool text = v.mode == hw::VideoMode::Text;
+    const std::uint32_t frameCrc = text ? crc32Of(v.textScreen, v.fontPlane) : crc32Of(v.frameBuffer);
+    std::fprintf(trace_,
+                 "{\"type\":\"refresh\",\"n\":%" PRId64 ",\"t_us\":%" PRId64
+                 ",\"mode\":\"%s\",\"blank\":%s,\"frame_crc32\":\"%08x\",\"dac_crc32\":\"%08x\"}\n",
+                 v.n, micros(v.end_ns), text ? "text" : "graphics", v.blank ? "true" : "false",
+                 frameCrc, crc32Of(v.dac));
+  }
+  void speakerChanged(hw::Nanos t, bool on, std::uint16_t divisor) override {
+    if (trace_)
+      std::fprintf(trace_, "{\"type\":\"speaker\",\"t_us\":%" PRId64 ",\"on\":%s,\"divisor\":%u}\n",
+                   micros(t), on ? "true" : "false", divisor);
+  }
+  std::optional<hw::KeyArrival> takeKey(hw::Nanos t) override { return keys_.take(t); }
+  bool moreKeysPossible() const override { return keys_.more(); }
+  void keyEvent(hw::Nanos t, hw::KeyEvent e) override {
+    if (trace_)
+      std::fprintf(trace_, "{\"type\":\"key\",\"t_us\":%" PRId64 ",\"event\":\"%s\"}\n", micros(t),
+                   e == hw::KeyEvent::Arrived ? "arrived" : "read");
+  }
+  void standardOutput(std::uint8_t c) override { std::fputc(c, stdout); }
+  void programExited(hw::Nanos t, int code) override {
+    if (trace_)
+      std::fprintf(trace_, "{\"type\":\"exit\",\"t_us\":%" PRId64 ",\"code\":%d}\n", micros(t), code);
+  }
+
+ private:
+  hw::ScheduledKeys keys_;
+  std::FILE* trace_;
+};
+
+}  // namespace
+
+void addHeadlessOptions(CLI::App& app) {
+  app.add_flag("--headless", gOptions.headless,
+               "Run the show with no window, as fast as possible, with keystrokes at --key-at");
+  app.add_option("--trace", gOptions.tracePath,
+                 "With --headless: write a JSON Lines trace of every refresh, speaker change, key "
+                 "and the exit to this file");
+  app.add_option("--max-refreshes", gOptions.maxRefreshes,
+                 "With --headless: stop after this many refreshes of virtual time (exit code 3)")
+      ->check(CLI::PositiveNumber);
+}
+
+bool headlessRequested() { return gOptions.headless; }
+
+int runHeadless(const ShowOptions& showOptions) {
+  auto show = loadShow(showOptions);
+  if (!show) return kExitBadInput;
+
+  std::FILE* trace = nullptr;
+  if (!gOptions.tracePath.empty()) {
+    trace = std::fopen(gOptions.tracePath.c_str(), "w");
+    if (!trace) {
+      reportError(gOptions.tracePath + ": cannot be written");
+      return kExitBadInput;
+    }
+  }
+  std::vector<hw::Nanos> keyTimes;
+  for (double s : showOptions.keyAt_s)
+    keyTimes.push_back(static_cast<hw::Nanos>(s * static_cast<double>(hw::kNanosPerSecond)));
+
+  HeadlessHost host(hw::ScheduledKeys(std::move(keyTimes)), trace);
+  ShowRun run(show->image, host, show->startScreen);
+  if (gOptions.maxRefreshes > 0) run.setTimeLimit(hw::refreshStart_ns(gOptions.maxRefreshes));
+  const RunResult result = run.run();
+  std::fflush(stdout);
+  if (trace && std::fclose(trace) != 0) {
+    reportError(gOptions.tracePath + ": writing failed");
+    return kExitBadInput;
+  }
+  if (!result.completed) {
+    reportError("the show was stopped after " + std::to_string(gOptions.maxRefreshes) +
+                " refreshes (--max-refreshes) before it ended");
+    return kExitRunLimit;
+  }
+  return result.exitCode;
+}
+
+}  // namespace intro::cli

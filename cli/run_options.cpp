@@ -1,0 +1,72 @@
+#include "cli/run_options.h"
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <variant>
+
+#include "payload/payload_file.h"
+#include "show/builtin_show.h"
+
+namespace intro::cli {
+
+void addShowOptions(CLI::App& app, ShowOptions& options) {
+  app.add_option("SHOW", options.showPath,
+                 "Show file: a payload image (128,464 bytes) or a program file that ends with one; "
+                 "without it, the built-in show");
+  app.add_option("--key-at", options.keyAt_s,
+                 "Virtual time in seconds at which a keystroke arrives (repeatable)")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  app.add_option("--text-screen", options.textScreenPath,
+                 "A 4,000-byte 80x25 character/attribute screen to start from, instead of a DOS "
+                 "prompt");
+}
+
+void reportError(const std::string& what) { std::cerr << "intro: " << what << '\n'; }
+
+std::optional<LoadedShow> loadShow(const ShowOptions& options) {
+  LoadedShow show;
+  if (options.showPath.empty()) {
+    show.image = builtinShow();
+    show.name = "built-in show";
+  } else {
+    auto loaded = loadPayloadFile(options.showPath);
+    if (auto* error = std::get_if<LoadError>(&loaded)) {
+      reportError(options.showPath + ": " + error->message);
+      return std::nullopt;
+    }
+    show.image = std::get<LoadedPayload>(loaded).image;
+    show.name = std::filesystem::path(options.showPath).filename().string();
+  }
+  if (options.textScreenPath.empty()) {
+    std::string command = "INTRO";
+    if (!options.showPath.empty()) command += " " + show.name;
+    show.startScreen = hw::makeDosPromptScreen(command);
+  } else {
+    std::error_code ec;
+    const auto& path = options.textScreenPath;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+      reportError(path + ": " + (std::filesystem::exists(path, ec) ? "is not a regular file"
+                                                                   : "no such file"));
+      return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.eof() && in.fail()) {
+      reportError(path + ": cannot be read");
+      return std::nullopt;
+    }
+    if (bytes.size() != show.startScreen.size()) {
+      reportError(path + ": a text screen has exactly 4000 bytes (80 x 25 characters and "
+                  "attributes); this file has " + std::to_string(bytes.size()));
+      return std::nullopt;
+    }
+    std::copy(bytes.begin(), bytes.end(), show.startScreen.begin());
+  }
+  return show;
+}
+
+}  // namespace intro::cli

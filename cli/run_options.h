@@ -1,0 +1,46 @@
+// Options shared by every command that plays a show (live, headless, render), and loading what
+// they name.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hw/start_screen.h"
+#include "payload/payload_image.h"
+
+namespace CLI {
+class App;
+}
+
+namespace intro::cli {
+
+// Exit codes of the program.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFindings = 1;   // `check` found something wrong
+inline constexpr int kExitBadInput = 2;   // a bad file or option; nothing was played
+inline constexpr int kExitRunLimit = 3;   // a run was stopped by --max-refreshes or --duration
+
+struct ShowOptions {
+  std::string showPath;                   // empty: the built-in show
+  std::vector<double> keyAt_s{10.0};      // virtual times of keystrokes
+  std::string textScreenPath;             // empty: a DOS prompt
+};
+
+// Adds SHOW, --key-at and --text-screen to a command.
+void addShowOptions(CLI::App& app, ShowOptions& options);
+
+struct LoadedShow {
+  PayloadImage image;
+  hw::TextScreenBytes startScreen{};
+  std::string name;  // the file name, or "built-in show"
+};
+
+// Loads the show and the start screen. On failure prints one line naming the file and what is
+// wrong on standard error and returns nothing.
+std::optional<LoadedShow> loadShow(const ShowOptions& options);
+
+// Prints "intro: <what>" on standard error.
+void reportError(const std::string& what);
+
+}  // namespace intro::cli

@@ -1,0 +1,36 @@
+// One run of a show on a fresh virtual PC: what every front end does to play a payload.
+#pragma once
+
+#include <optional>
+
+#include "driver/show_context.h"
+#include "hw/start_screen.h"
+#include "hw/virtual_pc.h"
+#include "payload/payload_image.h"
+
+namespace intro {
+
+struct RunResult {
+  bool completed = false;  // the show ran to its exit
+  std::optional<hw::RunStopped::Reason> stoppedBy;
+  int exitCode = 0;
+  hw::Nanos end_ns = 0;
+};
+
+class ShowRun {
+ public:
+  // The payload is copied: the run changes its copy in place and the caller's stays as it was.
+  ShowRun(const PayloadImage& payload, hw::Host& host, const hw::TextScreenBytes& startScreen);
+  ShowRun(const ShowRun&) = delete;
+  ShowRun& operator=(const ShowRun&) = delete;
+
+  // Stops the run (RunStopped::Reason::TimeLimit) when the clock would pass limit_ns.
+  void setTimeLimit(hw::Nanos limit_ns) { pc.setTimeLimit(limit_ns); }
+  RunResult run();
+
+  PayloadImage image;
+  hw::VirtualPC pc;
+  ShowContext ctx;
+};
+
+}  // namespace intro

@@ -1,0 +1,13 @@
+// The start effects, played on the text screen before the show switches to graphics.
+#pragma once
+
+#include "driver/show_context.h"
+
+namespace intro::effects {
+
+void noStartEffect(ShowContext& ctx);         // 0: nothing
+void fadeTextToBlack(ShowContext& ctx);       // 1: 64 fade steps over all 256 colours
+void slideCharactersRight(ShowContext& ctx);  // 2: character shapes slide right, 8 steps
+void slideCharactersLeft(ShowContext& ctx);   // 3: character shapes slide left, 8 steps
+
+}  // namespace intro::effects

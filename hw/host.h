@@ -1,0 +1,78 @@
+// The host interface: the one narrow door through which the virtual PC hands what it produces to a
+// front end (live window, offline renderer, tests). The virtual PC calls the host; the host never
+// calls into the show.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "hw/timing.h"
+
+namespace intro::hw {
+
+enum class VideoMode : std::uint8_t { Text = 3, Graphics = 0x13 };
+
+// What the monitor showed during one refresh: the display state as it stood when the next
+// vertical retrace pulse began. The spans stay valid only during the call.
+struct RefreshView {
+  std::int64_t n = 0;          // refresh number, from 0
+  Nanos start_ns = 0;          // when this refresh began
+  Nanos end_ns = 0;            // when it ended (the next retrace pulse began)
+  VideoMode mode = VideoMode::Text;
+  bool blank = false;          // the screen-off bit was set
+  std::span<const std::uint8_t> frameBuffer;   // 64,000 bytes (graphics mode)
+  std::span<const std::uint8_t> textScreen;    // 4,000 bytes, character then attribute (text mode)
+  std::span<const std::uint8_t> fontPlane;     // 8,192 bytes, 32 per glyph (text mode)
+  std::span<const std::uint8_t> dac;           // 768 bytes, 6-bit R, G, B from colour 0
+};
+
+// A keystroke from the host: when it arrived and its BIOS code (scan code << 8 | character).
+struct KeyArrival {
+  Nanos t_ns = 0;
+  std::uint16_t code = 0x1C0D;  // Enter
+};
+
+enum class KeyEvent { Arrived, Read };
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // A refresh has ended. Hosts that do not need pictures return false from wantsRefreshes() and
+  // are then not called at all (this keeps a headless run cheap).
+  virtual bool wantsRefreshes() const { return true; }
+  virtual void refreshEnded(const RefreshView& /*view*/) {}
+
+  // The speaker's gate or tone divisor changed (divisor 0 stands for 65,536).
+  virtual void speakerChanged(Nanos /*t_ns*/, bool /*on*/, std::uint16_t /*divisor*/) {}
+
+  // The clock has reached t_ns (at every retrace pulse, and at the end of long waits). A live host
+  // sleeps until real time catches up and pumps its window's events; others return at once.
+  virtual void clockReached(Nanos /*t_ns*/) {}
+
+  // The next keystroke that has arrived at or before t_ns, taken from the host, if any.
+  virtual std::optional<KeyArrival> takeKey(Nanos /*t_ns*/) { return std::nullopt; }
+  // False when no keystroke can ever arrive again (a finished list of key times).
+  virtual bool moreKeysPossible() const { return false; }
+
+  // A keystroke entered or left the keyboard queue (for traces).
+  virtual void keyEvent(Nanos /*t_ns*/, KeyEvent /*event*/) {}
+
+  // One byte on the program's standard output.
+  virtual void standardOutput(std::uint8_t /*c*/) {}
+
+  // The program ended with this exit code.
+  virtual void programExited(Nanos /*t_ns*/, int /*code*/) {}
+
+  // True when the person wants the show to stop at once (the window was closed, Ctrl+C).
+  virtual bool stopRequested() const { return false; }
+};
+
+// The in-memory host for tests and fuzzing: takes keys from a list of times, records nothing.
+class NullHost : public Host {
+ public:
+  bool wantsRefreshes() const override { return false; }
+};
+
+}  // namespace intro::hw

@@ -1,0 +1,320 @@
+#include "hw/virtual_pc.h"
+
+#include <algorithm>
+
+#include "hw/bios_fonts.h"
+
+namespace intro::hw {
+
+namespace {
+
+// Where the video BIOS keeps its fonts in the address space: one ROM block holding the 8x8 font
+// (256 glyphs), then the 8x14 and the 8x16 font, so a read past one font runs into the next as it
+// would in a real ROM.
+constexpr FarAddress kFontRomStart{0xC000, 0x1000};
+constexpr std::uint16_t kFont8x8Offset = 0;
+constexpr std::uint16_t kFont8x14Offset = 2048;
+constexpr std::uint16_t kFont8x16Offset = 2048 + 3584;
+constexpr std::uint32_t kFontRomBytes = 2048 + 3584 + 4096;
+
+const std::array<std::uint8_t, kFontRomBytes>& fontRom() {
+  static const auto rom = [] {
+    std::array<std::uint8_t, kFontRomBytes> r{};
+    auto put = [&](std::span<const std::uint8_t> f, std::size_t at) {
+      std::copy_n(f.begin(), std::min<std::size_t>(f.size(), r.size() - at), r.begin() + at);
+    };
+    put(biosFont8x8(), kFont8x8Offset);
+    put(biosFont8x14(), kFont8x14Offset);
+    put(biosFont8x16(), kFont8x16Offset);
+    return r;
+  }();
+  return rom;
+}
+
+// The standard 8x16 font in the character generator: 32-byte slots, 16 rows used.
+void loadTextFont(std::array<std::uint8_t, VirtualPC::kFontPlaneBytes>& plane) {
+  plane.fill(0);
+  const auto font = biosFont8x16();
+  for (int g = 0; g < 256; ++g)
+    for (int r = 0; r < 16; ++r)
+      plane[static_cast<std::size_t>(32 * g + r)] = font[static_cast<std::size_t>(16 * g + r)];
+}
+
+void clearTextScreen(std::array<std::uint8_t, VirtualPC::kTextScreenBytes>& text) {
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    text[i] = ' ';
+    text[i + 1] = 0x07;
+  }
+}
+
+// Register pairs written by one plane copy: the open and close tables, five pairs each.
+constexpr int kPlaneRegisterWrites = 2 * 5 * 2;
+
+}  // namespace
+
+VirtualPC::VirtualPC(Host& host) : host_(host) {
+  nextPulse_ns_ = refreshStart_ns(nextPulse_);
+  nextTick_ns_ = tickTime_ns(nextTick_);
+  dac_ = textModePalette();
+  clearTextScreen(text_);
+  loadTextFont(fontPlane_);
+}
+
+// ---- clock ----
+
+void VirtualPC::spend(Nanos cost_ns) {
+  if (inTick_ || cost_ns <= 0) return;
+  advanceTo(now_ns_ + cost_ns);
+}
+
+void VirtualPC::advanceTo(Nanos t_ns) {
+  if (inTick_) return;  // the handler's own work takes no time
+  while (true) {
+    const Nanos next = std::min(nextPulse_ns_, nextTick_ns_);
+    if (next > t_ns) break;
+    if (next > limit_ns_) throw RunStopped{RunStopped::Reason::TimeLimit};
+    now_ns_ = next;
+    if (nextPulse_ns_ == next) {
+      handOverRefresh(nextPulse_ - 1);
+      ++nextPulse_;
+      nextPulse_ns_ = refreshStart_ns(nextPulse_);
+      host_.clockReached(now_ns_);
+      if (host_.stopRequested()) throw RunStopped{RunStopped::Reason::HostRequest};
+    } else {
+      ++nextTick_;
+      nextTick_ns_ = tickTime_ns(nextTick_);
+      if (interruptsDisabled_ > 0)
+        ++heldTicks_;
+      else
+        runTick();
+    }
+  }
+  if (t_ns > limit_ns_) throw RunStopped{RunStopped::Reason::TimeLimit};
+  if (t_ns > now_ns_) now_ns_ = t_ns;
+}
+
+void VirtualPC::enableInterrupts() {
+  if (interruptsDisabled_ > 0) --interruptsDisabled_;
+  while (interruptsDisabled_ == 0 && heldTicks_ > 0) {
+    --heldTicks_;
+    runTick();
+  }
+}
+
+void VirtualPC::runTick() {
+  ++tickCount_;
+  if (tickVector_.handler == nullptr) return;
+  inTick_ = true;
+  struct Leave {
+    bool& flag;
+    ~Leave() { flag = false; }
+  } leave{inTick_};
+  tickVector_.handler(tickVector_.context);
+}
+
+void VirtualPC::handOverRefresh(std::int64_t n) {
+  if (!host_.wantsRefreshes()) return;
+  RefreshView v;
+  v.n = n;
+  v.start_ns = refreshStart_ns(n);
+  v.end_ns = refreshStart_ns(n + 1);
+  v.mode = mode_;
+  v.blank = blank_;
+  v.frameBuffer = frame_;
+  v.textScreen = text_;
+  v.fontPlane = fontPlane_;
+  v.dac = dac_;
+  host_.refreshEnded(v);
+}
+
+// ---- DAC: one port write for the index, three data accesses per colour ----
+
+void VirtualPC::setDacRange(std::uint8_t first, std::uint16_t count,
+                            std::span<const std::uint8_t> rgb) {
+  const std::size_t n = std::min<std::size_t>(count, rgb.size() / 3);
+  std::uint8_t index = first;
+  for (std::size_t i = 0; i < n; ++i, ++index)
+    for (int c = 0; c < 3; ++c) dac_[3 * index + c] = rgb[3 * i + c] & 0x3F;
+  spendPortAccesses(1 + 3 * static_cast<std::int64_t>(n));
+}
+
+void VirtualPC::readDacRange(std::uint8_t first, std::uint16_t count, std::span<std::uint8_t> rgb) {
+  const std::size_t n = std::min<std::size_t>(count, rgb.size() / 3);
+  std::uint8_t index = first;
+  for (std::size_t i = 0; i < n; ++i, ++index)
+    for (int c = 0; c < 3; ++c) rgb[3 * i + c] = dac_[3 * index + c];
+  spendPortAccesses(1 + 3 * static_cast<std::int64_t>(n));
+}
+
+// ---- display ----
+
+bool VirtualPC::inRetrace() const {
+  const std::int64_t current = nextPulse_ - 1;  // the last pulse that has begun
+  return now_ns_ < retracePulseEnd_ns(current);
+}
+
+void VirtualPC::waitRetrace() {
+  spendPortAccesses(1);  // the status read that finds the answer
+  if (inRetrace()) return;
+  advanceTo(nextPulse_ns_);
+}
+
+void VirtualPC::screenOff() {
+  spendPortAccesses(3);  // index write, register read, register write
+  blank_ = true;
+}
+
+void VirtualPC::screenOn() {
+  spendPortAccesses(3);
+  blank_ = false;
+}
+
+void VirtualPC::setVideoMode(std::uint8_t mode) {
+  blank_ = false;  // the mode set reprograms the sequencer
+  if (mode == 0x13) {
+    mode_ = VideoMode::Graphics;
+    frame_.fill(0);
+    dac_ = mode13Palette();
+  } else {
+    // Mode 3, and by this player's rule any other mode number: colour text.
+    mode_ = VideoMode::Text;
+    clearTextScreen(text_);
+    loadTextFont(fontPlane_);
+    dac_ = textModePalette();
+  }
+}
+
+void VirtualPC::copyToFrame(std::size_t offset, std::span<const std::uint8_t> src) {
+  if (offset >= frame_.size()) return;
+  const std::size_t n = std::min(src.size(), frame_.size() - offset);
+  std::copy_n(src.begin(), n, frame_.begin() + static_cast<std::ptrdiff_t>(offset));
+  spendDisplayBytes(static_cast<std::int64_t>(n));
+}
+
+void VirtualPC::readFontPlane(std::span<std::uint8_t> buffer) {
+  const std::size_t n = std::min(buffer.size(), fontPlane_.size());
+  spendPortAccesses(kPlaneRegisterWrites / 2);  // open the plane
+  std::copy_n(fontPlane_.begin(), n, buffer.begin());
+  spendDisplayBytes(static_cast<std::int64_t>(n));
+  spendPortAccesses(kPlaneRegisterWrites / 2);  // close it again
+}
+
+void VirtualPC::writeFontPlane(std::span<const std::uint8_t> buffer) {
+  const std::size_t n = std::min(buffer.size(), fontPlane_.size());
+  spendPortAccesses(kPlaneRegisterWrites / 2);
+  std::copy_n(buffer.begin(), n, fontPlane_.begin());
+  spendDisplayBytes(static_cast<std::int64_t>(n));
+  spendPortAccesses(kPlaneRegisterWrites / 2);
+}
+
+// ---- fonts ----
+
+FarAddress VirtualPC::romFontAddress(std::uint8_t selector) const {
+  auto at = [](std::uint32_t offset) {
+    return FarAddress{kFontRomStart.segment, static_cast<std::uint16_t>(kFontRomStart.offset + offset)};
+  };
+  switch (selector) {
+    case 0:
+    case 4: return at(kFont8x8Offset + 128 * 8);
+    case 1:
+    case 3: return at(kFont8x8Offset);
+    case 2:
+    case 5: return at(kFont8x14Offset);
+    default: return at(kFont8x16Offset);
+  }
+}
+
+std::uint8_t VirtualPC::readFarByte(FarAddress base, std::uint32_t index) const {
+  const std::uint32_t linear = (base.linear() + index) & 0xFFFFF;  // 20 address lines
+  const std::uint32_t romStart = kFontRomStart.linear();
+  if (linear < romStart || linear >= romStart + kFontRomBytes) return 0;
+  return fontRom()[linear - romStart];
+}
+
+// ---- timer ----
+
+void VirtualPC::delayCentis(std::uint16_t n) {
+  const std::uint32_t m = std::min<std::uint32_t>(std::uint32_t{n} + 6, 65535);
+  const std::uint32_t ticks = m * 182 / 1000;
+  std::uint32_t reference = readTicks();
+  for (std::uint32_t done = 0; done < ticks; ++done) {
+    // Poll until the count changes: the clock runs on to the next tick boundary.
+    while (readTicks() == reference) advanceTo(nextTick_ns_);
+    reference = readTicks();
+  }
+}
+
+// ---- speaker: port 0x61 bits 0 (counter 2 gate) and 1 (speaker data) ----
+
+void VirtualPC::speakerState(std::uint8_t newPort61, std::uint16_t newDivisor) {
+  const bool wasOn = speakerSounding();
+  const std::uint16_t oldDivisor = divisor_;
+  port61_ = newPort61;
+  divisor_ = newDivisor;
+  if (wasOn != speakerSounding() || oldDivisor != divisor_)
+    host_.speakerChanged(now_ns_, speakerSounding(), divisor_);
+}
+
+void VirtualPC::speakerOn() {
+  speakerState(static_cast<std::uint8_t>(port61_ | 0x03), divisor_);
+  spendPortAccesses(2);
+}
+
+void VirtualPC::speakerOff() {
+  speakerState(static_cast<std::uint8_t>(port61_ & 0xFC), divisor_);
+  spendPortAccesses(2);
+}
+
+void VirtualPC::setToneFrequency(std::uint16_t f_hz) {
+  // The divisor is 1,193,180 / f rounded down. Frequencies below 19 Hz give no 16-bit quotient
+  // (the original's division would fault); this player then programs divisor 0, which the
+  // counter takes as 65,536, its lowest tone.
+  const std::uint32_t q = f_hz == 0 ? 0 : kPitClock_hz / f_hz;
+  const std::uint16_t divisor = q > 0xFFFF ? 0 : static_cast<std::uint16_t>(q);
+  speakerState(port61_, divisor);
+  spendPortAccesses(3);  // control word, low byte, high byte
+}
+
+// ---- keyboard ----
+
+void VirtualPC::pollKeys() {
+  while (auto key = host_.takeKey(now_ns_)) {
+    if (keys_.size() >= kKeyboardQueueCapacity) continue;  // a full BIOS buffer drops the key
+    keys_.push_back(key->code);
+    host_.keyEvent(key->t_ns, KeyEvent::Arrived);
+  }
+}
+
+void VirtualPC::pushKey(std::uint16_t code) {
+  if (keys_.size() < kKeyboardQueueCapacity) keys_.push_back(code);
+}
+
+bool VirtualPC::keyPressed() {
+  pollKeys();
+  return !keys_.empty();
+}
+
+std::uint16_t VirtualPC::readKey() {
+  pollKeys();
+  while (keys_.empty()) {
+    if (!host_.moreKeysPossible()) return 0;  // nothing can ever come: do not hang
+    advanceTo(nextPulse_ns_);
+    pollKeys();
+  }
+  const std::uint16_t code = keys_.front();
+  keys_.pop_front();
+  host_.keyEvent(now_ns_, KeyEvent::Read);
+  return code;
+}
+
+// ---- DOS ----
+
+void VirtualPC::printChar(std::uint8_t c) { host_.standardOutput(c); }
+
+void VirtualPC::exitProgram(std::uint8_t code) {
+  exited_ = true;
+  exitCode_ = code;
+  host_.programExited(now_ns_, code);
+}
+
+}  // namespace intro::hw

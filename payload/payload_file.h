@@ -1,0 +1,33 @@
+// Reading a show from a file: a bare payload image of exactly 128,464 bytes, or a DOS program file
+// ("MZ" first, longer than 128,464 bytes) whose last 128,464 bytes are the payload.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "payload/payload_image.h"
+
+namespace intro {
+
+enum class PayloadForm { Image, ProgramFile };
+
+struct LoadedPayload {
+  PayloadImage image;
+  PayloadForm form = PayloadForm::Image;
+  std::size_t payloadStart = 0;  // where the payload starts in the file
+};
+
+// What is wrong with a file that is not a show, in words for a person; the caller names the file.
+struct LoadError {
+  std::string message;
+};
+
+// Decides from the bytes of a whole file.
+std::variant<LoadedPayload, LoadError> payloadFromBytes(std::span<const std::uint8_t> file);
+
+// Reads the file at path; a missing, unreadable or special file is a LoadError.
+std::variant<LoadedPayload, LoadError> loadPayloadFile(const std::string& path);
+
+}  // namespace intro

@@ -1,0 +1,224 @@
+// The virtual PC on its own, with no show: clock, retrace, ticks, DAC, font plane, speaker, keys.
+#include <gtest/gtest.h>
+
+#include "hw/bios_fonts.h"
+#include "hw/standard_palettes.h"
+#include "hw/virtual_pc.h"
+#include "recording_host.h"
+
+namespace intro {
+namespace {
+
+using hw::Nanos;
+using hw::VirtualPC;
+using testing::RecordingHost;
+
+TEST(VirtualClock, RefreshesKeepTheirRateOverAnHour) {
+  RecordingHost host({}, true);
+  VirtualPC pc(host);
+  pc.advanceTo(3600 * hw::kNanosPerSecond);
+  ASSERT_GT(host.refreshes.size(), 250000u);
+  const auto& last = host.refreshes.back();
+  // 25,175,000 / (800 x 449) Hz: 14,268.1231 us a refresh, with no drift after an hour.
+  const double mean_us = static_cast<double>(last.end_ns) / 1000.0 / static_cast<double>(last.n + 1);
+  EXPECT_NEAR(mean_us, 14268.1231, 0.0001);
+  EXPECT_EQ(last.end_ns, hw::refreshStart_ns(last.n + 1));
+  EXPECT_EQ(host.refreshes.size(), 252310u);  // floor(3600 s / 14.2681231 ms)
+}
+
+TEST(VirtualClock, TicksComeAtTheBiosRate) {
+  hw::NullHost host;
+  VirtualPC pc(host);
+  pc.advanceTo(3600 * hw::kNanosPerSecond);
+  // 1,193,180 / 65,536 Hz over an hour: 65,543.6 ticks.
+  EXPECT_EQ(pc.readTicks(), 65543u);
+}
+
+struct TickCounter {
+  int calls = 0;
+  static void handler(void* self) { ++static_cast<TickCounter*>(self)->calls; }
+};
+
+TEST(VirtualClock, TheTickHandlerRunsOncePerTickAndHeldTicksRunWhenInterruptsReturn) {
+  hw::NullHost host;
+  VirtualPC pc(host);
+  TickCounter counter;
+  pc.setTickVector({&TickCounter::handler, &counter});
+  pc.advanceTo(hw::tickTime_ns(10));
+  EXPECT_EQ(counter.calls, 10);
+  pc.disableInterrupts();
+  pc.advanceTo(hw::tickTime_ns(12));
+  EXPECT_EQ(counter.calls, 10);
+  EXPECT_EQ(pc.readTicks(), 10u);  // the BIOS count is raised by the same interrupt
+  pc.enableInterrupts();
+  EXPECT_EQ(counter.calls, 12);
+  EXPECT_EQ(pc.readTicks(), 12u);
+}
+
+TEST(Retrace, IsLevelTriggered) {
+  hw::NullHost host;
+  VirtualPC pc(host);
+  pc.advanceTo(1'000'000);  // 1 ms: between pulses
+  EXPECT_FALSE(pc.inRetrace());
+  pc.waitRetrace();
+  EXPECT_EQ(pc.now(), hw::refreshStart_ns(1));
+  EXPECT_TRUE(pc.inRetrace());
+  const Nanos inside = pc.now();
+  pc.waitRetrace();  // inside the pulse: returns at once (one status read)
+  EXPECT_EQ(pc.now(), inside + hw::kPortAccessCost_ns);
+  pc.advanceTo(hw::retracePulseEnd_ns(1));  // the pulse lasts two lines, about 63.6 us
+  EXPECT_FALSE(pc.inRetrace());
+  EXPECT_NEAR(static_cast<double>(hw::retracePulseEnd_ns(1) - hw::refreshStart_ns(1)), 63555.1, 1.0);
+  pc.waitRetrace();
+  EXPECT_EQ(pc.now(), hw::refreshStart_ns(2));
+}
+
+// delayCentis counts changes of the tick count.
+TEST(DelayCentis, WaitsForTheDescribedNumberOfTickChanges) {
+  struct Case {
+    std::uint16_t n;
+    std::uint32_t ticks;
+  };
+  const Case cases[] = {{0, 1}, {10, 2}, {100, 19}, {65527, 11927}, {65529, 11927},
+                        {65530, 11927}, {65535, 11927}};
+  for (const Case& c : cases) {
+    hw::NullHost host;
+    VirtualPC pc(host);
+    pc.delayCentis(c.n);
+    EXPECT_EQ(pc.readTicks(), c.ticks) << "n = " << c.n;
+    EXPECT_EQ(pc.now(), hw::tickTime_ns(c.ticks)) << "n = " << c.n;
+  }
+}
+
+TEST(Speaker, ToneDivisorsAndGate) {
+  RecordingHost host;
+  VirtualPC pc(host);
+  pc.setToneFrequency(440);
+  EXPECT_EQ(pc.toneDivisor(), 2711);
+  pc.setToneFrequency(19);
+  EXPECT_EQ(pc.toneDivisor(), 62798);
+  pc.setToneFrequency(18);  // no 16-bit quotient: the lowest tone
+  EXPECT_EQ(pc.toneDivisor(), 0);
+  pc.setToneFrequency(0);   // no division by zero either
+  EXPECT_EQ(pc.toneDivisor(), 0);
+  EXPECT_FALSE(pc.speakerSounding());
+  pc.speakerOn();
+  EXPECT_TRUE(pc.speakerSounding());
+  pc.setToneFrequency(440);
+  pc.speakerOff();
+  ASSERT_EQ(host.speaker.size(), 6u);
+  EXPECT_EQ(host.speaker[3].on, true);
+  EXPECT_EQ(host.speaker[4].divisor, 2711);
+  EXPECT_EQ(host.speaker[5].on, false);
+}
+
+TEST(Display, BlankingTwiceIsUndoneByOneScreenOn) {
+  hw::NullHost host;
+  VirtualPC pc(host);
+  pc.screenOff();
+  pc.screenOff();
+  EXPECT_TRUE(pc.screenBlank());
+  pc.screenOn();
+  EXPECT_FALSE(pc.screenBlank());
+}
+
+TEST(Display, FontPlaneReadThenWriteLeavesTheScreenUnchanged) {
+  hw::NullHost host;
+  VirtualPC pc(host);
+  const std::vector<std::uint8_t> before(pc.fontPlane().begin(), pc.fontPlane().end());
+  std::vector<std::uint8_t> buffer(8192);
+  pc.readFontPlane(buffer);
+  EXPECT_EQ(buffer, before);
+  pc.writeFontPlane(buffer);
+  EXPECT_EQ(std::vector<std::uint8_t>(pc.fontPlane().begin(), pc.fontPlane().end()), before);
+  // The standard text font stands in 32-byte slots: glyph 'A' rows from the 8x16 font.
+  EXPECT_EQ(before[32 * 'A' + 5], hw::biosFont8x16()[16 * 'A' + 5]);
+  EXPECT_EQ(before[32 * 'A' + 16], 0);
+}
+
+TEST(Display, ModeSetsLoadTheirStandardState) {
+  hw::NullHost host;
+  VirtualPC pc(host);
+  EXPECT_EQ(pc.videoMode(), hw::VideoMode::Text);
+  EXPECT_EQ(pc.dac(), hw::textModePalette());
+  pc.frameBuffer()[5] = 9;
+  pc.setVideoMode(0x13);
+  EXPECT_EQ(pc.videoMode(), hw::VideoMode::Graphics);
+  EXPECT_EQ(pc.frameBuffer()[5], 0);
+  const auto& p = pc.dac();
+  EXPECT_EQ(p, hw::mode13Palette());
+  // Colour 6 is brown; 31 is white; 32 is blue; 40 red; 248 to 255 black.
+  EXPECT_EQ((std::array<int, 3>{p[18], p[19], p[20]}), (std::array<int, 3>{42, 21, 0}));
+  EXPECT_EQ(p[3 * 31], 63);
+  EXPECT_EQ((std::array<int, 3>{p[96], p[97], p[98]}), (std::array<int, 3>{0, 0, 63}));
+  EXPECT_EQ((std::array<int, 3>{p[120], p[121], p[122]}), (std::array<int, 3>{63, 0, 0}));
+  EXPECT_EQ(p[3 * 248] + p[3 * 255 + 2], 0);
+  pc.setVideoMode(3);
+  EXPECT_EQ(pc.textScreen()[0], ' ');
+  EXPECT_EQ(pc.textScreen()[1], 0x07);
+}
+
+TEST(Dac, RangesSetAndReadBackWithSixBitValues) {
+  hw::NullHost host;
+  VirtualPC pc(host);
+  std::vector<std::uint8_t> all(768, 0x7F);
+  pc.setDacRange(0, 256, all);
+  EXPECT_EQ(pc.dac()[100], 63);  // the DAC keeps 6 bits
+  const std::uint8_t one[3] = {1, 2, 3};
+  pc.setDacRange(255, 2, std::span<const std::uint8_t>(one, 3));  // count cut to the colours given
+  EXPECT_EQ(pc.dac()[765], 1);
+  EXPECT_EQ(pc.dac()[0], 63);
+  std::uint8_t back[6];
+  pc.readDacRange(255, 2, back);  // the index wraps after 255
+  EXPECT_EQ(back[0], 1);
+  EXPECT_EQ(back[3], 63);
+  // Cost: one index write and three data accesses a colour, 1 us each.
+  const Nanos before = pc.now();
+  pc.setDacRange(0, 256, all);
+  EXPECT_EQ(pc.now() - before, 769 * hw::kPortAccessCost_ns);
+}
+
+TEST(Keyboard, PressedDoesNotConsumeAndReadTakesOne) {
+  RecordingHost host({1000, 2000, 3000});
+  VirtualPC pc(host);
+  EXPECT_FALSE(pc.keyPressed());
+  pc.advanceTo(5000);
+  EXPECT_TRUE(pc.keyPressed());
+  EXPECT_TRUE(pc.keyPressed());
+  EXPECT_EQ(pc.keysWaiting(), 3u);
+  pc.readKey();
+  EXPECT_EQ(pc.keysWaiting(), 2u);
+  ASSERT_EQ(host.keys.size(), 4u);
+  EXPECT_EQ(host.keys[0].t_ns, 1000);  // arrival times as given
+  EXPECT_EQ(host.keys[3].event, hw::KeyEvent::Read);
+}
+
+TEST(BiosFonts, AreCodePage437) {
+  const auto f16 = hw::biosFont8x16();
+  const auto f8 = hw::biosFont8x8();
+  const auto f14 = hw::biosFont8x14();
+  ASSERT_EQ(f8.size(), 2048u);
+  ASSERT_EQ(f14.size(), 3584u);
+  ASSERT_EQ(f16.size(), 4096u);
+  // The space is empty; the full block 0xDB is solid; the smiley at 1 is drawn.
+  for (int r = 0; r < 16; ++r) EXPECT_EQ(f16[16 * ' ' + r], 0);
+  for (int r = 0; r < 8; ++r) EXPECT_EQ(f8[8 * 0xDB + r], 0xFF);
+  int set = 0;
+  for (int r = 0; r < 14; ++r) set += f14[14 * 1 + r] != 0;
+  EXPECT_GT(set, 4);
+  // The three glyphs where code page 865 differs (cent, yen, guillemet) are not the 865 ones.
+  EXPECT_NE(f16[16 * 0x9B + 5] | f16[16 * 0x9B + 6], 0);
+}
+
+TEST(BiosFonts, RomAddressesGiveEachFont) {
+  hw::NullHost host;
+  VirtualPC pc(host);
+  const auto a8 = pc.romFontAddress(3), a14 = pc.romFontAddress(2), a16 = pc.romFontAddress(6);
+  for (int i = 0; i < 2048; ++i) ASSERT_EQ(pc.readFarByte(a8, i), hw::biosFont8x8()[i]);
+  for (int i = 0; i < 3584; ++i) ASSERT_EQ(pc.readFarByte(a14, i), hw::biosFont8x14()[i]);
+  for (int i = 0; i < 4096; ++i) ASSERT_EQ(pc.readFarByte(a16, i), hw::biosFont8x16()[i]);
+  EXPECT_EQ(pc.readFarByte(a16, 4096 + 100000), 0);  // outside the ROM
+}
+
+}  // namespace
+}  // namespace intro
