@@ -3,6 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <zlib.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <iostream>
@@ -20,6 +23,7 @@ struct HeadlessOptions {
   bool headless = false;
   std::string tracePath;
   std::int64_t maxRefreshes = 0;
+  bool bench = false;
 };
 HeadlessOptions gOptions;
 
@@ -82,6 +86,9 @@ void addHeadlessOptions(CLI::App& app) {
   app.add_option("--max-refreshes", gOptions.maxRefreshes,
                  "With --headless: stop after this many refreshes of virtual time (exit code 3)")
       ->check(CLI::PositiveNumber);
+  app.add_flag("--bench", gOptions.bench,
+               "With --headless: report on standard error how fast the run went (virtual seconds "
+               "per real second) and the peak memory");
 }
 
 bool headlessRequested() { return gOptions.headless; }
@@ -105,8 +112,19 @@ int runHeadless(const ShowOptions& showOptions) {
   HeadlessHost host(hw::ScheduledKeys(std::move(keyTimes)), trace);
   ShowRun run(show->image, host, show->startScreen);
   if (gOptions.maxRefreshes > 0) run.setTimeLimit(hw::refreshStart_ns(gOptions.maxRefreshes));
+  const auto started = std::chrono::steady_clock::now();
   const RunResult result = run.run();
+  const std::chrono::duration<double> real = std::chrono::steady_clock::now() - started;
   std::fflush(stdout);
+  if (gOptions.bench) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double virtual_s = static_cast<double>(result.end_ns) / 1e9;
+    std::fprintf(stderr,
+                 "intro: %.1f virtual s in %.3f real s: %.0f times real time; peak memory %.1f MB\n",
+                 virtual_s, real.count(), virtual_s / real.count(),
+                 static_cast<double>(usage.ru_maxrss) / 1024.0);
+  }
   if (trace && std::fclose(trace) != 0) {
     reportError(gOptions.tracePath + ": writing failed");
     return kExitBadInput;

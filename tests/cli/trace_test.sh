@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The headless trace: its records, its timing and that the same run gives the same trace.
+set -u
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL $*"; exit 1; }
+
+"$INTRO" --headless --key-at 5 --key-at 5.5 --trace "$tmp/a.jsonl" >"$tmp/out" || fail "run a"
+"$INTRO" --headless --key-at 5 --key-at 5.5 --trace "$tmp/b.jsonl" >/dev/null || fail "run b"
+cmp -s "$tmp/a.jsonl" "$tmp/b.jsonl" || fail "two runs of the same show and keys differ"
+[ "$(od -An -tx1 "$tmp/out" | tr -d ' \n')" = 0d ] || fail "standard output is not one carriage return"
+
+tail -n 1 "$tmp/a.jsonl" | grep -q '^{"type":"exit","t_us":[0-9]*,"code":0}$' || fail "last record is not the exit"
+grep -q '^{"type":"key","t_us":5000000,"event":"arrived"}$' "$tmp/a.jsonl" || fail "key arrival at 5 s"
+[ "$(grep -c '"event":"read"' "$tmp/a.jsonl")" = 1 ] || fail "exactly one key is read"
+grep -q '"mode":"text"' "$tmp/a.jsonl" || fail "no text-mode refresh"
+grep -q '"mode":"graphics"' "$tmp/a.jsonl" || fail "no graphics refresh"
+bad=$(grep '"type":"refresh"' "$tmp/a.jsonl" | grep -v -E '^\{"type":"refresh","n":[0-9]+,"t_us":[0-9]+,"mode":"(graphics|text)","blank":(true|false),"frame_crc32":"[0-9a-f]{8}","dac_crc32":"[0-9a-f]{8}"\}$' | head -n 1)
+[ -z "$bad" ] || fail "malformed refresh record: $bad"
+
+# Refreshes are numbered from 0 without a gap and end every 14,268.12 us.
+awk -F'[:,]' '/"type":"refresh"/ { n=$4; t=$6; if (n != count) { print "gap at " n; exit 1 }
+    count++; last=t } END { mean = last / count; if (mean < 14267.5 || mean > 14268.7) {
+    print "mean refresh period " mean; exit 1 } }' "$tmp/a.jsonl" || fail "refresh numbering or period"
+echo "ok   trace"
