@@ -1,14 +1,124 @@
+// Out-of-range values, one rule each (the in-range behaviour is unchanged by them):
+// - a bandRow beyond 165 is composed at row 165, the lowest row whose window of 11,152 bytes
+//   lies inside the picture and the screen; the field itself keeps its value;
+// - only band columns below 320 are drawn: a bandRight beyond 320 stops at 320 (the entry slot
+//   is never shown), and an empty or reversed range draws nothing;
+// - the shift moves 2 x moveWords bytes per row from column scrollStep on, cut at the row's
+//   end: a step of 328 or more moves nothing, and a count beyond the row stops at its end.
 #include "scroller/band.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "scroller/glyphs.h"
+#include "scroller/script_reader.h"
 
 namespace intro::scroller {
 
-// Placeholders until the band is built: a frame's work and its retrace wait.
-void bandStep(ShowContext&) {}
-void bounceStep(ShowContext&) {}
+namespace {
+
+constexpr int kSpace = 32;
+constexpr int kGlyphThreshold = 7;  // a glyph is taken once the text has moved this far
+constexpr std::uint8_t kStill = 4;  // bounceMode: standing still
+constexpr std::uint8_t kDown = 0;   // bounceMode: moving down
+constexpr std::uint8_t kUp = 1;     // the up value bounceStep writes
+constexpr std::uint16_t kLowestWindowRow = 165;
+constexpr std::size_t kEntrySlot = kScreenWidth;  // band columns 320 to 327
+constexpr int kColours = 256;
+
+void takeGlyph(ShowContext& ctx) {
+  PayloadImage& image = ctx.image;
+  const ScriptChar c = processCommands(ctx, readScriptChar(ctx));
+  std::uint8_t ch = c.ch;
+  if (c.end) {
+    ch = kSpace;
+    image.setU16(field::textPos, 0xFFFF);
+    ++ctx.scriptEndsMet;
+  }
+  renderGlyph(ctx, ch);
+  image.setU16(field::scrolledSinceGlyph, 0);
+  const auto band = image.span(field::ScrollBand);
+  const auto column = image.span(field::GlyphColumn);
+  for (std::size_t r = 0; r < kBandRows; ++r)
+    std::memcpy(&band[kBandWidth * r + kEntrySlot], &column[kGlyphColumnWidth * r],
+                kGlyphColumnWidth);
+}
+
+}  // namespace
+
+void bandStep(ShowContext& ctx) {
+  PayloadImage& image = ctx.image;
+  if (static_cast<std::int16_t>(image.u16(field::scrolledSinceGlyph)) >= kGlyphThreshold)
+    takeGlyph(ctx);
+
+  // The step and the word count as they stand after any command of this frame's glyph.
+  const std::uint16_t step = image.u16(field::scrollStep);
+  if (step < kBandWidth) {
+    const std::size_t bytes =
+        std::min<std::size_t>(2u * image.u16(field::moveWords), kBandWidth - step);
+    const auto band = image.span(field::ScrollBand);
+    for (std::size_t r = 0; r < kBandRows; ++r) {
+      std::uint8_t* row = &band[kBandWidth * r];
+      std::memmove(row, row + step, bytes);  // towards increasing columns: overlap is safe
+    }
+  }
+  image.setU16(field::scrolledSinceGlyph,
+               static_cast<std::uint16_t>(image.u16(field::scrolledSinceGlyph) + step));
+}
+
+void bounceStep(ShowContext& ctx) {
+  PayloadImage& image = ctx.image;
+  const std::uint8_t mode = image.u8(field::bounceMode);
+  if (mode == kStill) return;
+  std::uint16_t row = image.u16(field::bandRow);
+  if (mode == kDown) {
+    ++row;
+    if (row >= image.u16(field::bandBottom)) {
+      image.setU8(field::bounceMode, kUp);
+      --row;
+    }
+  } else {
+    --row;
+    if (row <= image.u16(field::bandTop)) {
+      image.setU8(field::bounceMode, kDown);
+      ++row;
+    }
+  }
+  image.setU16(field::bandRow, row);
+}
+
 void composeBand(ShowContext& ctx) {
+  PayloadImage& image = ctx.image;
+  const std::size_t row = std::min(image.u16(field::bandRow), kLowestWindowRow);
+  const std::size_t o = row * kScreenWidth;
+  const auto work = image.span(field::WorkBuffer);
+  const auto picture = image.picturePixels();
+  std::memcpy(work.data(), &picture[o], kWorkBufferSize);
+
+  std::array<bool, kColours> masked;
+  for (int c = 0; c < kColours; ++c) masked[c] = isMasked(ctx, static_cast<std::uint8_t>(c));
+  const auto band = image.span(field::ScrollBand);
+  const std::size_t left = image.u16(field::bandLeft);
+  const std::size_t right = std::min<std::size_t>(image.u16(field::bandRight), kScreenWidth);
+  for (std::size_t r = 0; r < kBandRows; ++r) {
+    const std::uint8_t* bandRow = &band[kBandWidth * r];
+    std::uint8_t* workRow = &work[kScreenWidth * r];
+    for (std::size_t x = left; x < right; ++x) {
+      const std::uint8_t b = bandRow[x];
+      if (b != 0 && !masked[workRow[x]]) workRow[x] = b;
+    }
+  }
+
   ctx.pc.spendBandFrameWork();
   ctx.pc.waitRetrace();
+  ctx.pc.copyToFrame(o, work);
 }
-bool isMasked(const ShowContext&, std::uint8_t) { return false; }
+
+bool isMasked(const ShowContext& ctx, std::uint8_t colour) {
+  for (int entry = 7; entry >= 0; --entry)
+    if (ctx.image.u16(field::maskColours, entry) == colour) return true;
+  return false;
+}
 
 }  // namespace intro::scroller

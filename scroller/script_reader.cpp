@@ -1,0 +1,102 @@
+#include "scroller/script_reader.h"
+
+#include "scroller/commands.h"
+
+namespace intro::scroller {
+
+namespace {
+
+constexpr std::uint8_t kOpenBracket = '[';
+constexpr std::uint8_t kComma = ',';
+// The end marker after its "[": "[END]".
+constexpr std::uint8_t kEndMarkerRest[] = {'E', 'N', 'D', kCloseBracket};
+
+bool isDigit(std::uint8_t b) { return b >= '0' && b <= '9'; }
+
+}  // namespace
+
+// A script without an end marker: a read past the last byte of scriptText (textPos 7,000 or
+// more) gives "]", which closes any number or command being read there, and the reader then
+// reports the end marker, so the script starts again from its first byte.
+std::uint8_t readScriptChar(ShowContext& ctx) {
+  const auto pos = static_cast<std::uint16_t>(ctx.image.u16(field::textPos) + 1);
+  ctx.image.setU16(field::textPos, pos);
+  return pos < kScriptSize ? ctx.image.u8(field::scriptText, pos) : kCloseBracket;
+}
+
+bool readPastScriptEnd(const ShowContext& ctx) {
+  return ctx.image.u16(field::textPos) >= kScriptSize;
+}
+
+LetterMatch findLetter(std::uint8_t letter, const char* list) {
+  for (int i = 0; list[i] != '\0'; ++i)
+    if (static_cast<std::uint8_t>(list[i]) == letter) return {true, i};
+  return {};
+}
+
+// A field longer than numberBuffer's five bytes is read whole, to its "," or "]"; bytes beyond
+// the fifth are dropped, so the value comes from the first five bytes alone.
+std::uint16_t readNumber(ShowContext& ctx) {
+  constexpr std::size_t kBufferBytes = field::numberBuffer.size;
+  std::uint8_t b = readScriptChar(ctx);  // the first byte never ends the field
+  ctx.image.setU8(field::numberBuffer, b, 0);
+  std::size_t stored = 1;
+  do {
+    b = readScriptChar(ctx);
+    if (stored < kBufferBytes) ctx.image.setU8(field::numberBuffer, b, stored++);
+  } while (b != kComma && b != kCloseBracket);
+  if (b == kCloseBracket) {
+    // Given back: read again by the command's closing read or as the next argument's first byte.
+    ctx.image.setU16(field::textPos, static_cast<std::uint16_t>(ctx.image.u16(field::textPos) - 1));
+  }
+  return parseNumber(ctx);
+}
+
+std::uint16_t parseNumber(const ShowContext& ctx) {
+  std::uint16_t value = 0;
+  // Digits run at most to the buffer's end (five digits and no terminator in it: the rest of
+  // the field was dropped).
+  for (std::size_t i = 0; i < field::numberBuffer.size; ++i) {
+    const std::uint8_t b = ctx.image.u8(field::numberBuffer, i);
+    if (!isDigit(b)) break;
+    value = static_cast<std::uint16_t>(value * 10 + (b - '0'));
+  }
+  return value;
+}
+
+ScriptChar processCommands(ShowContext& ctx, std::uint8_t ch) {
+  // Every character handed back is checked against the script's end (see readScriptChar).
+  auto give = [&ctx](std::uint8_t c) {
+    return readPastScriptEnd(ctx) ? ScriptChar{0, true} : ScriptChar{c, false};
+  };
+  for (;;) {
+    if (ch != kOpenBracket) return give(ch);           // 1
+    const std::uint8_t b = readScriptChar(ctx);        // 2
+    if (b == kOpenBracket) return give(kOpenBracket);  // 3
+    if (b == kEndMarkerRest[0]) {                      // 4
+      for (std::size_t i = 1; i < sizeof kEndMarkerRest; ++i) {
+        const std::uint8_t next = readScriptChar(ctx);
+        if (next != kEndMarkerRest[i]) return give(next);
+      }
+      return {0, true};
+    }
+    const LetterMatch group = findLetter(b, kGroupLetters);  // 5
+    if (!group.found) return give(b);
+    const CommandGroup& g = kCommandGroups[static_cast<std::size_t>(group.index)];
+    const std::uint8_t sub = readScriptChar(ctx);  // 6: the sub-letter, or M's separator
+    Command command = nullptr;                     // 7
+    if (g.subLetters == nullptr) {
+      command = g.commands[0];
+    } else if (const LetterMatch m = findLetter(sub, g.subLetters); m.found) {
+      readScriptChar(ctx);  // the separator, not looked at
+      command = g.commands[static_cast<std::size_t>(m.index)];
+    }
+    if (command != nullptr) {
+      command(ctx);
+      readScriptChar(ctx);  // the closing "]"
+    }
+    ch = readScriptChar(ctx);  // 8
+  }
+}
+
+}  // namespace intro::scroller
