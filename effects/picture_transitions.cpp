@@ -1,20 +1,150 @@
 #include "effects/picture_transitions.h"
 
+#include <array>
+#include <cstdint>
+
+#include "driver/intro_driver.h"
+#include "palette/cycler.h"
+
 namespace intro::effects {
 
-// Placeholders until the transitions are built: every transition copies the picture at once.
-void transitionAtOnce(ShowContext& ctx) { ctx.pc.copyToFrame(0, ctx.image.picturePixels()); }
-void wipeBottomUp(ShowContext& ctx) { transitionAtOnce(ctx); }
-void wipeTopDown(ShowContext& ctx) { transitionAtOnce(ctx); }
-void wipeRightToLeft(ShowContext& ctx) { transitionAtOnce(ctx); }
-void wipeLeftToRight(ShowContext& ctx) { transitionAtOnce(ctx); }
-void wipeRowsEdgesToMiddle(ShowContext& ctx) { transitionAtOnce(ctx); }
-void wipeRowsMiddleToEdges(ShowContext& ctx) { transitionAtOnce(ctx); }
-void wipeColumnsEdgesToMiddle(ShowContext& ctx) { transitionAtOnce(ctx); }
-void wipeColumnsMiddleToEdges(ShowContext& ctx) { transitionAtOnce(ctx); }
-void fadeInFromBlack(ShowContext& ctx) { transitionAtOnce(ctx); }
-void fadeOutWhileAnimating(ShowContext&) {}
-void fadeInStep(ShowContext&) {}
-void fadeOutStep(ShowContext&) {}
+namespace {
+
+constexpr int kWidth = kScreenWidth;
+constexpr int kHeight = kScreenHeight;
+constexpr int kFadeSteps = 64;
+
+// Row r of the picture onto row r of the screen.
+void copyRow(ShowContext& ctx, int row) {
+  const auto offset = static_cast<std::size_t>(kWidth * row);
+  ctx.pc.copyToFrame(offset, ctx.image.picturePixels().subspan(offset, kWidth));
+}
+
+// Columns a and b of the picture onto the screen, row by row from the top, in each row the pixel
+// of column a first. The pixels go to display memory directly; each byte is charged.
+void copyColumnPair(ShowContext& ctx, int a, int b) {
+  const auto picture = ctx.image.picturePixels();
+  const auto frame = ctx.pc.frameBuffer();
+  for (int row = 0; row < kHeight; ++row) {
+    const auto pa = static_cast<std::size_t>(kWidth * row + a);
+    const auto pb = static_cast<std::size_t>(kWidth * row + b);
+    frame[pa] = picture[pa];
+    frame[pb] = picture[pb];
+  }
+  ctx.pc.spendDisplayBytes(2 * kHeight);
+}
+
+void copyColumn(ShowContext& ctx, int column) {
+  const auto picture = ctx.image.picturePixels();
+  const auto frame = ctx.pc.frameBuffer();
+  for (int row = 0; row < kHeight; ++row) {
+    const auto p = static_cast<std::size_t>(kWidth * row + column);
+    frame[p] = picture[p];
+  }
+  ctx.pc.spendDisplayBytes(kHeight);
+}
+
+// The whole picture, a row at a time, so that a refresh that falls inside the copy shows the rows
+// written so far, as the monitor would have.
+void copyPicture(ShowContext& ctx) {
+  for (int row = 0; row < kHeight; ++row) copyRow(ctx, row);
+}
+
+// A wipe: step k copies its rows or columns, then the cycler runs its frame (with its own retrace
+// wait) and one more retrace wait follows.
+template <typename CopyStep>
+void wipe(ShowContext& ctx, int steps, CopyStep copyStep) {
+  for (int k = 0; k < steps; ++k) {
+    copyStep(k);
+    palette::cycleStep(ctx);
+    ctx.pc.waitRetrace();
+  }
+}
+
+}  // namespace
+
+void transitionAtOnce(ShowContext& ctx) {
+  ctx.pc.screenOff();
+  copyPicture(ctx);
+  ctx.pc.screenOn();
+}
+
+void wipeBottomUp(ShowContext& ctx) {
+  wipe(ctx, kHeight, [&](int k) { copyRow(ctx, kHeight - 1 - k); });
+}
+
+void wipeTopDown(ShowContext& ctx) {
+  wipe(ctx, kHeight, [&](int k) { copyRow(ctx, k); });
+}
+
+void wipeRightToLeft(ShowContext& ctx) {
+  wipe(ctx, kWidth, [&](int k) { copyColumn(ctx, kWidth - 1 - k); });
+}
+
+void wipeLeftToRight(ShowContext& ctx) {
+  wipe(ctx, kWidth, [&](int k) { copyColumn(ctx, k); });
+}
+
+void wipeRowsEdgesToMiddle(ShowContext& ctx) {
+  wipe(ctx, kHeight / 2, [&](int k) {
+    copyRow(ctx, k);
+    copyRow(ctx, kHeight - 1 - k);
+  });
+}
+
+void wipeRowsMiddleToEdges(ShowContext& ctx) {
+  wipe(ctx, kHeight / 2, [&](int k) {
+    copyRow(ctx, kHeight / 2 - 1 - k);
+    copyRow(ctx, kHeight / 2 + k);
+  });
+}
+
+void wipeColumnsEdgesToMiddle(ShowContext& ctx) {
+  wipe(ctx, kWidth / 2, [&](int k) { copyColumnPair(ctx, k, kWidth - 1 - k); });
+}
+
+void wipeColumnsMiddleToEdges(ShowContext& ctx) {
+  wipe(ctx, kWidth / 2, [&](int k) { copyColumnPair(ctx, kWidth / 2 - 1 - k, kWidth / 2 + k); });
+}
+
+void fadeInFromBlack(ShowContext& ctx) {
+  {
+    // The black-out is one indivisible whole-palette load.
+    static constexpr std::array<std::uint8_t, 768> kBlack{};
+    hw::InterruptsOff off(ctx.pc);
+    ctx.pc.setDacRange(0, 256, kBlack);
+  }
+  copyPicture(ctx);  // not blanked: every colour is black now
+  for (int s = 0; s < kFadeSteps; ++s) fadeInStep(ctx);
+}
+
+void fadeOutWhileAnimating(ShowContext& ctx) {
+  for (int s = 1; s <= kFadeSteps; ++s) {
+    fadeOutStep(ctx);
+    if (s < kFadeSteps) runFrame(ctx);
+  }
+}
+
+void fadeInStep(ShowContext& ctx) {
+  const auto work = ctx.image.span(field::paletteWork);
+  const auto target = ctx.image.picturePalette();
+  ctx.pc.readDacRange(0, 256, work);
+  // A target component above 63 is never matched: the DAC keeps the low 6 bits of what is
+  // loaded, so that component climbs and wraps round for as long as the fade runs.
+  for (std::size_t i = 0; i < work.size(); ++i)
+    if (work[i] != target[i]) ++work[i];
+  ctx.pc.waitRetrace();
+  ctx.pc.waitRetrace();
+  ctx.pc.setDacRange(0, 256, work);
+}
+
+void fadeOutStep(ShowContext& ctx) {
+  const auto work = ctx.image.span(field::paletteWork);
+  ctx.pc.readDacRange(0, 256, work);
+  for (auto& v : work)
+    if (v != 0) --v;
+  ctx.pc.waitRetrace();
+  ctx.pc.setDacRange(0, 256, work);
+}
 
 }  // namespace intro::effects

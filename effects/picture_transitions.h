@@ -1,4 +1,9 @@
 // The eleven picture transitions that bring the picture in and take it away, and the fade steps.
+//
+// Transitions 0 to 9 copy picturePixels into the frame buffer (at the exit the driver has zeroed
+// the picture first, so they wipe the screen to colour 0); transition 10 fades the DAC to black
+// while animation frames run. None of them uses a timer: the wipes and fades are paced by their
+// retrace waits alone.
 #pragma once
 
 #include "driver/show_context.h"
@@ -6,18 +11,20 @@
 namespace intro::effects {
 
 void transitionAtOnce(ShowContext& ctx);          // 0: blanked copy
-void wipeBottomUp(ShowContext& ctx);              // 1
-void wipeTopDown(ShowContext& ctx);               // 2
-void wipeRightToLeft(ShowContext& ctx);           // 3
-void wipeLeftToRight(ShowContext& ctx);           // 4
-void wipeRowsEdgesToMiddle(ShowContext& ctx);     // 5
-void wipeRowsMiddleToEdges(ShowContext& ctx);     // 6
-void wipeColumnsEdgesToMiddle(ShowContext& ctx);  // 7
-void wipeColumnsMiddleToEdges(ShowContext& ctx);  // 8
-void fadeInFromBlack(ShowContext& ctx);           // 9
-void fadeOutWhileAnimating(ShowContext& ctx);     // 10
+void wipeBottomUp(ShowContext& ctx);              // 1: row 199 - k
+void wipeTopDown(ShowContext& ctx);               // 2: row k
+void wipeRightToLeft(ShowContext& ctx);           // 3: column 319 - k
+void wipeLeftToRight(ShowContext& ctx);           // 4: column k
+void wipeRowsEdgesToMiddle(ShowContext& ctx);     // 5: rows k, 199 - k
+void wipeRowsMiddleToEdges(ShowContext& ctx);     // 6: rows 99 - k, 100 + k
+void wipeColumnsEdgesToMiddle(ShowContext& ctx);  // 7: columns k, 319 - k
+void wipeColumnsMiddleToEdges(ShowContext& ctx);  // 8: columns 159 - k, 160 + k
+void fadeInFromBlack(ShowContext& ctx);           // 9: black-out, copy, 64 fade-in steps
+void fadeOutWhileAnimating(ShowContext& ctx);     // 10: 64 fade-out steps, 63 frames between
 
-// One step of the fade in (towards picturePalette) and of the fade out (towards black).
+// One step of the fade in and of the fade out. Each reads the DAC afresh into paletteWork, moves
+// every component one unit towards picturePalette (fade in) or towards 0 (fade out), waits for
+// the retrace (twice for the fade in, once for the fade out) and loads paletteWork back.
 void fadeInStep(ShowContext& ctx);
 void fadeOutStep(ShowContext& ctx);
 
