@@ -1,0 +1,26 @@
+#include "fuzz/fuzz_targets.h"
+
+#include <algorithm>
+#include <array>
+
+namespace intro::fuzz {
+
+namespace {
+
+constexpr std::array<FuzzTarget, 3> kTargets = {{
+    {"whole_payload", fuzzWholePayload},
+    {"script", fuzzScript},
+    {"payload_file", fuzzPayloadFile},
+}};
+
+}  // namespace
+
+std::span<const FuzzTarget> fuzzTargets() { return kTargets; }
+
+const FuzzTarget* findFuzzTarget(std::string_view name) {
+  const auto it = std::find_if(kTargets.begin(), kTargets.end(),
+                               [name](const FuzzTarget& t) { return name == t.name; });
+  return it == kTargets.end() ? nullptr : &*it;
+}
+
+}  // namespace intro::fuzz

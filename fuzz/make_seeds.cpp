@@ -1,0 +1,112 @@
+// Writes the seed corpora of the fuzz targets: the builder's payloads and the built-in show for
+// the whole show, scripts that use every command for the script reader, and show files of the
+// forms the loader meets. Usage: intro_fuzz_seeds CORPUS_DIR (it writes CORPUS_DIR/<target>/).
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "payload/payload_builder.h"
+#include "show/builtin_show.h"
+
+namespace {
+
+using namespace intro;
+using Bytes = std::vector<std::uint8_t>;
+
+bool write(const std::filesystem::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+Bytes imageBytes(const PayloadImage& image) { return {image.bytes.begin(), image.bytes.end()}; }
+
+// A script-target input (see script_target.cpp): frames byte, field writes, script.
+struct FieldWrite {
+  std::uint8_t fieldIndex;  // into the data block's fields in stored order
+  std::uint16_t pos;
+  std::uint8_t value;
+};
+Bytes scriptInput(std::uint8_t framesByte, std::vector<FieldWrite> writes, std::string_view script) {
+  Bytes in{framesByte, static_cast<std::uint8_t>(writes.size())};
+  for (const FieldWrite& w : writes)
+    in.insert(in.end(), {w.fieldIndex, static_cast<std::uint8_t>(w.pos & 0xFF),
+                         static_cast<std::uint8_t>(w.pos >> 8), w.value});
+  in.insert(in.end(), script.begin(), script.end());
+  return in;
+}
+
+std::uint8_t fieldIndex(DataField f) {
+  for (std::size_t i = 0; i < std::size(field::kAll); ++i)
+    if (field::kAll[i].offset == f.offset) return static_cast<std::uint8_t>(i);
+  return 0;
+}
+
+constexpr std::string_view kEveryCommand =
+    "[Cc 3,16,31,0,2][Cs 1,5][Cd 1,1][Cf 1,10][Cl 1,20][Cc 4,200,10,0,0][Cc 5,7,7,1,1]"
+    "[M 2][Pc 5,63,0,0][Pr 0,256][Pr 250,10]"
+    "[Tf 1]A[Td 1]B[Ts 0]C[Tc 5]D[Ti 4,250]E[Tg 2,1,2,3,4,5,6,7,8]F[Tw 3]G[Tl 10]H[Tr 300]"
+    "[Tt 5][Tb 150][Tm 1,2,3,4,5,6,7,8][Tv 3]I[Ts 2][Tw 0]J[Tf 4][Sb 0]K[Sb 1][Sw 5]L"
+    "[M 0][M 1][Ts 1][Td 0][Tf 2][Tm 277,277,277,277,277,277,277,277]"
+    "[[EX[ENX[ENDX[EN]M[Xy[Tq 1]z[M1]a[Cs 1, 5][Tf 1,][Tc 12345678]b[END]";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: intro_fuzz_seeds CORPUS_DIR\n");
+    return 2;
+  }
+  const std::filesystem::path root = argv[1];
+  bool ok = true;
+  auto put = [&](const char* target, const char* name, const Bytes& bytes) {
+    std::filesystem::create_directories(root / target);
+    ok = write(root / target / name, bytes) && ok;
+  };
+
+  // The whole show.
+  put("whole_payload", "shipped.bin", imageBytes(makeShippedPayload()));
+  put("whole_payload", "builtin_show.bin", imageBytes(builtinShow()));
+  {
+    PayloadImage p = makeTestPatternPayload();
+    setEffects(p, 3, 7, 9);
+    setScript(p, kEveryCommand);
+    const NoteBytes notes[] = {{3, 0xA2, 480}, {4, 0x10, 100}, {2, 0x00, 48}, {5, 0xC0, 12287}};
+    setTune(p, notes);
+    p.setU8(field::musicOn, 1);
+    Bytes bytes = imageBytes(p);
+    bytes.push_back(40);  // the key at 4 s, after the entrance
+    put("whole_payload", "every_command.bin", bytes);
+  }
+
+  // The script reader.
+  put("script", "every_command", scriptInput(255, {}, kEveryCommand));
+  put("script", "builtin_show", scriptInput(64, {}, "[Ti 1,112]intro -- a show player  [END]"));
+  put("script", "no_end_marker", scriptInput(32, {}, "[Tc 9]no end marker [Sw 1"));
+  put("script", "odd_settings",
+      scriptInput(128,
+                  {{fieldIndex(field::bandRow), 0, 200},
+                   {fieldIndex(field::bounceMode), 0, 1},
+                   {fieldIndex(field::fontNumber), 0, 11},
+                   {fieldIndex(field::fontSources), 8, 0},
+                   {fieldIndex(field::scrollStep), 0, 7},
+                   {fieldIndex(field::glyphTop), 1, 0x80},
+                   {fieldIndex(field::textPos), 0, 0x50}},
+                  "[Tc 3][Tf 3][Tv 40]x[Tr 999][Tl 400]y[Ts 9][END]"));
+
+  // The show-file loader.
+  const Bytes image = imageBytes(makeShippedPayload());
+  Bytes program{'M', 'Z'};
+  program.resize(0x123A);
+  program.insert(program.end(), image.begin(), image.end());
+  put("payload_file", "image.bin", image);
+  put("payload_file", "program.exe", program);
+  put("payload_file", "short_program.exe", Bytes{'M', 'Z', 0x90, 0x00});
+  put("payload_file", "text.txt", Bytes{'n', 'o', 't', ' ', 'a', ' ', 's', 'h', 'o', 'w', '\n'});
+
+  if (!ok) std::fprintf(stderr, "intro_fuzz_seeds: could not write every seed under %s\n", argv[1]);
+  return ok ? 0 : 1;
+}

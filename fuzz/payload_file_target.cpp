@@ -1,0 +1,34 @@
+// The show-file loader on any bytes: it accepts exactly what it promises (a bare image of
+// 128,464 bytes, or a program file that starts with "MZ" and is longer), takes the last 128,464
+// bytes as the payload, and refuses everything else with a one-line reason.
+#include <algorithm>
+#include <variant>
+
+#include "fuzz/fuzz_targets.h"
+#include "payload/payload_file.h"
+
+namespace intro::fuzz {
+
+Finding fuzzPayloadFile(Input input) {
+  const bool startsMZ = input.size() >= 2 && input[0] == 'M' && input[1] == 'Z';
+  const bool isShow = startsMZ ? input.size() > kPayloadSize : input.size() == kPayloadSize;
+  const auto loaded = payloadFromBytes(input);
+  if (const auto* error = std::get_if<LoadError>(&loaded)) {
+    if (isShow) return "a show file was refused: " + error->message;
+    if (error->message.empty()) return "a refusal without a reason";
+    if (error->message.find_first_of("\r\n") != std::string::npos)
+      return "a refusal of more than one line";
+    return {};
+  }
+  if (!isShow) return "a file of " + std::to_string(input.size()) + " bytes was taken as a show";
+  const auto& show = std::get<LoadedPayload>(loaded);
+  if (show.payloadStart != input.size() - kPayloadSize) return "the payload starts in the wrong place";
+  if (show.form != (startsMZ ? PayloadForm::ProgramFile : PayloadForm::Image))
+    return "the file's form is wrong";
+  if (!std::equal(show.image.bytes.begin(), show.image.bytes.end(),
+                  input.begin() + static_cast<std::ptrdiff_t>(show.payloadStart)))
+    return "the payload is not the file's last 128,464 bytes";
+  return {};
+}
+
+}  // namespace intro::fuzz

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Short fuzz runs: every libFuzzer target (clang, AddressSanitizer, UndefinedBehaviorSanitizer)
+# for FUZZ_SECONDS seconds (25 by default) on a copy of its corpus and its saved regressions.
+# A crash, a failed expectation or an input that runs longer than 30 s fails the stage; the
+# input is kept in the build's artifacts/ folder, to be saved in fuzz/regressions/<target>/.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds=${FUZZ_SECONDS:-25}
+build=${FUZZ_BUILD_DIR:-build-fuzz}
+artifacts=$build/artifacts
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DINTRO_FUZZ=ON -DINTRO_TESTS=OFF -DINTRO_LIVE=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target fuzz_all
+mkdir -p "$artifacts"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+fail=0
+for exe in "$build"/fuzz/fuzz_*; do
+  [ -f "$exe" ] && [ -x "$exe" ] || continue
+  target=${exe##*/fuzz_}
+  case $target in
+    script) max_len=7300 ;;  # frames, field writes and a whole script
+    *) max_len=140000 ;;     # a payload image or a program file, with a byte to spare
+  esac
+  mkdir -p "$work/$target"
+  cp -R "fuzz/corpus/$target/." "$work/$target/"
+  dirs=("$work/$target")
+  [ -d "fuzz/regressions/$target" ] && dirs+=("fuzz/regressions/$target")
+  if "$exe" -max_total_time="$seconds" -timeout=30 -max_len="$max_len" -print_final_stats=1 \
+      -artifact_prefix="$artifacts/$target-" "${dirs[@]}" >"$work/$target.log" 2>&1; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$target.log")
+    cov=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$work/$target.log" | tail -n 1)
+    echo "fuzz_$target: ${runs:-?} runs in ${seconds} s, $cov, corpus $(ls "$work/$target" | wc -l) inputs"
+  else
+    echo "FAIL fuzz_$target (inputs kept in $artifacts):"
+    tail -n 60 "$work/$target.log"
+    fail=1
+  fi
+done
+exit $fail

@@ -1,0 +1,114 @@
+// Every saved fuzz input (the seeds in fuzz/corpus/<target>/ and the inputs that once failed, in
+// fuzz/regressions/<target>/) replayed through the target's own entry function, and the checks
+// that the entries rely on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "fuzz/fuzz_targets.h"
+#include "fuzz/image_checks.h"
+#include "payload/payload_builder.h"
+
+namespace intro::fuzz {
+
+// Test names and messages show a target by its name.
+void PrintTo(const FuzzTarget& target, std::ostream* os) { *os << target.name; }
+
+namespace {
+
+std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class SavedFuzzInputs : public ::testing::TestWithParam<FuzzTarget> {};
+
+TEST_P(SavedFuzzInputs, RunWithoutFinding) {
+  const FuzzTarget& target = GetParam();
+  int replayed = 0;
+  for (const char* kind : {"corpus", "regressions"}) {
+    const std::filesystem::path dir = std::filesystem::path(INTRO_FUZZ_DIR) / kind / target.name;
+    if (!std::filesystem::is_directory(dir)) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      if (!entry.is_regular_file()) continue;
+      const auto bytes = readFile(entry.path());
+      EXPECT_EQ(target.entry(bytes), "") << entry.path();
+      ++replayed;
+    }
+  }
+  EXPECT_GT(replayed, 0) << "no saved inputs for " << target.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTarget, SavedFuzzInputs, ::testing::ValuesIn(fuzzTargets().begin(),
+                                                                           fuzzTargets().end()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FuzzChecks, ReadOnlyPartsCatchAWriteAnywhereInThem) {
+  const PayloadImage before = makeTestPatternPayload();
+  struct Case {
+    const char* what;
+    std::size_t pos;
+    bool pixelsMayBeCleared;
+    bool found;
+  };
+  const Case cases[] = {
+      {"a table", field::semitoneRatio.pos() + 3, false, true},
+      {"the script's last byte", field::scriptText.pos() + kScriptSize - 1, false, true},
+      {"a note", field::tuneNotes.pos() + 100, false, true},
+      {"the font bank", kFontBankStart + 5000, false, true},
+      {"the palette", kPictureBlockStart + 2, true, true},
+      {"one pixel, even when the picture may be cleared", kPayloadSize - 1, true, true},
+      {"state: the band", field::ScrollBand.pos() + 7, false, false},
+      {"state: a setting", field::bandRow.pos(), false, false},
+  };
+  for (const Case& c : cases) {
+    PayloadImage after = before;
+    after.bytes[c.pos] ^= 0x5A;
+    EXPECT_EQ(readOnlyPartsChanged(before, after, c.pixelsMayBeCleared).empty(), !c.found)
+        << c.what;
+  }
+  PayloadImage cleared = before;
+  std::fill(cleared.picturePixels().begin(), cleared.picturePixels().end(), 0);
+  EXPECT_EQ(readOnlyPartsChanged(before, cleared, true), "");
+  EXPECT_NE(readOnlyPartsChanged(before, cleared, false), "");
+}
+
+TEST(FuzzChecks, ScriptCanPauseOnlyWithAnSCommand) {
+  struct Case {
+    std::string_view script;
+    bool pauses;
+  };
+  const Case cases[] = {
+      {"[Sw 100][END]", true},
+      {"text [Sb 0][END]", true},
+      {"[Tc S][END]", false},    // S as an argument byte starts no command
+      {"S[ [s [END]", false},
+      {"[END]", false},
+  };
+  for (const Case& c : cases) {
+    PayloadImage p = makeShippedPayload();
+    setScript(p, c.script);
+    EXPECT_EQ(scriptCanPause(p), c.pauses) << c.script;
+  }
+  // Round the end of scriptText: "[" as its last byte and "S" as its first.
+  PayloadImage p = makeShippedPayload();
+  p.setU8(field::scriptText, 'S', 0);
+  p.setU8(field::scriptText, '[', kScriptSize - 1);
+  EXPECT_TRUE(scriptCanPause(p));
+}
+
+TEST(FuzzChecks, PayloadFileTargetAcceptsAnyLength) {
+  for (std::size_t size : {0, 1, 2, 4665, 128463, 128464, 128465, 133130}) {
+    for (bool mz : {false, true}) {
+      std::vector<std::uint8_t> file(size, 0x41);
+      if (mz && size >= 2) file[0] = 'M', file[1] = 'Z';
+      EXPECT_EQ(fuzzPayloadFile(file), "") << size << (mz ? " with MZ" : "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace intro::fuzz
