@@ -1,11 +1,140 @@
 // `intro info|check|extract|build`: the show tools.
 #include <CLI/CLI.hpp>
+#include <fstream>
+#include <iostream>
+#include <memory>
 
 #include "cli/commands.h"
+#include "cli/run_options.h"
+#include "tools/show_builder.h"
+#include "tools/show_checker.h"
+#include "tools/show_extractor.h"
+#include "tools/show_info.h"
 
 namespace intro::cli {
 
-// Placeholder until the show tools are built.
-void addToolCommands(CLI::App&, int&) {}
+namespace {
+
+struct ToolOptions {
+  ShowOptions show;
+  bool json = false;
+  std::string dir;
+  std::vector<std::string> extractArguments;
+  std::string description;
+  std::string out;
+  std::string program;
+};
+
+void addShowArgument(CLI::App& command, ToolOptions& o) {
+  command.add_option("SHOW", o.show.showPath,
+                     "Show file (a payload image or a program file ending with one); without it, "
+                     "the built-in show");
+}
+
+int runInfo(const ToolOptions& o) {
+  auto show = loadShow(o.show);
+  if (!show) return kExitBadInput;
+  std::cout << (o.json ? tools::showInfoJson(show->image, show->name)
+                       : tools::showInfoText(show->image, show->name));
+  return kExitOk;
+}
+
+int runCheck(const ToolOptions& o) {
+  auto show = loadShow(o.show);
+  if (!show) return kExitBadInput;
+  const auto findings = tools::checkShow(show->image);
+  for (const auto& f : findings)
+    std::cout << show->name << ": " << f.where << ": " << f.what << "\n";
+  if (findings.empty()) std::cout << show->name << ": well formed\n";
+  return findings.empty() ? kExitOk : kExitFindings;
+}
+
+int runExtract(const ToolOptions& o) {
+  auto show = loadShow(o.show);
+  if (!show) return kExitBadInput;
+  const auto result = tools::extractShow(show->image, o.dir, show->name);
+  if (!result.error.empty()) {
+    reportError(result.error);
+    return kExitBadInput;
+  }
+  for (const auto& f : result.files)
+    std::cout << (std::filesystem::path(o.dir) / f).string() << "\n";
+  return kExitOk;
+}
+
+int runBuild(const ToolOptions& o) {
+  auto built = tools::buildShowFile(o.description);
+  if (auto* e = std::get_if<tools::BuildError>(&built)) {
+    reportError(e->text());
+    return kExitBadInput;
+  }
+  const auto& image = std::get<PayloadImage>(built);
+  if (!o.program.empty()) {
+    if (auto e = tools::writeIntoProgram(o.program, image, o.out); !e.empty()) {
+      reportError(e);
+      return kExitBadInput;
+    }
+    return kExitOk;
+  }
+  std::ofstream out(o.out, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(image.bytes.data()),
+            static_cast<std::streamsize>(image.bytes.size()));
+  out.close();
+  if (!out) {
+    reportError(o.out + ": cannot be written");
+    return kExitBadInput;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+void addToolCommands(CLI::App& app, int& exitCode) {
+  auto options = std::make_shared<ToolOptions>();
+  ToolOptions& o = *options;
+
+  auto* info = app.add_subcommand(
+      "info",
+      "What a show holds: effects, cycling slots, band and scroller settings, the script "
+      "with its commands spelled out, the tune's length, the font bank");
+  addShowArgument(*info, o);
+  info->add_flag("--json", o.json, "One JSON document instead of text");
+  info->callback([options, &exitCode] { exitCode = runInfo(*options); });
+
+  auto* check = app.add_subcommand(
+      "check",
+      "Every way the show is not well formed, one line each with where it is; exit code "
+      "1 when something is wrong");
+  addShowArgument(*check, o);
+  check->callback([options, &exitCode] { exitCode = runCheck(*options); });
+
+  auto* extract = app.add_subcommand(
+      "extract",
+      "Takes a show apart into DIR: picture.png, script.txt, tune.mml, bank-font-K.png "
+      "and show.txt, from which `intro build` makes the same payload again");
+  // [SHOW] DIR: one positional is the folder, two are the show and the folder.
+  extract
+      ->add_option("SHOW_DIR", o.extractArguments,
+                   "[SHOW] DIR: the show file (without it, the built-in show) and the folder for "
+                   "the files (made when missing)")
+      ->expected(1, 2)
+      ->required();
+  extract->callback([options, &exitCode] {
+    auto& args = options->extractArguments;
+    options->dir = args.back();
+    if (args.size() == 2) options->show.showPath = args.front();
+    exitCode = runExtract(*options);
+  });
+
+  auto* build = app.add_subcommand(
+      "build", "Makes a payload image from a show description (see `intro extract`)");
+  build->add_option("DESCRIPTION", o.description, "The show description")->required();
+  build->add_option("-o,--output", o.out, "The payload image (or program file) to write")
+      ->required();
+  build->add_option("--into", o.program,
+                    "Write a program file instead: this program file with its last 128,464 bytes "
+                    "replaced (the given file is not changed)");
+  build->callback([options, &exitCode] { exitCode = runBuild(*options); });
+}
 
 }  // namespace intro::cli

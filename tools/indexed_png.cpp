@@ -1,0 +1,155 @@
+#include "tools/indexed_png.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace intro::tools {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+void onPngError(png_structp png, png_const_charp message) {
+  auto* error = static_cast<std::string*>(png_get_error_ptr(png));
+  *error = message;
+  png_longjmp(png, 1);
+}
+void onPngWarning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+std::string writeIndexedPng(const std::string& path, const IndexedImage& image) {
+  File f(std::fopen(path.c_str(), "wb"));
+  if (!f) return "cannot be written";
+  std::string error;
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onPngError, onPngWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return "out of memory";
+  }
+  std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return error.empty() ? "cannot be written" : error;
+  }
+  png_init_io(png, f.get());
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[256];
+  const int colours = image.colours > 0 && image.colours <= 256 ? image.colours : 256;
+  for (int i = 0; i < colours; ++i)
+    palette[i] = {image.palette[3 * i], image.palette[3 * i + 1], image.palette[3 * i + 2]};
+  png_set_PLTE(png, info, palette, colours);
+  for (int y = 0; y < image.height; ++y)
+    rows[y] =
+        const_cast<png_bytep>(image.pixels.data() + static_cast<std::size_t>(y) * image.width);
+  png_set_rows(png, info, rows.data());
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (std::fflush(f.get()) != 0) return "cannot be written";
+  return {};
+}
+
+PngReadResult readPng(const std::string& path) {
+  PngReadResult out;
+  File f(std::fopen(path.c_str(), "rb"));
+  if (!f) {
+    out.error = "cannot be opened";
+    return out;
+  }
+  png_byte signature[8] = {};
+  if (std::fread(signature, 1, 8, f.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+    out.error = "is not a PNG file";
+    return out;
+  }
+  std::string error;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, onPngError, onPngWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    out.error = "out of memory";
+    return out;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    out.error = "is not a readable PNG file: " + error;
+    return out;
+  }
+  png_init_io(png, f.get());
+  png_set_sig_bytes(png, 8);
+  png_set_user_limits(png, 16384, 16384);
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info);
+  const png_uint_32 height = png_get_image_height(png, info);
+  const int colorType = png_get_color_type(png, info);
+  const int bitDepth = png_get_bit_depth(png, info);
+  const bool paletted = colorType == PNG_COLOR_TYPE_PALETTE;
+  if (bitDepth == 16) png_set_strip_16(png);
+  if (paletted) {
+    png_set_packing(png);
+  } else {
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+      png_set_gray_to_rgb(png);
+    if (bitDepth < 8) png_set_expand(png);
+    png_set_strip_alpha(png);
+  }
+  png_read_update_info(png, info);
+  const std::size_t rowBytes = png_get_rowbytes(png, info);
+  std::vector<std::uint8_t> data(rowBytes * height);
+  std::vector<png_bytep> rows(height);
+  for (png_uint_32 y = 0; y < height; ++y) rows[y] = data.data() + y * rowBytes;
+  png_read_image(png, rows.data());
+  IndexedImage& img = out.image;
+  img.width = static_cast<int>(width);
+  img.height = static_cast<int>(height);
+  img.pixels.resize(static_cast<std::size_t>(width) * height);
+  if (paletted) {
+    png_colorp palette = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &palette, &count);
+    for (int i = 0; i < count && i < 256; ++i) {
+      img.palette[3 * i] = palette[i].red;
+      img.palette[3 * i + 1] = palette[i].green;
+      img.palette[3 * i + 2] = palette[i].blue;
+    }
+    img.colours = count;
+    for (png_uint_32 y = 0; y < height; ++y)
+      for (png_uint_32 x = 0; x < width; ++x) img.pixels[y * width + x] = rows[y][x];
+  } else {
+    std::map<std::uint32_t, int> index;
+    for (png_uint_32 y = 0; y < height; ++y) {
+      for (png_uint_32 x = 0; x < width; ++x) {
+        const png_bytep p = rows[y] + 3 * x;
+        const std::uint32_t rgb = (std::uint32_t{p[0]} << 16) | (p[1] << 8) | p[2];
+        auto [it, added] = index.emplace(rgb, static_cast<int>(index.size()));
+        if (added && it->second >= 256) {
+          png_destroy_read_struct(&png, &info, nullptr);
+          out.error = "has more than 256 colours";
+          return out;
+        }
+        if (added) {
+          img.palette[3 * it->second] = p[0];
+          img.palette[3 * it->second + 1] = p[1];
+          img.palette[3 * it->second + 2] = p[2];
+        }
+        img.pixels[y * width + x] = static_cast<std::uint8_t>(it->second);
+      }
+    }
+    img.colours = static_cast<int>(index.size());
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return out;
+}
+
+}  // namespace intro::tools

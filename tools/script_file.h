@@ -1,0 +1,27 @@
+// The script as a text file a person edits. Line breaks only lay the text out and are not part of
+// the script; printable ASCII stands for itself; "\\" is a backslash and "\xHH" any byte (a line
+// break in the script is "\x0A").
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace intro::tools {
+
+struct TextError {
+  int line = 0;
+  std::string message;
+};
+
+std::variant<std::vector<std::uint8_t>, TextError> parseScriptText(std::string_view text);
+
+// The script's bytes as such a file, trailing zero bytes left out (the builder fills the rest of
+// the 7,000 bytes with zeros); lines end after an end marker and after a command once a line is
+// long.
+std::string scriptToText(std::span<const std::uint8_t> script);
+
+}  // namespace intro::tools

@@ -1,0 +1,348 @@
+#include "tools/show_builder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "payload/payload_builder.h"
+#include "payload/payload_file.h"
+#include "tools/field_table.h"
+#include "tools/indexed_png.h"
+#include "tools/mml_tune.h"
+#include "tools/script_file.h"
+#include "tools/script_reading.h"
+#include "tools/show_description.h"
+
+namespace intro::tools {
+
+std::string BuildError::text() const {
+  return line > 0 ? file + ":" + std::to_string(line) + ": " + message : file + ": " + message;
+}
+
+std::variant<std::string, std::string> readTextFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec))
+    return std::variant<std::string, std::string>(std::in_place_index<1>, "no such file");
+  if (!std::filesystem::is_regular_file(path, ec))
+    return std::variant<std::string, std::string>(std::in_place_index<1>, "is not a regular file");
+  if (std::filesystem::file_size(path, ec) > (16u << 20))
+    return std::variant<std::string, std::string>(std::in_place_index<1>, "is far too large");
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  if (!in && !in.eof())
+    return std::variant<std::string, std::string>(std::in_place_index<1>, "cannot be read");
+  return std::variant<std::string, std::string>(std::in_place_index<0>, s.str());
+}
+
+namespace {
+
+std::string trim(std::string_view s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+  return std::string(s.substr(a, b - a));
+}
+
+std::vector<std::string> split(std::string_view s, char sep) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t p = s.find(sep, start);
+    out.push_back(trim(s.substr(start, p == std::string_view::npos ? s.npos : p - start)));
+    if (p == std::string_view::npos) return out;
+    start = p + 1;
+  }
+}
+
+std::optional<long> parseInteger(const std::string& s) {
+  long v = 0;
+  const char* b = s.data();
+  const char* e = s.data() + s.size();
+  int base = 10;
+  bool negative = false;
+  if (b != e && *b == '-') negative = true, ++b;
+  if (e - b > 2 && b[0] == '0' && (b[1] == 'x' || b[1] == 'X')) b += 2, base = 16;
+  auto [p, ec] = std::from_chars(b, e, v, base);
+  if (ec != std::errc() || p != e || b == e) return std::nullopt;
+  return negative ? -v : v;
+}
+
+class Builder {
+ public:
+  Builder(const std::filesystem::path& baseDir, std::string name)
+      : baseDir_(baseDir), name_(std::move(name)) {}
+
+  std::optional<BuildError> run(std::string_view text) {
+    image_ = makeShippedPayload();
+    struct Deferred {
+      std::string key, value;
+      int line;
+    };
+    std::vector<Deferred> files, bytes;
+    std::map<std::string, int> seen;
+    int lineNo = 0;
+    std::istringstream in{std::string(text)};
+    for (std::string raw; std::getline(in, raw);) {
+      ++lineNo;
+      const std::string line = trim(raw.substr(0, raw.find('#')));
+      if (line.empty()) continue;
+      const std::size_t eq = line.find('=');
+      if (eq == std::string::npos) return error(lineNo, "expected \"name = value\"");
+      const std::string key = trim(line.substr(0, eq));
+      const std::string value = trim(line.substr(eq + 1));
+      const std::string keyWord = key.substr(0, key.find(' '));
+      if (keyWord != "bytes") {
+        auto [it, fresh] = seen.emplace(key, lineNo);
+        if (!fresh)
+          return error(lineNo, "\"" + key + "\" is set twice (first on line " +
+                                   std::to_string(it->second) + ")");
+      }
+      if (keyWord == "picture" || keyWord == "script" || keyWord == "tune" ||
+          keyWord == "bankFont") {
+        files.push_back({key, value, lineNo});
+      } else if (keyWord == "bytes") {
+        bytes.push_back({key, value, lineNo});
+      } else if (keyWord == "slot") {
+        if (auto e = slot(key, value, lineNo)) return e;
+      } else if (auto e = namedField(key, value, lineNo)) {
+        return e;
+      }
+    }
+    for (const Deferred& d : files)
+      if (auto e = file(d.key, d.value, d.line)) return e;
+    for (const Deferred& d : bytes)
+      if (auto e = byteLine(d.key, d.value, d.line)) return e;
+    return std::nullopt;
+  }
+
+  PayloadImage image_;
+
+ private:
+  BuildError error(int line, std::string message) const {
+    return {name_, line, std::move(message)};
+  }
+  BuildError fileError(const std::filesystem::path& p, int line, std::string message) const {
+    return {p.string(), line, std::move(message)};
+  }
+
+  std::optional<BuildError> namedField(const std::string& key, const std::string& value, int line) {
+    const auto f = findNamedField(key);
+    if (!f) return error(line, "unknown setting \"" + key + "\"");
+    const auto items = split(value, ',');
+    const std::size_t n = f->elements();
+    if (items.size() != 1 && items.size() != n)
+      return error(line, key + " takes " + std::to_string(n) + " values (or one for all), not " +
+                             std::to_string(items.size()));
+    const long lo = f->type == ElementType::I8 ? -128 : 0;
+    const long hi = f->type == ElementType::U16 ? 65535 : 255;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string& item = items[items.size() == 1 ? 0 : i];
+      const auto v = parseInteger(item);
+      if (!v || *v < lo || *v > hi)
+        return error(line, key + ": \"" + item + "\" is not a number from " + std::to_string(lo) +
+                               " to " + std::to_string(hi));
+      if (f->type == ElementType::U16)
+        image_.setU16(f->field, static_cast<std::uint16_t>(*v), i);
+      else
+        image_.setU8(f->field, static_cast<std::uint8_t>(*v & 0xFF), i);
+    }
+    return std::nullopt;
+  }
+
+  std::optional<BuildError> slot(const std::string& key, const std::string& value, int line) {
+    const auto number = parseInteger(trim(key.substr(4)));
+    if (!number || *number < 0 || *number > 15) return error(line, "slots are numbered 0 to 15");
+    const int s = static_cast<int>(*number);
+    for (const std::string& item : split(value, ',')) {
+      const std::size_t space = item.find(' ');
+      const std::string what = item.substr(0, space);
+      const std::string arg = space == std::string::npos ? "" : trim(item.substr(space));
+      std::optional<long> v = parseInteger(arg);
+      if (what == "mode") {
+        if (arg == "up")
+          v = 0;
+        else if (arg == "down")
+          v = 1;
+        else if (arg == "off")
+          v = 2;
+      }
+      const long lo = what == "delay" || what == "counter" ? -128 : 0;
+      if (!v || *v < lo || *v > 255)
+        return error(line, "slot " + std::to_string(s) + ": \"" + item +
+                               "\" should be first N, last N, delay N, mode up|down|off|N or "
+                               "counter N");
+      const auto b = static_cast<std::uint8_t>(*v & 0xFF);
+      if (what == "first")
+        image_.setU8(field::cycleFirst, b, s);
+      else if (what == "last")
+        image_.setU8(field::cycleLast, b, s);
+      else if (what == "delay")
+        image_.setU8(field::cycleDelay, b, s);
+      else if (what == "mode")
+        image_.setU8(field::cycleMode, b, s);
+      else if (what == "counter")
+        image_.setU8(field::cycleCounter, b, s);
+      else
+        return error(line, "slot " + std::to_string(s) + ": unknown \"" + what + "\"");
+    }
+    return std::nullopt;
+  }
+
+  std::optional<BuildError> file(const std::string& key, const std::string& value, int line) {
+    if (value.empty()) return error(line, key + " needs a file name");
+    const std::filesystem::path path = baseDir_ / value;
+    if (key == "picture") {
+      auto result = withPicture(image_, path);
+      if (auto* e = std::get_if<BuildError>(&result)) return *e;
+      image_ = std::get<PayloadImage>(result);
+      return std::nullopt;
+    }
+    if (key.rfind("bankFont", 0) == 0) return bankFont(key, path, line);
+    auto text = readTextFile(path);
+    if (text.index() == 1) return fileError(path, 0, std::get<1>(text));
+    const std::string& body = std::get<0>(text);
+    if (key == "script") {
+      auto bytes = parseScriptText(body);
+      if (auto* e = std::get_if<TextError>(&bytes)) return fileError(path, e->line, e->message);
+      const auto& script = std::get<std::vector<std::uint8_t>>(bytes);
+      if (script.size() > kScriptSize)
+        return fileError(
+            path, 0,
+            "the script has " + std::to_string(script.size()) + " bytes; it holds at most 7000");
+      std::vector<std::uint8_t> full(kScriptSize, 0);
+      std::copy(script.begin(), script.end(), full.begin());
+      const auto reading = readScript(full, image_.span(field::patternLengths));
+      if (!reading.endMarkerReached) {
+        const std::string where(script.begin(), script.end());
+        return fileError(path, 0,
+                         where.find("[END]") == std::string::npos
+                             ? "the script has no end marker \"[END]\""
+                             : "the script reader never reaches its end marker \"[END]\" (a "
+                               "command or \"[[\" in front of it takes it apart)");
+      }
+      std::copy(full.begin(), full.end(), image_.span(field::scriptText).begin());
+      return std::nullopt;
+    }
+    if (key == "tune") {
+      auto notes = parseMmlTune(body);
+      if (auto* e = std::get_if<TextError>(&notes)) return fileError(path, e->line, e->message);
+      setTune(image_, std::get<std::vector<NoteBytes>>(notes));
+      return std::nullopt;
+    }
+    return error(line, "unknown setting \"" + key + "\"");
+  }
+
+  std::optional<BuildError> bankFont(const std::string& key, const std::filesystem::path& path,
+                                     int line) {
+    const auto k = parseInteger(trim(key.substr(8)));
+    if (!k || *k < 0 || *k >= kBankFonts) return error(line, "bank fonts are numbered 0 to 4");
+    auto png = readPng(path.string());
+    if (!png.error.empty()) return fileError(path, 0, png.error);
+    const IndexedImage& img = png.image;
+    const int h = img.height / 16;
+    if (img.width != 128 || img.height % 16 != 0 || h < 1 || h > 16)
+      return fileError(path, 0,
+                       "a font sheet is 128 pixels wide (16 glyphs of 8) and 16 rows of "
+                       "glyphs of 1 to 16 pixels high; this one is " +
+                           std::to_string(img.width) + " x " + std::to_string(img.height));
+    std::vector<std::uint8_t> font(kBankFontSize, 0);
+    for (int g = 0; g < 256; ++g) {
+      for (int r = 0; r < h; ++r) {
+        std::uint8_t bits = 0;
+        for (int x = 0; x < 8; ++x) {
+          const int px = (g % 16) * 8 + x, py = (g / 16) * h + r;
+          const std::uint8_t i = img.pixels[static_cast<std::size_t>(py) * img.width + px];
+          const int light = img.palette[3 * i] + img.palette[3 * i + 1] + img.palette[3 * i + 2];
+          if (light >= 384) bits |= static_cast<std::uint8_t>(0x80 >> x);
+        }
+        font[static_cast<std::size_t>(g) * h + r] = bits;
+      }
+    }
+    setBankFont(image_, static_cast<int>(*k), font);
+    return std::nullopt;
+  }
+
+  std::optional<BuildError> byteLine(const std::string& key, const std::string& value, int line) {
+    const std::string where = trim(key.substr(5));
+    const std::size_t plus = where.find('+');
+    const auto area = findByteArea(trim(where.substr(0, plus)));
+    if (!area) return error(line, "bytes: unknown field \"" + where.substr(0, plus) + "\"");
+    std::optional<long> offset = 0L;
+    if (plus != std::string::npos) offset = parseInteger(trim(where.substr(plus + 1)));
+    if (!offset || *offset < 0) return error(line, "bytes: the offset must be a number");
+    std::vector<std::uint8_t> data;
+    std::istringstream s(value);
+    for (std::string hex; s >> hex;) {
+      unsigned v = 0;
+      auto [p, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), v, 16);
+      if (ec != std::errc() || p != hex.data() + hex.size() || v > 255 || hex.size() > 2)
+        return error(line, "bytes: \"" + hex + "\" is not a byte in hexadecimal");
+      data.push_back(static_cast<std::uint8_t>(v));
+    }
+    if (static_cast<std::size_t>(*offset) + data.size() > area->size)
+      return error(line,
+                   "bytes: " + area->name + " has only " + std::to_string(area->size) + " bytes");
+    std::copy(data.begin(), data.end(), image_.bytes.begin() + area->start + *offset);
+    return std::nullopt;
+  }
+
+  std::filesystem::path baseDir_;
+  std::string name_;
+};
+
+}  // namespace
+
+std::variant<PayloadImage, BuildError> withPicture(PayloadImage image,
+                                                   const std::filesystem::path& png) {
+  auto read = readPng(png.string());
+  if (!read.error.empty()) return BuildError{png.string(), 0, read.error};
+  const IndexedImage& img = read.image;
+  if (img.width != kScreenWidth || img.height != kScreenHeight)
+    return BuildError{png.string(), 0,
+                      "the picture must be 320 x 200 pixels; this one is " +
+                          std::to_string(img.width) + " x " + std::to_string(img.height)};
+  std::array<std::uint8_t, kPicturePaletteSize> palette{};
+  for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = dacFrom8Bit(img.palette[i]);
+  setPicture(image, palette, img.pixels);
+  return image;
+}
+
+std::variant<PayloadImage, BuildError> buildShow(std::string_view text,
+                                                 const std::filesystem::path& baseDir,
+                                                 const std::string& descriptionName) {
+  Builder b(baseDir, descriptionName);
+  if (auto e = b.run(text)) return *e;
+  return b.image_;
+}
+
+std::variant<PayloadImage, BuildError> buildShowFile(const std::filesystem::path& description) {
+  auto text = readTextFile(description);
+  if (text.index() == 1) return BuildError{description.string(), 0, std::get<1>(text)};
+  return buildShow(std::get<0>(text), description.parent_path(), description.string());
+}
+
+std::string writeIntoProgram(const std::filesystem::path& program, const PayloadImage& image,
+                             const std::filesystem::path& out) {
+  std::error_code ec;
+  if (std::filesystem::exists(out, ec) && std::filesystem::equivalent(program, out, ec))
+    return "the output would overwrite the program file; name another file";
+  auto loaded = loadPayloadFile(program.string());
+  if (auto* e = std::get_if<LoadError>(&loaded)) return program.string() + ": " + e->message;
+  if (std::get<LoadedPayload>(loaded).form != PayloadForm::ProgramFile)
+    return program.string() + ": is a payload image, not a program file";
+  std::ifstream in(program, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::copy(image.bytes.begin(), image.bytes.end(), bytes.end() - kPayloadSize);
+  std::ofstream o(out, std::ios::binary | std::ios::trunc);
+  o.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  o.close();
+  if (!o) return out.string() + ": cannot be written";
+  return {};
+}
+
+}  // namespace intro::tools

@@ -1,0 +1,13 @@
+// `intro info`: what a show holds, in words or as one JSON document.
+#pragma once
+
+#include <string>
+
+#include "payload/payload_image.h"
+
+namespace intro::tools {
+
+std::string showInfoText(const PayloadImage& image, const std::string& name);
+std::string showInfoJson(const PayloadImage& image, const std::string& name);
+
+}  // namespace intro::tools
