@@ -1,8 +1,20 @@
 // The PC speaker's sound: turns the speaker events of a run (gate and tone divisor changes at
 // virtual times) into PCM samples. Shared by the live player, the WAV and video export and the
 // web page.
+//
+// The model: while the gate is on, timer counter 2 runs in its square-wave mode, high for
+// (divisor + 1) / 2 input clocks and low for divisor / 2, restarting high each time the gate comes
+// on; a new divisor on a sounding speaker takes over at the next half-wave, as the counter reloads
+// it there. While the gate is off the speaker rests at the square's mean level, so no DC step
+// thumps at a gate change, and a 1 ms raised-cosine fade in and out keeps gate changes from
+// clicking. Every edge is placed as a band-limited step (a Kaiser-windowed sinc, integrated), so
+// tones up to the highest the tune can play do not alias; a tone at or above half the sample
+// rate is heard as its mean, silence. A small speaker's response follows: a first-order high-pass
+// at 120 Hz and a second-order low-pass at 4.5 kHz.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,18 +33,71 @@ class SpeakerSynth {
   explicit SpeakerSynth(int sampleRate_hz = 48000);
   int sampleRate() const { return sampleRate_hz_; }
 
-  // Events must come in non-decreasing time order, and not before the time rendered so far.
+  // The sound lags the events by this many samples (half the band-limiting kernel, 1/3 ms at
+  // 48 kHz); a front end that lines sound up with pictures may shift it back.
+  static constexpr int kLatencySamples = 16;
+
+  // Events must come in non-decreasing time order, and not before the time rendered so far; one
+  // that comes earlier takes effect at the time rendered so far.
   void push(const SpeakerEvent& event);
 
   // Appends the samples (mono, -1 to 1) for the time from the end of the last call up to t_ns.
+  // Rendering in one call or in many gives the same samples.
   void renderUntil(hw::Nanos t_ns, std::vector<float>& out);
 
  private:
+  static constexpr int kKernelTaps = 2 * kLatencySamples;
+  static constexpr std::size_t kRingSize = 64;  // a power of two above the kernel's length
+
+  struct GateChange {  // a fade target, at an event time in samples
+    double t = 0;
+    bool on = false;
+  };
+
+  double eventTime(hw::Nanos t_ns) const;
+  void applyEvent(const SpeakerEvent& event, double t);
+  void restartWave(double t);
+  void takeEdge();
+  void addStep(double t, double delta);
+  void queueGate(double t, bool on);
+  double fadeLevel(std::int64_t n);
+  double speakerFilter(double x);
+
   int sampleRate_hz_;
+  double samplesPerClock_;
+  int fadeSamples_;
+
   std::vector<SpeakerEvent> pending_;
+  std::size_t pendingHead_ = 0;
   std::int64_t samplesDone_ = 0;
+
+  // The counter and gate, in event time (samples).
   bool on_ = false;
   std::uint16_t divisor_ = 0;
+  bool running_ = false;  // edges are still produced (the gate is on, or fading out)
+  bool high_ = true;      // the half-wave in progress
+  std::uint32_t waveDivisor_ = 65536;
+  std::uint32_t nextDivisor_ = 65536;
+  double waveStart_ = 0;        // where the wave last restarted
+  std::int64_t edgeClock_ = 0;  // input clocks from waveStart_ to the next edge
+  double nextEdge_ = 0;
+  double stopAt_ = 0;  // a fading wave stops producing edges here
+  double wave_ = 0;    // the square's present level, -1 to 1 (its mean when silent)
+
+  // Band-limited sum of the steps: the settled level plus the kernel's remainder ahead.
+  double settled_ = 0;
+  std::array<double, kRingSize> ahead_{};
+
+  // The fade, in output time (event time minus the latency).
+  std::array<GateChange, 16> gateQueue_{};
+  std::size_t gateHead_ = 0, gateCount_ = 0;
+  bool fadeTarget_ = false;
+  double fadePosition_ = 0;  // 0 silent to 1 full, before shaping
+
+  // The speaker's filters.
+  double hpB0_ = 0, hpA1_ = 0, hpX1_ = 0, hpY1_ = 0;
+  double lpB0_ = 0, lpB1_ = 0, lpA1_ = 0, lpA2_ = 0;
+  double lpX1_ = 0, lpX2_ = 0, lpY1_ = 0, lpY2_ = 0;
 };
 
 }  // namespace intro::sound
