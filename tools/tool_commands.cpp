@@ -6,14 +6,47 @@
 
 #include "cli/commands.h"
 #include "cli/run_options.h"
+#include "payload/payload_file.h"
 #include "tools/show_builder.h"
 #include "tools/show_checker.h"
 #include "tools/show_extractor.h"
 #include "tools/show_info.h"
 
+namespace intro {
+// Weak, so that programs that link the tools without the built-in show (the program that makes
+// the built-in show) need none; `intro` itself always has it.
+[[gnu::weak]] const PayloadImage& builtinShow();
+}  // namespace intro
+
 namespace intro::cli {
 
 namespace {
+
+struct ToolShow {
+  PayloadImage image;
+  std::string name;
+};
+
+void toolError(const std::string& what) { std::cerr << "intro: " << what << '\n'; }
+
+// The tools read shows themselves: they need no start screen, and they stay free of the players'
+// options.
+std::optional<ToolShow> loadToolShow(const ShowOptions& options) {
+  if (options.showPath.empty()) {
+    if (!&builtinShow) {
+      toolError("this program has no built-in show; name a show file");
+      return std::nullopt;
+    }
+    return ToolShow{builtinShow(), "built-in show"};
+  }
+  auto loaded = loadPayloadFile(options.showPath);
+  if (auto* error = std::get_if<LoadError>(&loaded)) {
+    toolError(options.showPath + ": " + error->message);
+    return std::nullopt;
+  }
+  return ToolShow{std::get<LoadedPayload>(loaded).image,
+                  std::filesystem::path(options.showPath).filename().string()};
+}
 
 struct ToolOptions {
   ShowOptions show;
@@ -32,7 +65,7 @@ void addShowArgument(CLI::App& command, ToolOptions& o) {
 }
 
 int runInfo(const ToolOptions& o) {
-  auto show = loadShow(o.show);
+  auto show = loadToolShow(o.show);
   if (!show) return kExitBadInput;
   std::cout << (o.json ? tools::showInfoJson(show->image, show->name)
                        : tools::showInfoText(show->image, show->name));
@@ -40,7 +73,7 @@ int runInfo(const ToolOptions& o) {
 }
 
 int runCheck(const ToolOptions& o) {
-  auto show = loadShow(o.show);
+  auto show = loadToolShow(o.show);
   if (!show) return kExitBadInput;
   const auto findings = tools::checkShow(show->image);
   for (const auto& f : findings)
@@ -50,11 +83,11 @@ int runCheck(const ToolOptions& o) {
 }
 
 int runExtract(const ToolOptions& o) {
-  auto show = loadShow(o.show);
+  auto show = loadToolShow(o.show);
   if (!show) return kExitBadInput;
   const auto result = tools::extractShow(show->image, o.dir, show->name);
   if (!result.error.empty()) {
-    reportError(result.error);
+    toolError(result.error);
     return kExitBadInput;
   }
   for (const auto& f : result.files)
@@ -65,13 +98,13 @@ int runExtract(const ToolOptions& o) {
 int runBuild(const ToolOptions& o) {
   auto built = tools::buildShowFile(o.description);
   if (auto* e = std::get_if<tools::BuildError>(&built)) {
-    reportError(e->text());
+    toolError(e->text());
     return kExitBadInput;
   }
   const auto& image = std::get<PayloadImage>(built);
   if (!o.program.empty()) {
     if (auto e = tools::writeIntoProgram(o.program, image, o.out); !e.empty()) {
-      reportError(e);
+      toolError(e);
       return kExitBadInput;
     }
     return kExitOk;
@@ -81,7 +114,7 @@ int runBuild(const ToolOptions& o) {
             static_cast<std::streamsize>(image.bytes.size()));
   out.close();
   if (!out) {
-    reportError(o.out + ": cannot be written");
+    toolError(o.out + ": cannot be written");
     return kExitBadInput;
   }
   return kExitOk;
