@@ -1,6 +1,7 @@
 // Out-of-range arguments, one rule each (the in-range behaviour is unchanged by them):
-// - slot numbers of the C commands are taken modulo 16, font numbers modulo 8 and pattern
-//   numbers modulo 9 (the payload's field accessors wrap the index inside the field);
+// - slot numbers of the C commands are taken modulo 16 and pattern numbers of Ti and Tg modulo
+//   9, for patternLengths here and for patternOffsets in applyPattern (the payload's field
+//   accessors wrap the index inside the field); font numbers are initFont's (glyphs.cpp);
 // - Pr's colour numbers wrap modulo 256, for the DAC and for picturePalette alike, and at most
 //   256 colours are loaded (a longer range would only load the same colours again);
 // - the band fields (Tl, Tr, Tt, Tb, Tv, Tm) are stored as given; the band and the glyph

@@ -45,8 +45,9 @@ void initFont(ShowContext& ctx) {
   if (source != 0) {
     address = ctx.pc.romFontAddress(source);
   } else {
-    address = {kBankSegment, static_cast<std::uint16_t>(bankPosition(
-                                 std::int64_t{font - kFirstBankFontNumber} * kBankFontSize))};
+    address = {kBankSegment,
+               static_cast<std::uint16_t>(bankPosition(std::int64_t{font - kFirstBankFontNumber} *
+                                                       static_cast<std::int64_t>(kBankFontSize)))};
   }
   if (image.u8(field::doubleHeight) != 0) height = static_cast<std::uint16_t>(2 * height);
   image.setU16(field::glyphHeight, height);

@@ -7,6 +7,7 @@ namespace intro::scroller {
 namespace {
 
 constexpr std::uint8_t kOpenBracket = '[';
+constexpr std::uint8_t kCloseBracket = ']';
 constexpr std::uint8_t kComma = ',';
 // The end marker after its "[": "[END]".
 constexpr std::uint8_t kEndMarkerRest[] = {'E', 'N', 'D', kCloseBracket};

@@ -14,9 +14,6 @@ struct ScriptChar {
   bool end = false;
 };
 
-// The closing byte of every command and argument, and of the end marker.
-inline constexpr std::uint8_t kCloseBracket = ']';
-
 // Adds 1 to textPos (16 bits) and returns the script byte there.
 std::uint8_t readScriptChar(ShowContext& ctx);
 
