@@ -1,0 +1,99 @@
+// What the browser tests share: a static server for the page on loopback, Debian's chromium
+// driven by playwright-core, and the native program's offline trace of the same show.
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import {chromium} from 'playwright-core';
+
+const types = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.bin': 'application/octet-stream', '.exe': 'application/octet-stream',
+};
+
+// Serves dir (and the extra files given as {urlPath: bytes}) on 127.0.0.1 at a free port.
+export async function serve(dir, extra = {}) {
+  const server = http.createServer((req, res) => {
+    const urlPath = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    if (extra[urlPath]) {
+      res.writeHead(200, {'Content-Type': 'application/octet-stream'});
+      res.end(extra[urlPath]);
+      return;
+    }
+    const file = path.join(dir, path.normalize(urlPath === '/' ? '/index.html' : urlPath));
+    if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
+    fs.createReadStream(file).pipe(res);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {server, url: `http://127.0.0.1:${server.address().port}/`};
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(dir, name);
+      if (fs.existsSync(candidate)) return candidate;
+    }
+  }
+  throw new Error('chromium not found on PATH (or set CHROMIUM)');
+}
+
+export async function launchBrowser() {
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                '--autoplay-policy=no-user-gesture-required'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  return chromium.launch({executablePath: findChromium(), headless: true, args});
+}
+
+// Opens the page and records every script error it raises.
+export async function openPage(browser, url) {
+  const page = await browser.newPage({viewport: {width: 800, height: 700}});
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  await page.goto(url);
+  await page.waitForFunction(() => window.introPage && window.introPage.state !== 'loading');
+  return {page, errors};
+}
+
+// The native program's headless trace of the built-in show: its refresh records by number.
+export function offlineRefreshes(refreshCount) {
+  const intro = process.env.INTRO;
+  if (!intro) throw new Error('set INTRO to the native intro program');
+  const trace = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'intro-web-')), 'trace.jsonl');
+  try {
+    execFileSync(intro, ['--headless', '--trace', trace, '--key-at', '100000', '--max-refreshes',
+                         String(refreshCount)], {stdio: ['ignore', 'ignore', 'pipe']});
+  } catch (e) {
+    if (e.status !== 3) throw e;  // 3: stopped at --max-refreshes, as asked
+  }
+  const records = fs.readFileSync(trace, 'utf8').trim().split('\n').map((l) => JSON.parse(l));
+  fs.rmSync(path.dirname(trace), {recursive: true});
+  return records.filter((r) => r.type === 'refresh');
+}
+
+// zlib's CRC-32, as the trace gives it (8 hex digits).
+const crcTable = Array.from({length: 256}, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+export function crc32Hex(bytes) {
+  let c = 0xFFFFFFFF;
+  for (const b of bytes) c = crcTable[(c ^ b) & 0xFF] ^ (c >>> 8);
+  return ((c ^ 0xFFFFFFFF) >>> 0).toString(16).padStart(8, '0');
+}
+
+export const pageDir = () => {
+  const dir = process.env.INTRO_PAGE_DIR;
+  if (!dir) throw new Error('set INTRO_PAGE_DIR to the built page');
+  return path.resolve(dir);
+};

@@ -1,0 +1,127 @@
+// The web page in headless chromium: it plays the built-in show, the canvas at a chosen refresh
+// is the native program's refresh of the same virtual time, only keys that end a show end it (with
+// the exit transition), and a file that is not a show gives the command line's message and
+// breaks nothing.
+import assert from 'node:assert/strict';
+import {after, before, test} from 'node:test';
+
+import {crc32Hex, launchBrowser, offlineRefreshes, openPage, pageDir, serve} from './harness.mjs';
+
+// The refresh held for the comparison: a few seconds in, so the start effect and the entrance
+// transition have run and the band and the palette cycling are moving.
+const kHoldFrom = 3 * 70;
+
+let server, url, browser;
+before(async () => {
+  ({server, url} = await serve(pageDir(), {'/shows/not-a-show.bin': Buffer.alloc(5000, 0x41)}));
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+const dacTo8Bit = (v) => Math.floor(((v & 0x3F) * 255 + 31) / 63);
+
+test('the canvas at a held refresh is the offline refresh, and a key ends the show', async () => {
+  const offline = offlineRefreshes(kHoldFrom + 200);
+  const target = offline.find((r) => r.n >= kHoldFrom && r.mode === 'graphics' && !r.blank) ??
+                 offline[kHoldFrom];
+  const {page, errors} = await openPage(browser, `${url}?hold=${target.n}`);
+  await page.click('#play');
+  await page.waitForFunction(() => window.introPage.held !== null, null, {timeout: 60000});
+
+  const held = await page.evaluate(() => {
+    const h = window.introPage.held;
+    return {n: h.n, mode: h.mode, display: Array.from(h.display), dac: Array.from(h.dac)};
+  });
+  assert.equal(held.n, target.n);
+  assert.equal(held.mode, target.mode);
+  assert.equal(crc32Hex(held.display), target.frame_crc32, 'display memory differs');
+  assert.equal(crc32Hex(held.dac), target.dac_crc32, 'DAC differs');
+
+  const shown = await page.evaluate(() => window.introPage.sourcePixels());
+  if (target.mode === 'graphics') {
+    assert.deepEqual([shown.width, shown.height], [320, 200]);
+    const mismatches = [];
+    for (let i = 0; i < 320 * 200 && mismatches.length < 5; ++i) {
+      const index = held.display[i];
+      const want = [0, 1, 2].map((c) => dacTo8Bit(held.dac[index * 3 + c])).concat(255);
+      const got = shown.data.slice(i * 4, i * 4 + 4);
+      if (want.some((v, c) => v !== got[c])) mismatches.push({x: i % 320, y: Math.floor(i / 320), want, got});
+    }
+    assert.deepEqual(mismatches, [], 'canvas pixels differ from the refresh');
+  } else {
+    assert.deepEqual([shown.width, shown.height], [720, 400]);
+  }
+
+  // The picture fills the largest 4:3 rectangle of the screen area.
+  const box = await page.evaluate(() => {
+    const s = document.getElementById('picture').getBoundingClientRect();
+    const a = document.getElementById('screen').getBoundingClientRect();
+    return {w: s.width, h: s.height, aw: a.width, ah: a.height};
+  });
+  assert.ok(Math.abs(box.w * 3 - box.h * 4) <= 4, `picture is ${box.w} x ${box.h}, not 4:3`);
+  assert.ok(Math.abs(box.w - box.aw) <= 1 || Math.abs(box.h - box.ah) <= 1);
+
+  await page.evaluate(() => window.introPage.release());
+  // Keys that end no show, as in the live player: modifiers, lock keys, F11 (full screen), F12.
+  for (const key of ['Shift', 'Control', 'Alt', 'CapsLock', 'F12', 'NumLock']) {
+    await page.keyboard.press(key);
+  }
+  await page.waitForTimeout(1500);
+  assert.equal(await page.evaluate(() => window.introPage.state), 'playing');
+
+  const before = Date.now();
+  await page.keyboard.press('KeyQ');
+  await page.waitForFunction(() => window.introPage.state === 'ended', null, {timeout: 30000});
+  const exit_ms = Date.now() - before;
+  // The exit transition runs in the show's time: a wipe or fade takes a visible while.
+  assert.ok(exit_ms > 100, `the show ended ${exit_ms} ms after the key, with no exit transition`);
+  assert.match(await page.textContent('#message'), /ended/);
+  assert.equal(await page.textContent('#play'), 'Play again');
+  assert.ok(await page.isVisible('#play'));
+  // The exit transition took the picture away: the last graphics refresh is one flat colour.
+  const last = await page.evaluate(() => window.introPage.sourcePixels());
+  const flat = last.data.every((v, i) => v === last.data[i % 4]);
+  assert.ok(flat, 'the picture was still showing when the show ended');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a file that is not a show gives the message, and the page plays on', async () => {
+  const {page, errors} = await openPage(browser, url);
+  const cases = [
+    {name: 'tiny.bin', bytes: Buffer.from('hello')},
+    {name: 'empty.exe', bytes: Buffer.alloc(0)},
+    {name: 'toolong.bin', bytes: Buffer.alloc(128464 + 1)},
+  ];
+  for (const c of cases) {
+    await page.setInputFiles('#file', {name: c.name, mimeType: 'application/octet-stream', buffer: c.bytes});
+    await page.waitForFunction((n) => document.getElementById('message').textContent.startsWith(n + ': '), c.name);
+    assert.ok(await page.evaluate(() => document.getElementById('message').classList.contains('error')));
+    assert.equal(await page.evaluate(() => window.introPage.state), 'ready', c.name);
+  }
+  // Dropped on the picture, the same.
+  await page.evaluate(() => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([new Uint8Array(10)], 'dropped.bin'));
+    document.getElementById('screen').dispatchEvent(new DragEvent('drop', {dataTransfer: dt, bubbles: true}));
+  });
+  await page.waitForFunction(() => document.getElementById('message').textContent.startsWith('dropped.bin: '));
+
+  await page.click('#play');
+  await page.waitForFunction(() => window.introPage.state === 'playing');
+  await page.waitForTimeout(500);
+  assert.equal(await page.evaluate(() => window.introPage.state), 'playing');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a show named in the URL that is not a show gives the message', async () => {
+  const {page, errors} = await openPage(browser, `${url}?show=shows/not-a-show.bin`);
+  await page.waitForFunction(() => document.getElementById('message').textContent.startsWith('not-a-show.bin: '));
+  assert.equal(await page.textContent('#play'), 'Play');
+  assert.deepEqual(errors, []);
+  await page.close();
+});

@@ -1,0 +1,96 @@
+#include "web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+
+// The page's side (intro_page.js installs these on the module before the show starts).
+EM_JS(void, intro_present_frame, (const std::uint8_t* rgba, int width, int height), {
+  Module.introPage.presentFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+EM_JS(void, intro_play_samples, (const float* samples, int count),
+      { Module.introPage.playSamples(HEAPF32.subarray(samples >> 2, (samples >> 2) + count)); });
+EM_JS(void, intro_held_refresh, (double n), { Module.introPage.heldRefresh(n); });
+
+namespace intro::web {
+
+namespace {
+// Samples are handed to the page in pieces of at least this many (about 21 ms at 48 kHz).
+constexpr std::size_t kAudioChunk = 1024;
+// While a hold lasts, the show looks for its release this often.
+constexpr int kHoldPoll_ms = 16;
+}  // namespace
+
+WebHost::WebHost() { pacer_.anchor(0, emscripten_get_now()); }
+
+void WebHost::refreshEnded(const hw::RefreshView& view) {
+  media::refreshToRgb(view, rgb_);
+  const std::size_t pixels = static_cast<std::size_t>(rgb_.width) * rgb_.height;
+  rgba_.resize(pixels * 4);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    rgba_[i * 4] = rgb_.rgb[i * 3];
+    rgba_[i * 4 + 1] = rgb_.rgb[i * 3 + 1];
+    rgba_[i * 4 + 2] = rgb_.rgb[i * 3 + 2];
+    rgba_[i * 4 + 3] = 255;
+  }
+  intro_present_frame(rgba_.data(), rgb_.width, rgb_.height);
+
+  if (view.n == holdAt_) {
+    held_.n = view.n;
+    held_.mode = view.mode;
+    held_.blank = view.blank;
+    if (view.mode == hw::VideoMode::Graphics) {
+      held_.display.assign(view.frameBuffer.begin(), view.frameBuffer.end());
+    } else {
+      held_.display.assign(view.textScreen.begin(), view.textScreen.end());
+      held_.display.insert(held_.display.end(), view.fontPlane.begin(), view.fontPlane.end());
+    }
+    held_.dac.assign(view.dac.begin(), view.dac.end());
+    holding_ = true;
+  }
+}
+
+void WebHost::speakerChanged(hw::Nanos t_ns, bool on, std::uint16_t divisor) {
+  synth_.push({t_ns, on, divisor});
+}
+
+void WebHost::flushAudio() {
+  if (samples_.empty()) return;
+  intro_play_samples(samples_.data(), static_cast<int>(samples_.size()));
+  samples_.clear();
+}
+
+void WebHost::clockReached(hw::Nanos t_ns) {
+  now_ns_ = t_ns;
+  synth_.renderUntil(t_ns, samples_);
+  if (samples_.size() >= kAudioChunk) flushAudio();
+
+  if (holding_) {
+    flushAudio();
+    intro_held_refresh(static_cast<double>(held_.n));
+    while (holdAt_ == held_.n && !stop_) emscripten_sleep(kHoldPoll_ms);
+    holding_ = false;
+    pacer_.anchor(t_ns, emscripten_get_now());
+    return;
+  }
+
+  const double now_ms = emscripten_get_now();
+  const double sleep_ms = pacer_.sleepFor_ms(t_ns, now_ms);
+  if (sleep_ms < 0) return;
+  emscripten_sleep(static_cast<unsigned>(sleep_ms));
+  pacer_.yielded(emscripten_get_now());
+}
+
+std::optional<hw::KeyArrival> WebHost::takeKey(hw::Nanos t_ns) {
+  if (keys_.empty() || keys_.front().t_ns > t_ns) return std::nullopt;
+  const hw::KeyArrival key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void WebHost::programExited(hw::Nanos t_ns, int /*code*/) {
+  synth_.renderUntil(t_ns, samples_);
+  flushAudio();
+}
+
+}  // namespace intro::web

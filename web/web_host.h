@@ -1,0 +1,69 @@
+// The web page's front end: the host that the virtual PC of one run talks to. It paces the
+// virtual clock against the page's clock (sleeping through Asyncify, so the browser keeps
+// running between refreshes), hands each refresh to the page's canvas, synthesises the speaker
+// for the page's audio worklet and feeds the page's key presses to the keyboard queue.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "hw/host.h"
+#include "media/refresh_image.h"
+#include "sound/speaker_synth.h"
+#include "web/pacer.h"
+
+namespace intro::web {
+
+// Sample rate of the page's audio: the page asks its AudioContext for this rate.
+inline constexpr int kAudioRate_hz = 48000;
+
+// What the monitor showed at one refresh, kept for the page's self-check: the raw display state
+// (frame buffer, or text screen then font plane) and the DAC.
+struct HeldRefresh {
+  std::int64_t n = -1;
+  hw::VideoMode mode = hw::VideoMode::Text;
+  bool blank = false;
+  std::vector<std::uint8_t> display;
+  std::vector<std::uint8_t> dac;
+};
+
+class WebHost : public hw::Host {
+ public:
+  WebHost();
+
+  void refreshEnded(const hw::RefreshView& view) override;
+  void speakerChanged(hw::Nanos t_ns, bool on, std::uint16_t divisor) override;
+  void clockReached(hw::Nanos t_ns) override;
+  std::optional<hw::KeyArrival> takeKey(hw::Nanos t_ns) override;
+  bool moreKeysPossible() const override { return true; }
+  void programExited(hw::Nanos t_ns, int code) override;
+  bool stopRequested() const override { return stop_; }
+
+  // A keystroke from the page, arriving at the virtual time the show has reached.
+  void pressKey(std::uint16_t code) { keys_.push_back({now_ns_, code}); }
+  void requestStop() { stop_ = true; }
+  // Stops the show at refresh n (shown on the canvas) until release().
+  void holdAtRefresh(std::int64_t n) { holdAt_ = n; }
+  void release() { holdAt_ = -1; }
+  const HeldRefresh& held() const { return held_; }
+  bool holding() const { return holding_; }
+
+ private:
+  void flushAudio();
+
+  Pacer pacer_;
+  hw::Nanos now_ns_ = 0;
+  bool stop_ = false;
+  std::deque<hw::KeyArrival> keys_;
+  std::int64_t holdAt_ = -1;
+  bool holding_ = false;
+  HeldRefresh held_;
+  media::RgbImage rgb_;
+  std::vector<std::uint8_t> rgba_;
+  sound::SpeakerSynth synth_{kAudioRate_hz};
+  std::vector<float> samples_;
+};
+
+}  // namespace intro::web
