@@ -7,10 +7,11 @@ namespace intro::fuzz {
 
 namespace {
 
-constexpr std::array<FuzzTarget, 3> kTargets = {{
+constexpr std::array<FuzzTarget, 4> kTargets = {{
     {"whole_payload", fuzzWholePayload},
     {"script", fuzzScript},
     {"payload_file", fuzzPayloadFile},
+    {"tool_inputs", fuzzToolInputs},
 }};
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "payload/payload_image.h"
+
 namespace intro::fuzz {
 
 using Input = std::span<const std::uint8_t>;
@@ -26,6 +28,14 @@ Finding fuzzScript(Input input);
 
 // The show-file loader on a file of any length and contents.
 Finding fuzzPayloadFile(Input input);
+
+// The show tools' parsers and writers: descriptions, script and tune texts, pictures, the tools'
+// script reading against the player's, extract and build; the first byte picks which (see
+// tool_inputs_target.cpp).
+Finding fuzzToolInputs(Input input);
+// The show whose extracted files (picture.png, script.txt, tune.mml, bank-font-0.png) the
+// descriptions of fuzzToolInputs may name.
+PayloadImage toolFixtureShow();
 
 struct FuzzTarget {
   const char* name;  // also the folder of its corpus and regressions

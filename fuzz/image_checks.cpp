@@ -46,8 +46,7 @@ std::string readOnlyPartsChanged(const PayloadImage& before, const PayloadImage&
     if (!same(before.span(f.field), after.span(f.field)))
       return std::string(f.name) + " was written";
   if (!same(before.fontBank(), after.fontBank())) return "the font bank was written";
-  if (!same(before.picturePalette(), after.picturePalette()))
-    return "picturePalette was written";
+  if (!same(before.picturePalette(), after.picturePalette())) return "picturePalette was written";
   const auto pixels = after.picturePixels();
   const bool cleared = std::all_of(pixels.begin(), pixels.end(), [](auto p) { return p == 0; });
   if (!same(before.picturePixels(), pixels) && !(pixelsMayBeCleared && cleared))

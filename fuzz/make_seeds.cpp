@@ -1,15 +1,20 @@
 // Writes the seed corpora of the fuzz targets: the builder's payloads and the built-in show for
 // the whole show, scripts that use every command for the script reader, and show files of the
 // forms the loader meets. Usage: intro_fuzz_seeds CORPUS_DIR (it writes CORPUS_DIR/<target>/).
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_targets.h"
+#include "media/gif_encoder.h"
 #include "payload/payload_builder.h"
 #include "show/builtin_show.h"
+#include "tools/show_extractor.h"
 
 namespace {
 
@@ -18,7 +23,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 bool write(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -30,7 +36,8 @@ struct FieldWrite {
   std::uint16_t pos;
   std::uint8_t value;
 };
-Bytes scriptInput(std::uint8_t framesByte, std::vector<FieldWrite> writes, std::string_view script) {
+Bytes scriptInput(std::uint8_t framesByte, std::vector<FieldWrite> writes,
+                  std::string_view script) {
   Bytes in{framesByte, static_cast<std::uint8_t>(writes.size())};
   for (const FieldWrite& w : writes)
     in.insert(in.end(), {w.fieldIndex, static_cast<std::uint8_t>(w.pos & 0xFF),
@@ -106,6 +113,51 @@ int main(int argc, char** argv) {
   put("payload_file", "program.exe", program);
   put("payload_file", "short_program.exe", Bytes{'M', 'Z', 0x90, 0x00});
   put("payload_file", "text.txt", Bytes{'n', 'o', 't', ' ', 'a', ' ', 's', 'h', 'o', 'w', '\n'});
+
+  // The show tools: the first byte picks the input's kind (tool_inputs_target.cpp).
+  auto tool = [&](std::uint8_t mode, const char* name, Bytes body) {
+    body.insert(body.begin(), mode);
+    put("tool_inputs", name, body);
+  };
+  auto text = [](std::string_view s) { return Bytes(s.begin(), s.end()); };
+  {
+    // The files a description may name, and the description that extract writes for them.
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "intro-fuzz-seeds";
+    tools::extractShow(fuzz::toolFixtureShow(), dir, "seed");
+    auto file = [&](const char* name) {
+      std::ifstream in(dir / name, std::ios::binary);
+      return Bytes(std::istreambuf_iterator<char>(in), {});
+    };
+    tool(0, "description_extracted", file("show.txt"));
+    tool(5, "picture_png", file("picture.png"));
+    tool(5, "font_png", file("bank-font-0.png"));
+    std::filesystem::remove_all(dir);
+  }
+  tool(0, "description",
+       text("# a show\npicture = picture.png\nscript = script.txt\n"
+            "tune = tune.mml\nslot 3 = first 16, last 31, delay 2, mode up\n"
+            "bandRow = 80\ncycleDelay = 5\nmaskColours = 1, 2, 3, 4, 5, 6, 7, 8\n"
+            "bytes WorkBuffer+16 = 01 02\nstartEffect = 1\n"
+            "bankFont 0 = bank-font-0.png\n"));
+  tool(1, "script_text", text("[Ti 1,112]hello \\ world\\x0A\n[Tc 5]\\xFF[END]"));
+  tool(2, "script_bytes", text(kEveryCommand));
+  tool(3, "tune_text",
+       text("T120 L4 O3 CDEFGAB > C4. P8 MS C#8 D-16 N37 Q3 E:100 @3,162,480\n"
+            "' a comment\nML A2.. < R16 MN L8 T255 B+ MF MB O8 B O0 C"));
+  tool(4, "note_bytes", Bytes{3, 0xA2, 0xE0, 0x01, 0, 0x00, 0x30, 0x00, 8, 0xCA, 0xFF, 0x2F});
+  tool(6, "script_reading", text(kEveryCommand));
+  tool(7, "extract_build", imageBytes(makeShippedPayload()));
+  {
+    Bytes gifFile;
+    std::array<std::uint8_t, 768> palette{};
+    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>(i);
+    const std::uint8_t pixels[4 * 3] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    media::gif::appendHeader(gifFile, 4, 3);
+    media::gif::appendFrame(gifFile, {0, 0, 4, 3}, pixels, palette, 5);
+    media::gif::appendFrame(gifFile, {1, 1, 2, 2}, pixels, palette, 7);
+    media::gif::appendTrailer(gifFile);
+    tool(8, "animation_gif", gifFile);
+  }
 
   if (!ok) std::fprintf(stderr, "intro_fuzz_seeds: could not write every seed under %s\n", argv[1]);
   return ok ? 0 : 1;

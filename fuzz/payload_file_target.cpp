@@ -1,6 +1,7 @@
 // The show-file loader on any bytes: it accepts exactly what it promises (a bare image of
-// 128,464 bytes, or a program file that starts with "MZ" and is longer), takes the last 128,464
-// bytes as the payload, and refuses everything else with a one-line reason.
+// 128,464 bytes, whatever its first bytes, or a program file that starts with "MZ" and is
+// longer), takes the last 128,464 bytes as the payload, and refuses everything else with a
+// one-line reason.
 #include <algorithm>
 #include <variant>
 
@@ -11,7 +12,10 @@ namespace intro::fuzz {
 
 Finding fuzzPayloadFile(Input input) {
   const bool startsMZ = input.size() >= 2 && input[0] == 'M' && input[1] == 'Z';
-  const bool isShow = startsMZ ? input.size() > kPayloadSize : input.size() == kPayloadSize;
+  // A payload image may begin with "M", "Z" like any other bytes; a program file needs room for
+  // its program in front of the payload.
+  const bool isProgram = startsMZ && input.size() > kPayloadSize;
+  const bool isShow = isProgram || input.size() == kPayloadSize;
   const auto loaded = payloadFromBytes(input);
   if (const auto* error = std::get_if<LoadError>(&loaded)) {
     if (isShow) return "a show file was refused: " + error->message;
@@ -22,8 +26,9 @@ Finding fuzzPayloadFile(Input input) {
   }
   if (!isShow) return "a file of " + std::to_string(input.size()) + " bytes was taken as a show";
   const auto& show = std::get<LoadedPayload>(loaded);
-  if (show.payloadStart != input.size() - kPayloadSize) return "the payload starts in the wrong place";
-  if (show.form != (startsMZ ? PayloadForm::ProgramFile : PayloadForm::Image))
+  if (show.payloadStart != input.size() - kPayloadSize)
+    return "the payload starts in the wrong place";
+  if (show.form != (isProgram ? PayloadForm::ProgramFile : PayloadForm::Image))
     return "the file's form is wrong";
   if (!std::equal(show.image.bytes.begin(), show.image.bytes.end(),
                   input.begin() + static_cast<std::ptrdiff_t>(show.payloadStart)))

@@ -19,9 +19,7 @@ constexpr hw::Nanos kKeyTimeUnit_ns = 100'000'000;
 // start effect and the entrance before it take under half a minute. Three minutes is safe.
 constexpr hw::Nanos kShutDownWithin_ns = 180 * hw::kNanosPerSecond;
 
-std::string asMillis(hw::Nanos t_ns) {
-  return std::to_string(t_ns / 1'000'000) + " ms";
-}
+std::string asMillis(hw::Nanos t_ns) { return std::to_string(t_ns / 1'000'000) + " ms"; }
 
 }  // namespace
 
@@ -36,9 +34,8 @@ Finding fuzzWholePayload(Input input) {
   const testing::RecordingHost& host = run.host;
   const hw::VirtualPC& pc = run.run.pc;
 
-  const auto reads = std::count_if(host.keys.begin(), host.keys.end(), [](const auto& k) {
-    return k.event == hw::KeyEvent::Read;
-  });
+  const auto reads = std::count_if(host.keys.begin(), host.keys.end(),
+                                   [](const auto& k) { return k.event == hw::KeyEvent::Read; });
   if (reads > 1) return "the show read " + std::to_string(reads) + " keystrokes";
   const bool exitClears = static_cast<std::int8_t>(payload.u8(field::exitEffect)) != 10;
   if (auto changed = readOnlyPartsChanged(payload, run.run.image, reads == 1 && exitClears);

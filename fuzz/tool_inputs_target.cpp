@@ -1,0 +1,272 @@
+// The show tools' inputs. The first byte picks what the rest is (its value modulo the count):
+//   0  a show description, built against a folder of good picture, script, tune and font files
+//   1  script text, parsed; what it gives must come back unchanged through scriptToText
+//   2  script bytes, written as text and parsed back to the same bytes
+//   3  tune text (MML), parsed; what it gives must come back unchanged through notesToMml
+//   4  notes (4 bytes each), written as MML and parsed back to the same bytes
+//   5  a PNG file, read as a picture
+//   6  script bytes, read by the tools' script reading, which must meet the same characters and
+//      the same end as the player's own script reader
+//   7  a payload (cut or padded with zeros), checked, extracted and built again byte for byte
+//   8  a GIF file, read by the strict reader the renderer's tests use
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <system_error>
+#include <variant>
+
+#include "fuzz/fuzz_targets.h"
+#include "media/gif_reader.h"
+#include "payload/payload_builder.h"
+#include "scroller/script_reader.h"
+#include "tools/indexed_png.h"
+#include "tools/mml_tune.h"
+#include "tools/script_file.h"
+#include "tools/script_reading.h"
+#include "tools/show_builder.h"
+#include "tools/show_checker.h"
+#include "tools/show_extractor.h"
+
+namespace intro::fuzz {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+enum Mode : std::uint8_t {
+  kDescription,
+  kScriptText,
+  kScriptBytes,
+  kTuneText,
+  kNoteBytes,
+  kPng,
+  kScriptReading,
+  kExtractAndBuild,
+  kGif,
+  kModes
+};
+
+bool oneLine(const std::string& s) {
+  return !s.empty() && s.find_first_of("\r\n") == std::string::npos;
+}
+
+std::string_view asText(Input body) {
+  return {reinterpret_cast<const char*>(body.data()), body.size()};
+}
+
+bool writeFile(const fs::path& path, Input bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+// A folder of its own for this process, made once with the good files of an extracted show
+// (picture, script, tune, fonts and show.txt) for descriptions to name, and removed at exit.
+struct WorkFolder {
+  fs::path dir = fs::temp_directory_path() / ("intro-fuzz-tools-" + std::to_string(getpid()));
+  WorkFolder() {
+    fs::create_directories(dir);
+    tools::extractShow(toolFixtureShow(), dir / "good", "fuzz");
+  }
+  ~WorkFolder() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+const fs::path& workFolder() {
+  static const WorkFolder folder;
+  return folder.dir;
+}
+
+Finding description(Input body) {
+  const auto built = tools::buildShow(asText(body), workFolder() / "good", "show.txt");
+  if (const auto* error = std::get_if<tools::BuildError>(&built))
+    return oneLine(error->text()) ? "" : "a build error of more than one line: " + error->text();
+  tools::checkShow(std::get<PayloadImage>(built));
+  return {};
+}
+
+Bytes withoutTrailingZeros(Bytes b) {
+  while (!b.empty() && b.back() == 0) b.pop_back();
+  return b;
+}
+
+Finding scriptBytesRoundTrip(const Bytes& bytes) {
+  const std::string text = tools::scriptToText(bytes);
+  const auto again = tools::parseScriptText(text);
+  if (const auto* error = std::get_if<tools::TextError>(&again))
+    return "scriptToText wrote text that does not parse: line " + std::to_string(error->line) +
+           ": " + error->message;
+  if (withoutTrailingZeros(std::get<Bytes>(again)) != withoutTrailingZeros(bytes))
+    return "script bytes changed through scriptToText and back";
+  return {};
+}
+
+Finding scriptText(Input body) {
+  const auto parsed = tools::parseScriptText(asText(body));
+  if (const auto* error = std::get_if<tools::TextError>(&parsed))
+    return oneLine(error->message) ? "" : "a script error of more than one line";
+  return scriptBytesRoundTrip(std::get<Bytes>(parsed));
+}
+
+Finding notesRoundTrip(const std::vector<NoteBytes>& notes) {
+  const std::string text = tools::notesToMml(notes);
+  const auto again = tools::parseMmlTune(text);
+  if (const auto* error = std::get_if<tools::TextError>(&again))
+    return "notesToMml wrote a tune that does not parse: " + error->message;
+  const auto& back = std::get<std::vector<NoteBytes>>(again);
+  const bool same =
+      std::equal(notes.begin(), notes.end(), back.begin(), back.end(),
+                 [](const NoteBytes& a, const NoteBytes& b) {
+                   return a.octave == b.octave && a.tone == b.tone && a.length == b.length;
+                 });
+  return same ? "" : "notes changed through notesToMml and back";
+}
+
+Finding tuneText(Input body) {
+  const auto parsed = tools::parseMmlTune(asText(body));
+  if (const auto* error = std::get_if<tools::TextError>(&parsed))
+    return oneLine(error->message) ? "" : "a tune error of more than one line";
+  return notesRoundTrip(std::get<std::vector<NoteBytes>>(parsed));
+}
+
+Finding noteBytes(Input body) {
+  std::vector<NoteBytes> notes;
+  for (std::size_t i = 0; i + 4 <= body.size() && notes.size() < kMaxNotes; i += 4)
+    notes.push_back(
+        {body[i], body[i + 1], static_cast<std::uint16_t>(body[i + 2] | body[i + 3] << 8)});
+  return notesRoundTrip(notes);
+}
+
+Finding png(Input body) {
+  const fs::path path = workFolder() / "input.png";
+  if (!writeFile(path, body)) return {};
+  const auto read = tools::readPng(path.string());
+  if (!read.error.empty()) return oneLine(read.error) ? "" : "a PNG error of more than one line";
+  const auto& image = read.image;
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * image.height)
+    return "a PNG read with the wrong pixel count";
+  if (image.colours < 1 || image.colours > 256)
+    return "a PNG read with " + std::to_string(image.colours) + " colours";
+  tools::withPicture(makeShippedPayload(), path);
+  return {};
+}
+
+// The characters the player's script reader yields on one pass, and whether the pass ran off the
+// end of the script; nothing when its commands pause longer than the limit.
+struct PlayerPass {
+  std::vector<std::uint8_t> characters;
+  bool ranOff = false;
+};
+std::optional<PlayerPass> playerPass(const PayloadImage& payload) {
+  PayloadImage image = payload;
+  hw::NullHost host;
+  hw::VirtualPC pc(host);
+  ShowContext ctx{image, pc};
+  pc.setTimeLimit(60 * hw::kNanosPerSecond);
+  PlayerPass pass;
+  try {
+    pc.setVideoMode(0x13);
+    for (;;) {
+      const scroller::ScriptChar c = scroller::processCommands(ctx, scroller::readScriptChar(ctx));
+      if (c.end) break;
+      pass.characters.push_back(c.ch);
+    }
+  } catch (const hw::RunStopped&) {
+    return std::nullopt;
+  }
+  pass.ranOff = scroller::readPastScriptEnd(ctx);
+  return pass;
+}
+
+Finding scriptReading(Input body) {
+  PayloadImage image = makeShippedPayload();
+  const auto script = image.span(field::scriptText);
+  std::fill(script.begin(), script.end(), 0);
+  std::copy_n(body.begin(), std::min(body.size(), script.size()), script.begin());
+  const tools::ScriptReading reading = tools::readScript(script, image.span(field::patternLengths));
+  std::vector<std::uint8_t> characters;
+  bool ranOff = false;
+  for (const tools::ScriptItem& item : reading.items) {
+    if (item.kind == tools::ScriptItemKind::Character) characters.push_back(item.character);
+    if (item.kind == tools::ScriptItemKind::RanOff) ranOff = true;
+  }
+  const auto player = playerPass(image);
+  if (!player) return {};
+  if (characters != player->characters)
+    return "the tools read " + std::to_string(characters.size()) + " characters, the player " +
+           std::to_string(player->characters.size()) + " (or others)";
+  if (ranOff != player->ranOff || reading.endMarkerReached == player->ranOff)
+    return "the tools and the player disagree about the end of the script";
+  return {};
+}
+
+Finding extractAndBuild(Input body) {
+  PayloadImage payload{};
+  std::copy_n(body.begin(), std::min(body.size(), kPayloadSize), payload.bytes.begin());
+  tools::checkShow(payload);
+  const fs::path dir = workFolder() / "extracted";
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  const auto extracted = tools::extractShow(payload, dir, "fuzz");
+  if (!extracted.error.empty()) return "extract failed: " + extracted.error;
+  const auto built = tools::buildShowFile(dir / tools::kDescriptionFileName);
+  if (const auto* error = std::get_if<tools::BuildError>(&built))
+    return "the extracted show does not build: " + error->text();
+  const auto& again = std::get<PayloadImage>(built);
+  const auto diff = std::mismatch(payload.bytes.begin(), payload.bytes.end(), again.bytes.begin());
+  if (diff.first != payload.bytes.end())
+    return "extract and build changed payload byte " +
+           std::to_string(diff.first - payload.bytes.begin());
+  return {};
+}
+
+Finding gif(Input body) {
+  media::GifInfo info;
+  const std::string error = media::readGif(body, info, [](const media::GifFrameView&) {});
+  return error.empty() || oneLine(error) ? "" : "a GIF error of more than one line";
+}
+
+}  // namespace
+
+PayloadImage toolFixtureShow() {
+  PayloadImage show = makeTestPatternPayload();
+  std::array<std::uint8_t, kBankFontSize> font{};
+  for (std::size_t i = 0; i < font.size(); ++i) font[i] = static_cast<std::uint8_t>(i * 13);
+  setBankFont(show, 0, font);
+  return show;
+}
+
+Finding fuzzToolInputs(Input input) {
+  if (input.empty()) return {};
+  const Input body = input.subspan(1);
+  switch (input[0] % kModes) {
+    case kDescription:
+      return description(body);
+    case kScriptText:
+      return scriptText(body);
+    case kScriptBytes:
+      return scriptBytesRoundTrip({body.begin(), body.end()});
+    case kTuneText:
+      return tuneText(body);
+    case kNoteBytes:
+      return noteBytes(body);
+    case kPng:
+      return png(body);
+    case kScriptReading:
+      return scriptReading(body);
+    case kExtractAndBuild:
+      return extractAndBuild(body);
+    default:
+      return gif(body);
+  }
+}
+
+}  // namespace intro::fuzz
