@@ -138,6 +138,12 @@ TEST(Wipes, AStepTakesTwoRefreshesWhileASlotRotatesAndOneWhenEverySlotIsOff) {
       EXPECT_EQ(b.run(w.index), w.steps) << "wipe " << w.index;
     }
   }
+  // A rotation of four colours (32 port accesses) ends inside the retrace pulse, so the step's
+  // second wait returns at once: one refresh a step although the slot rotates.
+  PayloadImage small = makeTestPatternPayload();
+  setCycleSlot(small, 0, 112, 115, 0, 0);
+  TransitionBench s(small, false);
+  EXPECT_EQ(s.run(2), 200);
   // A slot that rotates on every other call: steps alternate between one and two refreshes.
   PayloadImage everyOther = makeTestPatternPayload();
   setCycleSlot(everyOther, 0, 112, 143, 2, 0);
