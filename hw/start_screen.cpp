@@ -5,12 +5,15 @@
 
 namespace intro::hw {
 
+namespace {
+
+constexpr std::size_t kColumns = 80;
+constexpr std::size_t kRows = 25;
+constexpr std::uint8_t kLightGreyOnBlack = 0x07;
+
+}  // namespace
+
 TextScreenBytes makeDosPromptScreen(std::string_view command) {
-  TextScreenBytes s{};
-  for (std::size_t i = 0; i < s.size(); i += 2) {
-    s[i] = ' ';
-    s[i + 1] = 0x07;  // light grey on black
-  }
   const std::vector<std::string> lines = {
       "",
       "C:\\>cd \\SHOWS",
@@ -26,9 +29,28 @@ TextScreenBytes makeDosPromptScreen(std::string_view command) {
       "",
       "C:\\SHOWS>" + std::string(command),
   };
-  for (std::size_t row = 0; row < lines.size() && row < 25; ++row)
-    for (std::size_t col = 0; col < lines[row].size() && col < 80; ++col)
-      s[2 * (80 * row + col)] = static_cast<std::uint8_t>(lines[row][col]);
+  // Lines longer than the screen is wide go on in the next row, as DOS writes them; when the rows
+  // run out the screen has scrolled, so the last 25 stay.
+  std::vector<std::string> rows;
+  for (const std::string& line : lines) {
+    std::size_t at = 0;
+    do {
+      rows.push_back(line.substr(at, kColumns));
+      at += kColumns;
+    } while (at < line.size());
+  }
+  const std::size_t firstShown = rows.size() > kRows ? rows.size() - kRows : 0;
+
+  TextScreenBytes s{};
+  for (std::size_t i = 0; i < s.size(); i += 2) {
+    s[i] = ' ';
+    s[i + 1] = kLightGreyOnBlack;
+  }
+  for (std::size_t row = 0; row + firstShown < rows.size(); ++row) {
+    const std::string& text = rows[row + firstShown];
+    for (std::size_t col = 0; col < text.size(); ++col)
+      s[2 * (kColumns * row + col)] = static_cast<std::uint8_t>(text[col]);
+  }
   return s;
 }
 

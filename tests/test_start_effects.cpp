@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "driver/intro_driver.h"
@@ -169,6 +170,31 @@ TEST(StartEffects, AWholeShowsTextRefreshesChangeAsTheEffectRuns) {
           i == 0 || text[i]->frame != text[i - 1]->frame || text[i]->dac != text[i - 1]->dac;
     EXPECT_EQ(distinct, c.distinctScreens) << "effect " << c.effect;
   }
+}
+
+// The characters of row `row` of a text screen.
+std::string rowText(const hw::TextScreenBytes& screen, int row) {
+  std::string text;
+  for (int col = 0; col < 80; ++col)
+    text += static_cast<char>(screen[static_cast<std::size_t>(2 * (80 * row + col))]);
+  return text;
+}
+
+TEST(DosPromptScreen, ShowsTheCommandOnThePromptLineAndWrapsOrScrollsALongOne) {
+  const auto screen = hw::makeDosPromptScreen("INTRO SHOW1.EXE");
+  EXPECT_EQ(rowText(screen, 12).substr(0, 25), "C:\\SHOWS>INTRO SHOW1.EXE ");
+  for (std::size_t i = 1; i < screen.size(); i += 2) ASSERT_EQ(screen[i], 0x07);
+
+  const std::string longName(100, 'X');
+  const auto wrapped = hw::makeDosPromptScreen("INTRO " + longName);
+  EXPECT_EQ(rowText(wrapped, 12), "C:\\SHOWS>INTRO " + longName.substr(0, 65));
+  EXPECT_EQ(rowText(wrapped, 13), longName.substr(65) + std::string(45, ' '));
+
+  // A prompt line of 2,001 characters needs 26 rows: the screen has scrolled and shows its end.
+  const std::string huge(1991, 'Y');
+  const auto scrolled = hw::makeDosPromptScreen(huge + "Z");
+  EXPECT_EQ(rowText(scrolled, 24), "Z" + std::string(79, ' '));
+  EXPECT_EQ(rowText(scrolled, 0), std::string(80, 'Y'));
 }
 
 // How the text screen shows what the effects do: 720 x 400, 9 x 16 cells, colours through the
