@@ -8,23 +8,13 @@ namespace intro::media {
 
 namespace {
 
-void graphicsToRgb(const hw::RefreshView& v, RgbImage& out) {
-  std::uint8_t lut[256][3];
-  for (int i = 0; i < 256; ++i)
-    for (int c = 0; c < 3; ++c) lut[i][c] = dacTo8Bit(v.dac[static_cast<std::size_t>(3 * i + c)]);
-  std::uint8_t* p = out.rgb.data();
-  for (std::uint8_t index : v.frameBuffer) {
-    p[0] = lut[index][0];
-    p[1] = lut[index][1];
-    p[2] = lut[index][2];
-    p += 3;
-  }
-}
+constexpr int kGraphicsWidth = 320, kGraphicsHeight = 200;
+constexpr int kTextWidth = 720, kTextHeight = 400;
 
 // VGA text mode: 80 x 25 cells of 9 x 16 dots. The ninth dot repeats the eighth for the line
 // graphics codes 0xC0 to 0xDF and shows the background otherwise. Blinking is off, so attribute
 // bit 7 selects one of 16 background colours.
-void textToRgb(const hw::RefreshView& v, RgbImage& out) {
+void textToIndexes(const hw::RefreshView& v, std::uint8_t* out) {
   const auto& toDac = hw::textAttributeToDac();
   for (int row = 0; row < 25; ++row) {
     for (int col = 0; col < 80; ++col) {
@@ -35,11 +25,10 @@ void textToRgb(const hw::RefreshView& v, RgbImage& out) {
       const bool lineGraphics = ch >= 0xC0 && ch <= 0xDF;
       for (int y = 0; y < 16; ++y) {
         const std::uint8_t bits = v.fontPlane[static_cast<std::size_t>(32 * ch + y)];
-        std::uint8_t* p = out.rgb.data() + 3 * ((16 * row + y) * 720 + 9 * col);
+        std::uint8_t* p = out + (16 * row + y) * kTextWidth + 9 * col;
         for (int x = 0; x < 9; ++x) {
           const bool on = x < 8 ? (bits >> (7 - x)) & 1 : lineGraphics && (bits & 1);
-          const std::uint8_t idx = on ? fg : bg;
-          for (int c = 0; c < 3; ++c) p[3 * x + c] = dacTo8Bit(v.dac[3u * idx + c]);
+          p[x] = on ? fg : bg;
         }
       }
     }
@@ -48,18 +37,46 @@ void textToRgb(const hw::RefreshView& v, RgbImage& out) {
 
 }  // namespace
 
-void refreshToRgb(const hw::RefreshView& view, RgbImage& out) {
+void refreshToIndexed(const hw::RefreshView& view, IndexedImage& out) {
   const bool text = view.mode == hw::VideoMode::Text;
-  out.width = text ? 720 : 320;
-  out.height = text ? 400 : 200;
-  out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);
+  out.width = text ? kTextWidth : kGraphicsWidth;
+  out.height = text ? kTextHeight : kGraphicsHeight;
+  out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
   if (view.blank) {
-    std::fill(out.rgb.begin(), out.rgb.end(), 0);
-  } else if (text) {
-    textToRgb(view, out);
-  } else {
-    graphicsToRgb(view, out);
+    std::fill(out.pixels.begin(), out.pixels.end(), 0);
+    out.palette.fill(0);
+    return;
   }
+  for (std::size_t i = 0; i < out.palette.size(); ++i) out.palette[i] = dacTo8Bit(view.dac[i]);
+  if (text) {
+    textToIndexes(view, out.pixels.data());
+  } else {
+    std::copy(view.frameBuffer.begin(), view.frameBuffer.end(), out.pixels.begin());
+  }
+}
+
+void refreshToRgb(const hw::RefreshView& view, RgbImage& out) {
+  thread_local IndexedImage indexed;
+  refreshToIndexed(view, indexed);
+  out.width = indexed.width;
+  out.height = indexed.height;
+  out.rgb.resize(indexed.pixels.size() * 3);
+  std::uint8_t* p = out.rgb.data();
+  for (std::uint8_t index : indexed.pixels) {
+    std::copy_n(indexed.palette.data() + 3 * index, 3, p);
+    p += 3;
+  }
+}
+
+void indexedToPackedColours(const IndexedImage& image, std::vector<std::uint32_t>& out) {
+  std::uint32_t packed[256];
+  for (int i = 0; i < 256; ++i) {
+    const std::uint8_t* c = image.palette.data() + 3 * i;
+    packed[i] = std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2];
+  }
+  out.resize(image.pixels.size());
+  std::transform(image.pixels.begin(), image.pixels.end(), out.begin(),
+                 [&](std::uint8_t index) { return packed[index]; });
 }
 
 }  // namespace intro::media

@@ -2,6 +2,7 @@
 // graphics mode, 720 x 400 in text mode (9-dot cells), every colour through the DAC.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,16 @@ struct RgbImage {
   std::vector<std::uint8_t> rgb;  // width * height * 3, row by row
 };
 
+// The same picture as DAC indexes and the 256 colours they stand for. Exact: every pixel the
+// monitor showed is one DAC entry (the frame buffer byte in graphics mode, the attribute colour's
+// DAC entry in text mode), so no colour is ever approximated.
+struct IndexedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;         // width * height DAC indexes, row by row
+  std::array<std::uint8_t, 768> palette{};  // 8-bit R, G, B of each index
+};
+
 // A 6-bit DAC component as an 8-bit value: v * 255 / 63, rounded.
 constexpr std::uint8_t dacTo8Bit(std::uint8_t v) {
   return static_cast<std::uint8_t>(((v & 0x3F) * 255 + 31) / 63);
@@ -22,5 +33,11 @@ constexpr std::uint8_t dacTo8Bit(std::uint8_t v) {
 
 // The refresh as shown; a blanked screen is black. Reuses out's storage.
 void refreshToRgb(const hw::RefreshView& view, RgbImage& out);
+
+// The refresh as shown, as indexes; a blanked screen is index 0 with an all-black palette.
+void refreshToIndexed(const hw::RefreshView& view, IndexedImage& out);
+
+// Each pixel's colour packed as 0xRRGGBB (for telling whether two pictures look the same).
+void indexedToPackedColours(const IndexedImage& image, std::vector<std::uint32_t>& out);
 
 }  // namespace intro::media

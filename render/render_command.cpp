@@ -1,11 +1,129 @@
-// `intro render`: the offline renderer.
+// `intro render`: the offline renderer. Runs the show on the virtual PC as fast as the machine
+// allows and writes what a person would have seen and heard; OUT's extension picks the kind.
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <filesystem>
 
 #include "cli/commands.h"
+#include "cli/run_options.h"
+#include "render/render_job.h"
 
 namespace intro::cli {
 
-// Placeholder until the renderer is built.
-void addRenderCommand(CLI::App&, int&) {}
+namespace {
+
+struct RenderCommandOptions {
+  ShowOptions show;
+  std::string outPath;
+  std::vector<std::string> at, refresh;
+  std::string size;
+  int scale = 2;
+  bool rawAspect = false;
+  std::uint64_t keyAfterScript = 0;
+  double duration_s = 600;
+  bool force = false;
+  bool quiet = false;
+};
+
+int runRender(const RenderCommandOptions& o, bool keyAtGiven, bool keyAfterScriptGiven) {
+  using namespace intro::render;
+  RenderJob job;
+  job.outPath = o.outPath;
+  const auto kind = outputKindOf(o.outPath);
+  if (!kind) {
+    reportError(o.outPath +
+                ": the output's extension names its kind: .png, .gif, .wav, .mp4, "
+                ".mkv or .webm");
+    return kExitBadInput;
+  }
+  job.kind = *kind;
+  if (job.kind != OutputKind::Png && !(o.at.empty() && o.refresh.empty())) {
+    reportError("--at and --refresh choose .png snapshots; a " +
+                std::filesystem::path(o.outPath).extension().string() +
+                " render takes the whole run");
+    return kExitBadInput;
+  }
+  if (auto error = planSnapshots(o.at, o.refresh, job.snapshots); !error.empty()) {
+    reportError(error);
+    return kExitBadInput;
+  }
+  job.frame.scale = o.scale;
+  job.frame.rawAspect = o.rawAspect;
+  if (!o.size.empty())
+    if (auto error = parseFrameSize(o.size, job.frame); !error.empty()) {
+      reportError(error);
+      return kExitBadInput;
+    }
+  job.force = o.force;
+  job.quiet = o.quiet;
+  job.limit_ns = static_cast<hw::Nanos>(std::llround(o.duration_s * 1e9));
+  // With --key-after-script the default keystroke at 10 s would cut the script short.
+  if (keyAtGiven || !keyAfterScriptGiven)
+    for (double s : o.show.keyAt_s)
+      job.keyTimes.push_back(static_cast<hw::Nanos>(std::llround(s * 1e9)));
+  if (keyAfterScriptGiven) job.keyAfterScriptEnds = o.keyAfterScript;
+
+  auto show = loadShow(o.show);
+  if (!show) return kExitBadInput;
+  job.show = &*show;
+  switch (job.kind) {
+    case OutputKind::Png:
+      return renderSnapshots(job);
+    case OutputKind::Gif:
+      return renderGif(job);
+    case OutputKind::Wav:
+      return renderWav(job);
+    default:
+      return renderVideo(job);
+  }
+}
+
+}  // namespace
+
+void addRenderCommand(CLI::App& app, int& exitCode) {
+  static RenderCommandOptions o;
+  CLI::App* sub = app.add_subcommand(
+      "render",
+      "Run the show on the virtual PC as fast as possible and write what a person would have "
+      "seen and heard. OUT's extension picks the kind: .png (snapshots, with --at or --refresh), "
+      ".gif (animated), .wav (the tune, 48 kHz), .mp4, .mkv or .webm (picture and sound, through "
+      "the ffmpeg program)");
+  addShowOptions(*sub, o.show);
+  sub->add_option("-o,--output", o.outPath, "The file to write (OUT)")->required();
+  sub->add_option("--at", o.at,
+                  "PNG: snapshot of the refresh showing at this virtual time in seconds, or of "
+                  "every refresh in a range FIRST-LAST (repeatable; several are numbered "
+                  "OUT-NNNNNN.png by refresh)");
+  sub->add_option("--refresh", o.refresh,
+                  "PNG: snapshot of refresh N (from 0), or of every refresh in a range FIRST-LAST "
+                  "(repeatable)");
+  auto* size = sub->add_option("--size", o.size,
+                               "Picture size WIDTHxHEIGHT; every refresh is stretched to it");
+  sub->add_option("--scale", o.scale,
+                  "Picture size as a multiple: a 4:3 frame of 320N x 240N, or with "
+                  "--no-aspect-ratio N times the mode's own dots")
+      ->check(CLI::Range(1, render::kMaxScale))
+      ->capture_default_str()
+      ->excludes(size);
+  sub->add_flag("--no-aspect-ratio", o.rawAspect,
+                "Keep the mode's own dots (320x200 picture, 720x400 text screen) instead of the "
+                "monitor's 4:3 frame; an animation takes the size of its first refresh")
+      ->excludes(size);
+  sub->add_option("--key-after-script", o.keyAfterScript,
+                  "The keystroke comes once the script has met its end marker N times (to "
+                  "capture a whole show once); without --key-at, no keystroke comes at 10 s")
+      ->check(CLI::PositiveNumber);
+  sub->add_option("--duration", o.duration_s,
+                  "Hard limit of virtual time in seconds: the render stops there even if the show "
+                  "has not ended (exit code 3; what was shown until then is written)")
+      ->check(CLI::Range(0.001, 86400.0))
+      ->capture_default_str();
+  sub->add_flag("--force", o.force, "Replace OUT if it exists");
+  sub->add_flag("-q,--quiet", o.quiet, "No progress line on standard error");
+  sub->callback([sub, &exitCode] {
+    exitCode = runRender(o, sub->get_option("--key-at")->count() > 0,
+                         sub->get_option("--key-after-script")->count() > 0);
+  });
+}
 
 }  // namespace intro::cli

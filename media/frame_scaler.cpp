@@ -1,0 +1,60 @@
+#include "media/frame_scaler.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace intro::media {
+
+namespace {
+
+std::vector<int> sourceIndexes(int src, int dst) {
+  std::vector<int> map(static_cast<std::size_t>(std::max(dst, 0)));
+  for (int d = 0; d < dst; ++d)
+    map[static_cast<std::size_t>(d)] = static_cast<int>(static_cast<std::int64_t>(d) * src / dst);
+  return map;
+}
+
+// The first and one-past-last output index whose source lies in [first, last).
+std::pair<int, int> outputSpan(const std::vector<int>& map, int first, int last) {
+  const auto begin = std::lower_bound(map.begin(), map.end(), first);
+  const auto end = std::lower_bound(begin, map.end(), last);
+  return {static_cast<int>(begin - map.begin()), static_cast<int>(end - map.begin())};
+}
+
+}  // namespace
+
+NearestScaler::NearestScaler(int srcWidth, int srcHeight, int dstWidth, int dstHeight)
+    : srcWidth_(srcWidth),
+      srcHeight_(srcHeight),
+      srcX_(sourceIndexes(srcWidth, dstWidth)),
+      srcY_(sourceIndexes(srcHeight, dstHeight)) {}
+
+PixelRect NearestScaler::dstRectShowing(const PixelRect& src) const {
+  const auto [x0, x1] = outputSpan(srcX_, src.x, src.x + src.width);
+  const auto [y0, y1] = outputSpan(srcY_, src.y, src.y + src.height);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void NearestScaler::scale(const std::uint8_t* src, const PixelRect& dst, std::uint8_t* out) const {
+  const bool sameWidth = dstWidth() == srcWidth_;
+  int lastSrcRow = -1;
+  const std::uint8_t* lastRow = nullptr;
+  for (int y = dst.y; y < dst.y + dst.height; ++y) {
+    const int sy = srcY_[static_cast<std::size_t>(y)];
+    std::uint8_t* row = out + static_cast<std::size_t>(y - dst.y) * dst.width;
+    if (sy == lastSrcRow) {
+      std::memcpy(row, lastRow, static_cast<std::size_t>(dst.width));  // a repeated row
+    } else {
+      const std::uint8_t* s = src + static_cast<std::size_t>(sy) * srcWidth_;
+      if (sameWidth) {
+        std::memcpy(row, s + dst.x, static_cast<std::size_t>(dst.width));
+      } else {
+        for (int x = 0; x < dst.width; ++x) row[x] = s[srcX_[static_cast<std::size_t>(dst.x + x)]];
+      }
+    }
+    lastSrcRow = sy;
+    lastRow = row;
+  }
+}
+
+}  // namespace intro::media

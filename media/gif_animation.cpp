@@ -1,0 +1,161 @@
+#include "media/gif_animation.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "media/gif_encoder.h"
+
+namespace intro::media {
+
+namespace {
+
+std::int64_t toCentis(hw::Nanos t_ns) {
+  return (std::max<hw::Nanos>(t_ns, 0) + 5'000'000) / 10'000'000;
+}
+
+// The smallest rectangle that holds every pixel whose colour differs (empty when none does).
+PixelRect changedRect(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
+                      int width, int height) {
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
+  auto row = [&](const std::vector<std::uint32_t>& v, int y) {
+    return v.data() + static_cast<std::size_t>(y) * width;
+  };
+  int y0 = 0;
+  while (y0 < height && std::memcmp(row(a, y0), row(b, y0), rowBytes) == 0) ++y0;
+  if (y0 == height) return {};
+  int y1 = height - 1;
+  while (y1 > y0 && std::memcmp(row(a, y1), row(b, y1), rowBytes) == 0) --y1;
+  int x0 = width, x1 = -1;
+  for (int y = y0; y <= y1; ++y) {
+    const std::uint32_t *ra = row(a, y), *rb = row(b, y);
+    for (int x = 0; x < x0; ++x)
+      if (ra[x] != rb[x]) {
+        x0 = x;
+        break;
+      }
+    for (int x = width - 1; x > x1; --x)
+      if (ra[x] != rb[x]) {
+        x1 = x;
+        break;
+      }
+  }
+  if (x1 < x0) return {};  // only rows that differ in no column: cannot happen, kept safe
+  return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+}  // namespace
+
+GifAnimation::GifAnimation(std::FILE* out, int width, int height)
+    : out_(out), width_(width), height_(height) {
+  std::vector<std::uint8_t> header;
+  gif::appendHeader(header, width, height);
+  write(header);
+}
+
+void GifAnimation::add(const IndexedImage& picture, hw::Nanos start_ns) {
+  const std::int64_t start_cs = toCentis(start_ns);
+  const bool sameSize = hasPending_ && pending_.image.width == picture.width &&
+                        pending_.image.height == picture.height;
+  // Looks the same (most often: the very same indexes and colours): the pending frame lasts longer.
+  if (sameSize && pending_.image.palette == picture.palette &&
+      pending_.image.pixels == picture.pixels)
+    return;
+  indexedToPackedColours(picture, scratch_);
+  if (sameSize && pending_.colours == scratch_) return;
+  if (hasPending_ && start_cs - pendingStart_cs_ >= kMinDelay_cs) {
+    commitPending(start_cs);
+    hasPending_ = false;
+  }
+  // A pending picture that would stand for less than the shortest delay is replaced, and its
+  // successor starts in its place.
+  if (!hasPending_) pendingStart_cs_ = start_cs;
+  pending_.image = picture;
+  pending_.colours.swap(scratch_);
+  hasPending_ = true;
+}
+
+const NearestScaler& GifAnimation::scalerFor(const IndexedImage& image) {
+  for (const auto& s : scalers_)
+    if (s->srcWidth() == image.width && s->srcHeight() == image.height) return *s;
+  scalers_.push_back(std::make_unique<NearestScaler>(image.width, image.height, width_, height_));
+  return *scalers_.back();
+}
+
+void GifAnimation::commitPending(std::int64_t end_cs) {
+  const std::int64_t delay_cs = std::max<std::int64_t>(end_cs - pendingStart_cs_, 0);
+  const IndexedImage& image = pending_.image;
+  const NearestScaler& scaler = scalerFor(image);
+  PixelRect rect{0, 0, width_, height_};
+  if (hasReference_ && reference_.image.width == image.width &&
+      reference_.image.height == image.height) {
+    const PixelRect changed =
+        changedRect(reference_.colours, pending_.colours, image.width, image.height);
+    rect = changed.empty() ? PixelRect{} : scaler.dstRectShowing(changed);
+  }
+  if (rect.empty()) {  // nothing that shows at this size changed: the frame before stays longer
+    committed_.back().delay_cs += delay_cs;
+    return;
+  }
+  CommittedFrame frame{delay_cs, image.pixels.empty() ? std::uint8_t{0} : image.pixels[0],
+                       image.palette};
+  // The worker scales and codes; the scalers live as long as the animation and are only read.
+  coder_.run(
+      [rect, &scaler, pixels = image.pixels, palette = image.palette] {
+        std::vector<std::uint8_t> scaled(static_cast<std::size_t>(rect.width) * rect.height);
+        scaler.scale(pixels.data(), rect, scaled.data());
+        FrameBytes bytes;
+        gif::appendFrame(bytes, rect, scaled.data(), palette, 0);
+        return bytes;
+      },
+      [this](FrameBytes bytes) { writeFrame(std::move(bytes)); });
+  committed_.push_back(frame);
+  std::swap(reference_, pending_);
+  hasReference_ = true;
+}
+
+// Writes the oldest committed frame, whose delay is final.
+void GifAnimation::writeFrame(FrameBytes bytes) {
+  const CommittedFrame frame = committed_.front();
+  committed_.pop_front();
+  std::int64_t delay_cs = frame.delay_cs;
+  // A delay longer than one frame can carry goes on in frames that redraw one unchanged pixel.
+  while (delay_cs > gif::kMaxDelay_cs) {
+    const int chunk = delay_cs - gif::kMaxDelay_cs >= kMinDelay_cs
+                          ? gif::kMaxDelay_cs
+                          : gif::kMaxDelay_cs - kMinDelay_cs;
+    gif::setDelay(bytes, 0, chunk);
+    write(bytes);
+    ++framesWritten_;
+    delay_cs -= chunk;
+    bytes.clear();
+    gif::appendFrame(bytes, PixelRect{0, 0, 1, 1}, &frame.topLeft, frame.palette, 0);
+  }
+  gif::setDelay(bytes, 0, static_cast<int>(delay_cs));
+  write(bytes);
+  ++framesWritten_;
+}
+
+bool GifAnimation::finish(hw::Nanos end_ns) {
+  if (hasPending_) {
+    const std::int64_t end_cs = toCentis(end_ns);
+    if (end_cs - pendingStart_cs_ < kMinDelay_cs && !committed_.empty())
+      committed_.back().delay_cs +=
+          std::max<std::int64_t>(end_cs - pendingStart_cs_, 0);  // too short to show
+    else
+      commitPending(end_cs);
+    hasPending_ = false;
+  }
+  coder_.finish([this](FrameBytes bytes) { writeFrame(std::move(bytes)); });
+  std::vector<std::uint8_t> trailer;
+  gif::appendTrailer(trailer);
+  write(trailer);
+  if (std::fflush(out_) != 0) ok_ = false;
+  return ok_;
+}
+
+void GifAnimation::write(const std::vector<std::uint8_t>& bytes) {
+  if (!ok_) return;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) ok_ = false;
+}
+
+}  // namespace intro::media

@@ -1,0 +1,78 @@
+// An animated GIF of a run: refreshes in, frames out.
+//
+// - Colours are exact: each frame carries the 256 DAC colours of its refresh as its own table.
+// - Consecutive refreshes that look the same are one frame.
+// - A frame draws only the rectangle that changed since the frame before it.
+// - Frames are coded on worker threads and written in order.
+// - Delays are whole centiseconds, taken from the true start times rounded to the nearest
+//   centisecond, so no frame boundary is more than half a centisecond off however long the
+//   animation runs. Viewers show frames shorter than 2 cs for 10 cs, so a picture that would
+//   stand for less gives way to the one after it, which then starts up to a centisecond early.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "hw/timing.h"
+#include "media/frame_scaler.h"
+#include "media/in_order_jobs.h"
+#include "media/refresh_image.h"
+
+namespace intro::media {
+
+class GifAnimation {
+ public:
+  static constexpr int kMinDelay_cs = 2;
+
+  // Every picture is scaled to width x height. Bytes go to out as frames are done.
+  GifAnimation(std::FILE* out, int width, int height);
+
+  // The next picture, shown from start_ns on (times never go back).
+  void add(const IndexedImage& picture, hw::Nanos start_ns);
+  // The animation ends at end_ns. Returns false when writing failed at any point.
+  bool finish(hw::Nanos end_ns);
+
+  int framesWritten() const { return framesWritten_; }
+
+ private:
+  struct Picture {
+    IndexedImage image;
+    std::vector<std::uint32_t> colours;  // packed, to compare looks
+  };
+  // A frame handed to a worker; its delay can still grow until the next one is committed.
+  struct CommittedFrame {
+    std::int64_t delay_cs = 0;
+    std::uint8_t topLeft = 0;  // to continue a delay longer than one frame can carry
+    std::array<std::uint8_t, 768> palette{};
+  };
+  using FrameBytes = std::vector<std::uint8_t>;
+
+  void commitPending(std::int64_t end_cs);
+  void writeFrame(FrameBytes bytes);
+  const NearestScaler& scalerFor(const IndexedImage& image);
+  void write(const std::vector<std::uint8_t>& bytes);
+
+  std::FILE* out_;
+  int width_, height_;
+  bool ok_ = true;
+  std::vector<std::unique_ptr<NearestScaler>> scalers_;
+
+  bool hasPending_ = false;
+  Picture pending_;
+  std::int64_t pendingStart_cs_ = 0;
+
+  bool hasReference_ = false;  // the last picture committed
+  Picture reference_;
+
+  InOrderJobs<FrameBytes> coder_;
+  std::deque<CommittedFrame> committed_;  // one for each frame not yet written, oldest first
+
+  std::vector<std::uint32_t> scratch_;
+  int framesWritten_ = 0;
+};
+
+}  // namespace intro::media

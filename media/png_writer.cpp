@@ -1,0 +1,74 @@
+#include "media/png_writer.h"
+
+#include <png.h>
+
+#include <algorithm>
+
+namespace intro::media {
+
+namespace {
+
+void onError(png_structp png, png_const_charp message) {
+  *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+  png_longjmp(png, 1);
+}
+void onWarning(png_structp, png_const_charp) {}
+
+void append(png_structp png, png_bytep data, png_size_t n) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + n);
+}
+void flush(png_structp) {}
+
+struct PngJob {
+  std::vector<std::uint8_t>* out;
+  const PngPicture* picture;
+  png_color palette[256];
+  int colours;
+  int level;
+};
+
+// libpng reports errors by a long jump back into this function; everything it uses lives in job.
+bool encode(png_structp png, png_infop info, const PngJob* job) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  const PngPicture& p = *job->picture;
+  png_set_write_fn(png, job->out, append, flush);
+  png_set_compression_level(png, job->level);
+  // Scaled pictures repeat whole rows, which the Up filter turns into zeros; choosing a filter
+  // for each row costs more time than it saves in a quick sequence.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE,
+                 job->level >= kPngSmallest ? PNG_FILTER_NONE | PNG_FILTER_UP : PNG_FILTER_NONE);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height), 8,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+               PNG_FILTER_TYPE_BASE);
+  png_set_PLTE(png, info, job->palette, job->colours);
+  png_write_info(png, info);
+  for (int y = 0; y < p.height; ++y)
+    png_write_row(png, p.indexes + static_cast<std::size_t>(y) * p.width);
+  png_write_end(png, info);
+  return true;
+}
+
+}  // namespace
+
+std::string encodePng(const PngPicture& picture, std::vector<std::uint8_t>& out,
+                      int compressionLevel) {
+  PngJob job{&out, &picture, {}, 256, std::clamp(compressionLevel, 0, 9)};
+  for (int i = 0; i < job.colours; ++i)
+    job.palette[i] = {picture.palette[3 * i], picture.palette[3 * i + 1],
+                      picture.palette[3 * i + 2]};
+
+  std::string error;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onError, onWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return "out of memory";
+  }
+  const bool done = encode(png, info, &job);
+  png_destroy_write_struct(&png, &info);
+  if (!done) return error.empty() ? "libpng failed" : error;
+  return {};
+}
+
+}  // namespace intro::media

@@ -1,0 +1,27 @@
+// PNG files of pictures through libpng: 8-bit palette images, so every colour is exactly the one
+// the DAC showed, and nothing that changes from run to run (no time stamp).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace intro::media {
+
+struct PngPicture {
+  int width = 0;
+  int height = 0;
+  const std::uint8_t* indexes = nullptr;       // width * height, row by row
+  std::span<const std::uint8_t, 768> palette;  // 8-bit R, G, B of each index
+};
+
+// How hard zlib works: snapshots take the smallest file, sequences of many files the quickest.
+inline constexpr int kPngSmallest = 9;
+inline constexpr int kPngQuickest = 1;
+
+// The PNG file of the picture, appended to out. Returns an empty string or what went wrong.
+std::string encodePng(const PngPicture& picture, std::vector<std::uint8_t>& out,
+                      int compressionLevel = kPngSmallest);
+
+}  // namespace intro::media

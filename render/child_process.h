@@ -1,0 +1,39 @@
+// A program such as ffmpeg as a child process: started without a shell, its arguments a list,
+// data written to its standard input through a pipe.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace intro::render {
+
+// The executable of that name found along PATH (a name with a slash is taken as it is).
+std::optional<std::string> findProgram(const std::string& name);
+
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  // Ends the child if it still runs.
+  ~ChildProcess();
+
+  // Starts program with args (args[0] is its name); its standard output goes to /dev/null, its
+  // standard error to ours. Returns an empty string or what went wrong.
+  std::string start(const std::string& program, const std::vector<std::string>& args);
+  // Writes all bytes to the child's standard input; false when it no longer reads.
+  bool write(const void* data, std::size_t n);
+  // Closes its input and waits for it. Returns its exit status (-1 if it died by a signal).
+  int finish();
+  // Stops the child at once and waits for it.
+  void kill();
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+};
+
+}  // namespace intro::render

@@ -1,0 +1,48 @@
+// `intro render -o OUT.gif`: the run as an animated GIF.
+#include <memory>
+
+#include "media/gif_animation.h"
+#include "media/refresh_image.h"
+#include "render/output_file.h"
+#include "render/render_job.h"
+
+namespace intro::render {
+
+int renderGif(const RenderJob& job) {
+  OutputFile out;
+  if (auto error = out.open(job.outPath, job.force); !error.empty()) {
+    cli::reportError(error);
+    return cli::kExitBadInput;
+  }
+  ProgressLine progress(job.quiet);
+  RenderHost host(hw::ScheduledKeys(job.keyTimes), job.keyAfterScriptEnds, &progress);
+  std::unique_ptr<media::GifAnimation> gif;
+  media::IndexedImage picture;
+  host.onRefresh([&](const hw::RefreshView& view) {
+    media::refreshToIndexed(view, picture);
+    if (!gif) {  // the first refresh fixes the size when each mode keeps its own
+      const FrameSize size = frameSizeFor(job.frame, picture.width, picture.height);
+      gif = std::make_unique<media::GifAnimation>(out.file(), size.width, size.height);
+    }
+    gif->add(picture, view.start_ns);
+  });
+  InterruptGuard guard;
+  const RunOutcome outcome = runForRender(job, host);
+  progress.clear();
+  if (outcome.interrupted) return reportInterrupted();
+  if (!gif) {
+    cli::reportError(job.outPath + ": not written: the run ended before its first refresh");
+    return cli::kExitBadInput;
+  }
+  if (!gif->finish(outcome.end_ns)) {
+    cli::reportError(job.outPath + ": writing failed");
+    return cli::kExitBadInput;
+  }
+  if (auto error = out.commit(); !error.empty()) {
+    cli::reportError(error);
+    return cli::kExitBadInput;
+  }
+  return reportWritten(job, outcome);
+}
+
+}  // namespace intro::render

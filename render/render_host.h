@@ -1,0 +1,74 @@
+// The offline renderer's host: keystrokes at given virtual times or after the script has been
+// shown a number of times, refreshes to a consumer, the speaker to the synthesiser, a progress
+// line, and a stop when the consumer has all it wants or the person interrupts.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "driver/show_context.h"
+#include "hw/host.h"
+#include "hw/scheduled_keys.h"
+#include "render/progress_line.h"
+#include "sound/speaker_synth.h"
+
+namespace intro::render {
+
+class RenderHost : public hw::Host {
+ public:
+  using RefreshConsumer = std::function<void(const hw::RefreshView&)>;
+  using SampleConsumer = std::function<void(std::span<const float>)>;
+
+  RenderHost(hw::ScheduledKeys keys, std::optional<std::uint64_t> keyAfterScriptEnds,
+             ProgressLine* progress = nullptr);
+
+  // The run's context, for the count of script ends (set once the run exists).
+  void attach(const ShowContext* ctx) { ctx_ = ctx; }
+  void onRefresh(RefreshConsumer consumer) { refreshConsumer_ = std::move(consumer); }
+  void onSamples(sound::SpeakerSynth* synth, SampleConsumer consumer);
+  // Asks the run to stop at the next refresh (the consumer has all it wants).
+  void stop() { stopWanted_ = true; }
+  // Renders the sound up to end_ns (the end of the run).
+  void finishSound(hw::Nanos end_ns);
+  std::int64_t refreshesSeen() const { return refreshes_; }
+
+  bool wantsRefreshes() const override { return static_cast<bool>(refreshConsumer_); }
+  void refreshEnded(const hw::RefreshView& view) override;
+  void speakerChanged(hw::Nanos t_ns, bool on, std::uint16_t divisor) override;
+  void clockReached(hw::Nanos t_ns) override;
+  std::optional<hw::KeyArrival> takeKey(hw::Nanos t_ns) override;
+  bool moreKeysPossible() const override;
+  void standardOutput(std::uint8_t c) override;
+  bool stopRequested() const override;
+
+ private:
+  void renderSound(hw::Nanos t_ns);
+
+  hw::ScheduledKeys keys_;
+  std::optional<std::uint64_t> keyAfterScriptEnds_;
+  bool scriptKeyGiven_ = false;
+  const ShowContext* ctx_ = nullptr;
+  ProgressLine* progress_;
+  RefreshConsumer refreshConsumer_;
+  sound::SpeakerSynth* synth_ = nullptr;
+  SampleConsumer sampleConsumer_;
+  std::vector<float> samples_;
+  hw::Nanos soundDone_ns_ = 0;
+  std::int64_t refreshes_ = 0;
+  bool stopWanted_ = false;
+};
+
+// Ctrl+C and termination requests stop a render cleanly while this is alive.
+class InterruptGuard {
+ public:
+  InterruptGuard();
+  ~InterruptGuard();
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+  static bool interrupted();
+};
+
+}  // namespace intro::render

@@ -1,0 +1,53 @@
+#include "render/render_job.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+
+namespace intro::render {
+
+std::optional<OutputKind> outputKindOf(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (ext == ".png") return OutputKind::Png;
+  if (ext == ".gif") return OutputKind::Gif;
+  if (ext == ".wav") return OutputKind::Wav;
+  if (ext == ".mp4") return OutputKind::Mp4;
+  if (ext == ".mkv") return OutputKind::Mkv;
+  if (ext == ".webm") return OutputKind::Webm;
+  return std::nullopt;
+}
+
+RunOutcome runForRender(const RenderJob& job, RenderHost& host) {
+  auto run = std::make_unique<ShowRun>(job.show->image, host, job.show->startScreen);
+  host.attach(&run->ctx);
+  run->setTimeLimit(job.limit_ns);
+  RunOutcome outcome;
+  outcome.result = run->run();
+  outcome.interrupted = InterruptGuard::interrupted();
+  outcome.limitReached = outcome.result.stoppedBy == hw::RunStopped::Reason::TimeLimit;
+  // A run stopped by its limit has shown everything up to the limit, though its clock stands at
+  // the last step before it.
+  outcome.end_ns = outcome.limitReached ? job.limit_ns : outcome.result.end_ns;
+  host.attach(nullptr);
+  return outcome;
+}
+
+int reportWritten(const RenderJob& job, const RunOutcome& outcome) {
+  if (!outcome.limitReached) return cli::kExitOk;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(job.limit_ns) / 1e9);
+  cli::reportError("the show was stopped at " + std::string(seconds) +
+                   " s (--duration) before it ended; " + job.outPath +
+                   " holds what it showed until then");
+  return cli::kExitRunLimit;
+}
+
+int reportInterrupted() {
+  cli::reportError("interrupted; nothing was written");
+  return 130;
+}
+
+}  // namespace intro::render

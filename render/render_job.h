@@ -1,0 +1,57 @@
+// One `intro render`: what to run, what to write, and the run that all output kinds share.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/run_options.h"
+#include "driver/show_run.h"
+#include "render/frame_size.h"
+#include "render/render_host.h"
+#include "render/snapshot_plan.h"
+
+namespace intro::render {
+
+enum class OutputKind { Png, Gif, Wav, Mp4, Mkv, Webm };
+
+// The kind that OUT's extension names (any letter case), if any.
+std::optional<OutputKind> outputKindOf(const std::string& path);
+
+struct RenderJob {
+  const cli::LoadedShow* show = nullptr;
+  std::string outPath;
+  OutputKind kind = OutputKind::Gif;
+  bool force = false;
+  bool quiet = false;
+  FrameSizeChoice frame;
+  std::vector<hw::Nanos> keyTimes;
+  std::optional<std::uint64_t> keyAfterScriptEnds;
+  hw::Nanos limit_ns = 0;
+  SnapshotPlan snapshots;
+};
+
+struct RunOutcome {
+  RunResult result;
+  bool interrupted = false;  // Ctrl+C or a termination request
+  bool limitReached = false;
+  hw::Nanos end_ns = 0;  // where the output ends: the show's exit, or the limit
+};
+
+// Runs the job's show with host until it exits, the limit passes or the host stops it.
+RunOutcome runForRender(const RenderJob& job, RenderHost& host);
+
+// The exit code and message for a run whose output was written: 0 when the show ended, 3 when
+// the limit stopped it first.
+int reportWritten(const RenderJob& job, const RunOutcome& outcome);
+// Exit code and message for an interrupted render (nothing was written).
+int reportInterrupted();
+
+int renderSnapshots(const RenderJob& job);
+int renderGif(const RenderJob& job);
+int renderWav(const RenderJob& job);
+int renderVideo(const RenderJob& job);
+
+}  // namespace intro::render

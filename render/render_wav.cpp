@@ -1,0 +1,36 @@
+// `intro render -o OUT.wav`: the speaker's sound over the whole run, 48 kHz.
+#include "media/wav_writer.h"
+#include "render/output_file.h"
+#include "render/render_job.h"
+#include "sound/speaker_synth.h"
+
+namespace intro::render {
+
+int renderWav(const RenderJob& job) {
+  OutputFile out;
+  if (auto error = out.open(job.outPath, job.force); !error.empty()) {
+    cli::reportError(error);
+    return cli::kExitBadInput;
+  }
+  ProgressLine progress(job.quiet);
+  RenderHost host(hw::ScheduledKeys(job.keyTimes), job.keyAfterScriptEnds, &progress);
+  sound::SpeakerSynth synth(48000);
+  media::WavWriter wav(out.file(), synth.sampleRate());
+  host.onSamples(&synth, [&](std::span<const float> samples) { wav.append(samples); });
+  InterruptGuard guard;
+  const RunOutcome outcome = runForRender(job, host);
+  progress.clear();
+  if (outcome.interrupted) return reportInterrupted();
+  host.finishSound(outcome.end_ns);
+  if (!wav.finish()) {
+    cli::reportError(job.outPath + ": writing failed");
+    return cli::kExitBadInput;
+  }
+  if (auto error = out.commit(); !error.empty()) {
+    cli::reportError(error);
+    return cli::kExitBadInput;
+  }
+  return reportWritten(job, outcome);
+}
+
+}  // namespace intro::render
