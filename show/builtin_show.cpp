@@ -1,15 +1,20 @@
 #include "show/builtin_show.h"
 
-#include "payload/payload_builder.h"
+#include <algorithm>
+#include <cstdint>
 
 namespace intro {
 
-// Until the built-in show is made from its sources: the test pattern with a short script.
+namespace show {
+// The payload made at build time from the show's sources (show.txt, script.txt, tune.mml and the
+// drawn picture), or the prebuilt file a cross build names.
+extern const std::uint8_t kBuiltinShowBytes[kPayloadSize];
+}  // namespace show
+
 const PayloadImage& builtinShow() {
   static const PayloadImage image = [] {
-    PayloadImage p = makeTestPatternPayload();
-    setEffects(p, 1, 9, 10);
-    setScript(p, "[Ti 1,112]intro -- a show player  [END]");
+    PayloadImage p;
+    std::copy(show::kBuiltinShowBytes, show::kBuiltinShowBytes + kPayloadSize, p.bytes.begin());
     return p;
   }();
   return image;
