@@ -7,11 +7,19 @@ namespace intro::fuzz {
 
 namespace {
 
-constexpr std::array<FuzzTarget, 4> kTargets = {{
+constexpr std::array<FuzzTarget, 12> kTargets = {{
     {"whole_payload", fuzzWholePayload},
     {"script", fuzzScript},
     {"payload_file", fuzzPayloadFile},
-    {"tool_inputs", fuzzToolInputs},
+    {"show_description", fuzzShowDescription},
+    {"script_text", fuzzScriptText},
+    {"script_bytes", fuzzScriptBytes},
+    {"tune_text", fuzzTuneText},
+    {"note_bytes", fuzzNoteBytes},
+    {"picture_png", fuzzPicturePng},
+    {"script_reading", fuzzScriptReading},
+    {"extract_build", fuzzExtractAndBuild},
+    {"gif_file", fuzzGifFile},
 }};
 
 }  // namespace

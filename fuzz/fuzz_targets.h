@@ -29,12 +29,18 @@ Finding fuzzScript(Input input);
 // The show-file loader on a file of any length and contents.
 Finding fuzzPayloadFile(Input input);
 
-// The show tools' parsers and writers: descriptions, script and tune texts, pictures, the tools'
-// script reading against the player's, extract and build; the first byte picks which (see
-// tool_inputs_target.cpp).
-Finding fuzzToolInputs(Input input);
+// The show tools' parsers and writers (see tool_targets.cpp for what each checks).
+Finding fuzzShowDescription(Input input);
+Finding fuzzScriptText(Input input);
+Finding fuzzScriptBytes(Input input);
+Finding fuzzTuneText(Input input);
+Finding fuzzNoteBytes(Input input);
+Finding fuzzPicturePng(Input input);
+Finding fuzzScriptReading(Input input);
+Finding fuzzExtractAndBuild(Input input);
+Finding fuzzGifFile(Input input);
 // The show whose extracted files (picture.png, script.txt, tune.mml, bank-font-0.png) the
-// descriptions of fuzzToolInputs may name.
+// descriptions of fuzzShowDescription may name.
 PayloadImage toolFixtureShow();
 
 struct FuzzTarget {

@@ -114,11 +114,7 @@ int main(int argc, char** argv) {
   put("payload_file", "short_program.exe", Bytes{'M', 'Z', 0x90, 0x00});
   put("payload_file", "text.txt", Bytes{'n', 'o', 't', ' ', 'a', ' ', 's', 'h', 'o', 'w', '\n'});
 
-  // The show tools: the first byte picks the input's kind (tool_inputs_target.cpp).
-  auto tool = [&](std::uint8_t mode, const char* name, Bytes body) {
-    body.insert(body.begin(), mode);
-    put("tool_inputs", name, body);
-  };
+  // The show tools.
   auto text = [](std::string_view s) { return Bytes(s.begin(), s.end()); };
   {
     // The files a description may name, and the description that extract writes for them.
@@ -128,25 +124,26 @@ int main(int argc, char** argv) {
       std::ifstream in(dir / name, std::ios::binary);
       return Bytes(std::istreambuf_iterator<char>(in), {});
     };
-    tool(0, "description_extracted", file("show.txt"));
-    tool(5, "picture_png", file("picture.png"));
-    tool(5, "font_png", file("bank-font-0.png"));
+    put("show_description", "extracted", file("show.txt"));
+    put("picture_png", "picture", file("picture.png"));
+    put("picture_png", "font_sheet", file("bank-font-0.png"));
     std::filesystem::remove_all(dir);
   }
-  tool(0, "description",
-       text("# a show\npicture = picture.png\nscript = script.txt\n"
-            "tune = tune.mml\nslot 3 = first 16, last 31, delay 2, mode up\n"
-            "bandRow = 80\ncycleDelay = 5\nmaskColours = 1, 2, 3, 4, 5, 6, 7, 8\n"
-            "bytes WorkBuffer+16 = 01 02\nstartEffect = 1\n"
-            "bankFont 0 = bank-font-0.png\n"));
-  tool(1, "script_text", text("[Ti 1,112]hello \\ world\\x0A\n[Tc 5]\\xFF[END]"));
-  tool(2, "script_bytes", text(kEveryCommand));
-  tool(3, "tune_text",
-       text("T120 L4 O3 CDEFGAB > C4. P8 MS C#8 D-16 N37 Q3 E:100 @3,162,480\n"
-            "' a comment\nML A2.. < R16 MN L8 T255 B+ MF MB O8 B O0 C"));
-  tool(4, "note_bytes", Bytes{3, 0xA2, 0xE0, 0x01, 0, 0x00, 0x30, 0x00, 8, 0xCA, 0xFF, 0x2F});
-  tool(6, "script_reading", text(kEveryCommand));
-  tool(7, "extract_build", imageBytes(makeShippedPayload()));
+  put("show_description", "every_kind_of_line",
+      text("# a show\npicture = picture.png\nscript = script.txt\n"
+           "tune = tune.mml\nslot 3 = first 16, last 31, delay 2, mode up\n"
+           "bandRow = 80\ncycleDelay = 5\nmaskColours = 1, 2, 3, 4, 5, 6, 7, 8\n"
+           "bytes WorkBuffer+16 = 01 02\nstartEffect = 1\n"
+           "bankFont 0 = bank-font-0.png\n"));
+  put("script_text", "escapes", text("[Ti 1,112]hello \\ world\\x0A\n[Tc 5]\\xFF[END]"));
+  put("script_bytes", "every_command", text(kEveryCommand));
+  put("tune_text", "every_element",
+      text("T120 L4 O3 CDEFGAB > C4. P8 MS C#8 D-16 N37 Q3 E:100 @3,162,480\n"
+           "' a comment\nML A2.. < R16 MN L8 T255 B+ MF MB O8 B O0 C"));
+  put("note_bytes", "three_notes",
+      Bytes{3, 0xA2, 0xE0, 0x01, 0, 0x00, 0x30, 0x00, 8, 0xCA, 0xFF, 0x2F});
+  put("script_reading", "every_command", text(kEveryCommand));
+  put("extract_build", "shipped", imageBytes(makeShippedPayload()));
   {
     Bytes gifFile;
     std::array<std::uint8_t, 768> palette{};
@@ -156,7 +153,7 @@ int main(int argc, char** argv) {
     media::gif::appendFrame(gifFile, {0, 0, 4, 3}, pixels, palette, 5);
     media::gif::appendFrame(gifFile, {1, 1, 2, 2}, pixels, palette, 7);
     media::gif::appendTrailer(gifFile);
-    tool(8, "animation_gif", gifFile);
+    put("gif_file", "two_frames", gifFile);
   }
 
   if (!ok) std::fprintf(stderr, "intro_fuzz_seeds: could not write every seed under %s\n", argv[1]);

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Short fuzz runs: every libFuzzer target (clang, AddressSanitizer, UndefinedBehaviorSanitizer)
-# for FUZZ_SECONDS seconds (25 by default) on a copy of its corpus and its saved regressions.
+# for FUZZ_SECONDS seconds (15 by default) on a copy of its corpus and its saved regressions.
 # A crash, a failed expectation or an input that runs longer than 30 s fails the stage; the
 # input is kept in the build's artifacts/ folder, to be saved in fuzz/regressions/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-seconds=${FUZZ_SECONDS:-25}
+seconds=${FUZZ_SECONDS:-15}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 artifacts=$build/artifacts
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
@@ -21,8 +21,10 @@ for exe in "$build"/fuzz/fuzz_*; do
   [ -f "$exe" ] && [ -x "$exe" ] || continue
   target=${exe##*/fuzz_}
   case $target in
-    script) max_len=7300 ;;  # frames, field writes and a whole script
-    *) max_len=140000 ;;     # a payload image or a program file, with a byte to spare
+    script) max_len=7300 ;;                         # frames, field writes and a whole script
+    script_bytes | script_reading) max_len=7100 ;;  # a whole script
+    show_description | script_text | tune_text | note_bytes) max_len=16384 ;;
+    *) max_len=140000 ;;                            # payloads, program files, pictures
   esac
   mkdir -p "$work/$target"
   cp -R "fuzz/corpus/$target/." "$work/$target/"

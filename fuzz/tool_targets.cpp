@@ -1,20 +1,26 @@
-// The show tools' inputs. The first byte picks what the rest is (its value modulo the count):
-//   0  a show description, built against a folder of good picture, script, tune and font files
-//   1  script text, parsed; what it gives must come back unchanged through scriptToText
-//   2  script bytes, written as text and parsed back to the same bytes
-//   3  tune text (MML), parsed; what it gives must come back unchanged through notesToMml
-//   4  notes (4 bytes each), written as MML and parsed back to the same bytes
-//   5  a PNG file, read as a picture
-//   6  script bytes, read by the tools' script reading, which must meet the same characters and
-//      the same end as the player's own script reader
-//   7  a payload (cut or padded with zeros), checked, extracted and built again byte for byte
-//   8  a GIF file, read by the strict reader the renderer's tests use
+// The show tools' inputs, one fuzz target each:
+//   show_description  a show description, built against a folder of good picture, script, tune
+//                     and font files (toolFixtureShow's), and the result checked
+//   script_text       script text, parsed; what it gives comes back unchanged through
+//                     scriptToText
+//   script_bytes      script bytes, written as text and parsed back to the same bytes
+//   tune_text         tune text (MML), parsed; what it gives comes back unchanged through
+//                     notesToMml
+//   note_bytes        notes (4 bytes each), written as MML and parsed back to the same bytes
+//   picture_png       a PNG file, read as a picture
+//   script_reading    script bytes, read by the tools' script reading, which meets the same
+//                     characters and the same end as the player's own script reader
+//   extract_build     a payload (cut or padded with zeros), checked, extracted and built again
+//                     byte for byte
+//   gif_file          a GIF file, read by the strict reader the renderer's tests use
+// Errors are one line each, as the tools print them.
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <variant>
@@ -37,19 +43,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-
-enum Mode : std::uint8_t {
-  kDescription,
-  kScriptText,
-  kScriptBytes,
-  kTuneText,
-  kNoteBytes,
-  kPng,
-  kScriptReading,
-  kExtractAndBuild,
-  kGif,
-  kModes
-};
 
 bool oneLine(const std::string& s) {
   return !s.empty() && s.find_first_of("\r\n") == std::string::npos;
@@ -84,14 +77,6 @@ const fs::path& workFolder() {
   return folder.dir;
 }
 
-Finding description(Input body) {
-  const auto built = tools::buildShow(asText(body), workFolder() / "good", "show.txt");
-  if (const auto* error = std::get_if<tools::BuildError>(&built))
-    return oneLine(error->text()) ? "" : "a build error of more than one line: " + error->text();
-  tools::checkShow(std::get<PayloadImage>(built));
-  return {};
-}
-
 Bytes withoutTrailingZeros(Bytes b) {
   while (!b.empty() && b.back() == 0) b.pop_back();
   return b;
@@ -108,13 +93,6 @@ Finding scriptBytesRoundTrip(const Bytes& bytes) {
   return {};
 }
 
-Finding scriptText(Input body) {
-  const auto parsed = tools::parseScriptText(asText(body));
-  if (const auto* error = std::get_if<tools::TextError>(&parsed))
-    return oneLine(error->message) ? "" : "a script error of more than one line";
-  return scriptBytesRoundTrip(std::get<Bytes>(parsed));
-}
-
 Finding notesRoundTrip(const std::vector<NoteBytes>& notes) {
   const std::string text = tools::notesToMml(notes);
   const auto again = tools::parseMmlTune(text);
@@ -127,36 +105,6 @@ Finding notesRoundTrip(const std::vector<NoteBytes>& notes) {
                    return a.octave == b.octave && a.tone == b.tone && a.length == b.length;
                  });
   return same ? "" : "notes changed through notesToMml and back";
-}
-
-Finding tuneText(Input body) {
-  const auto parsed = tools::parseMmlTune(asText(body));
-  if (const auto* error = std::get_if<tools::TextError>(&parsed))
-    return oneLine(error->message) ? "" : "a tune error of more than one line";
-  return notesRoundTrip(std::get<std::vector<NoteBytes>>(parsed));
-}
-
-Finding noteBytes(Input body) {
-  std::vector<NoteBytes> notes;
-  for (std::size_t i = 0; i + 4 <= body.size() && notes.size() < kMaxNotes; i += 4)
-    notes.push_back(
-        {body[i], body[i + 1], static_cast<std::uint16_t>(body[i + 2] | body[i + 3] << 8)});
-  return notesRoundTrip(notes);
-}
-
-Finding png(Input body) {
-  const fs::path path = workFolder() / "input.png";
-  if (!writeFile(path, body)) return {};
-  const auto read = tools::readPng(path.string());
-  if (!read.error.empty()) return oneLine(read.error) ? "" : "a PNG error of more than one line";
-  const auto& image = read.image;
-  if (image.width <= 0 || image.height <= 0 ||
-      image.pixels.size() != static_cast<std::size_t>(image.width) * image.height)
-    return "a PNG read with the wrong pixel count";
-  if (image.colours < 1 || image.colours > 256)
-    return "a PNG read with " + std::to_string(image.colours) + " colours";
-  tools::withPicture(makeShippedPayload(), path);
-  return {};
 }
 
 // The characters the player's script reader yields on one pass, and whether the pass ran off the
@@ -186,7 +134,62 @@ std::optional<PlayerPass> playerPass(const PayloadImage& payload) {
   return pass;
 }
 
-Finding scriptReading(Input body) {
+}  // namespace
+
+PayloadImage toolFixtureShow() {
+  PayloadImage show = makeTestPatternPayload();
+  std::array<std::uint8_t, kBankFontSize> font{};
+  for (std::size_t i = 0; i < font.size(); ++i) font[i] = static_cast<std::uint8_t>(i * 13);
+  setBankFont(show, 0, font);
+  return show;
+}
+
+Finding fuzzShowDescription(Input body) {
+  const auto built = tools::buildShow(asText(body), workFolder() / "good", "show.txt");
+  if (const auto* error = std::get_if<tools::BuildError>(&built))
+    return oneLine(error->text()) ? "" : "a build error of more than one line: " + error->text();
+  tools::checkShow(std::get<PayloadImage>(built));
+  return {};
+}
+
+Finding fuzzScriptText(Input body) {
+  const auto parsed = tools::parseScriptText(asText(body));
+  if (const auto* error = std::get_if<tools::TextError>(&parsed))
+    return oneLine(error->message) ? "" : "a script error of more than one line";
+  return scriptBytesRoundTrip(std::get<Bytes>(parsed));
+}
+
+Finding fuzzTuneText(Input body) {
+  const auto parsed = tools::parseMmlTune(asText(body));
+  if (const auto* error = std::get_if<tools::TextError>(&parsed))
+    return oneLine(error->message) ? "" : "a tune error of more than one line";
+  return notesRoundTrip(std::get<std::vector<NoteBytes>>(parsed));
+}
+
+Finding fuzzNoteBytes(Input body) {
+  std::vector<NoteBytes> notes;
+  for (std::size_t i = 0; i + 4 <= body.size() && notes.size() < kMaxNotes; i += 4)
+    notes.push_back(
+        {body[i], body[i + 1], static_cast<std::uint16_t>(body[i + 2] | body[i + 3] << 8)});
+  return notesRoundTrip(notes);
+}
+
+Finding fuzzPicturePng(Input body) {
+  const fs::path path = workFolder() / "input.png";
+  if (!writeFile(path, body)) return {};
+  const auto read = tools::readPng(path.string());
+  if (!read.error.empty()) return oneLine(read.error) ? "" : "a PNG error of more than one line";
+  const auto& image = read.image;
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * image.height)
+    return "a PNG read with the wrong pixel count";
+  if (image.colours < 1 || image.colours > 256)
+    return "a PNG read with " + std::to_string(image.colours) + " colours";
+  tools::withPicture(makeShippedPayload(), path);
+  return {};
+}
+
+Finding fuzzScriptReading(Input body) {
   PayloadImage image = makeShippedPayload();
   const auto script = image.span(field::scriptText);
   std::fill(script.begin(), script.end(), 0);
@@ -208,7 +211,7 @@ Finding scriptReading(Input body) {
   return {};
 }
 
-Finding extractAndBuild(Input body) {
+Finding fuzzExtractAndBuild(Input body) {
   PayloadImage payload{};
   std::copy_n(body.begin(), std::min(body.size(), kPayloadSize), payload.bytes.begin());
   tools::checkShow(payload);
@@ -228,45 +231,12 @@ Finding extractAndBuild(Input body) {
   return {};
 }
 
-Finding gif(Input body) {
+Finding fuzzGifFile(Input body) {
   media::GifInfo info;
   const std::string error = media::readGif(body, info, [](const media::GifFrameView&) {});
   return error.empty() || oneLine(error) ? "" : "a GIF error of more than one line";
 }
 
-}  // namespace
-
-PayloadImage toolFixtureShow() {
-  PayloadImage show = makeTestPatternPayload();
-  std::array<std::uint8_t, kBankFontSize> font{};
-  for (std::size_t i = 0; i < font.size(); ++i) font[i] = static_cast<std::uint8_t>(i * 13);
-  setBankFont(show, 0, font);
-  return show;
-}
-
-Finding fuzzToolInputs(Input input) {
-  if (input.empty()) return {};
-  const Input body = input.subspan(1);
-  switch (input[0] % kModes) {
-    case kDescription:
-      return description(body);
-    case kScriptText:
-      return scriptText(body);
-    case kScriptBytes:
-      return scriptBytesRoundTrip({body.begin(), body.end()});
-    case kTuneText:
-      return tuneText(body);
-    case kNoteBytes:
-      return noteBytes(body);
-    case kPng:
-      return png(body);
-    case kScriptReading:
-      return scriptReading(body);
-    case kExtractAndBuild:
-      return extractAndBuild(body);
-    default:
-      return gif(body);
-  }
-}
+Finding fuzzScriptBytes(Input body) { return scriptBytesRoundTrip({body.begin(), body.end()}); }
 
 }  // namespace intro::fuzz
