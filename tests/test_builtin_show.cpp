@@ -1,0 +1,61 @@
+// The built-in show: well formed, every script command in use, cycling ranges that the picture
+// shows, and a tune that plays for a while.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "show/builtin_show.h"
+#include "tools/script_reading.h"
+#include "tools/show_checker.h"
+
+namespace intro {
+namespace {
+
+TEST(BuiltinShow, CheckFindsNothing) {
+  const auto findings = tools::checkShow(builtinShow());
+  for (const auto& f : findings) ADD_FAILURE() << f.where << ": " << f.what;
+}
+
+TEST(BuiltinShow, ScriptUsesEveryCommand) {
+  const auto reading = tools::readScript(builtinShow().span(field::scriptText),
+                                         builtinShow().span(field::patternLengths));
+  ASSERT_TRUE(reading.endMarkerReached);
+  std::set<std::string> met;
+  for (const auto& item : reading.items) {
+    EXPECT_NE(item.kind, tools::ScriptItemKind::Ignored) << "at byte " << item.pos;
+    if (item.kind == tools::ScriptItemKind::Command) met.insert(item.name);
+  }
+  std::set<std::string> all = {"M"};
+  for (char group : std::string_view("CPTS"))
+    for (char sub : tools::subLetters(group)) all.insert(std::string{group, sub});
+  for (const auto& c : all) EXPECT_TRUE(met.count(c)) << "the script never uses " << c;
+  EXPECT_EQ(all.size(), 23u);
+}
+
+TEST(BuiltinShow, EverySlotThatCyclesMovesColoursThePictureShows) {
+  const PayloadImage& show = builtinShow();
+  std::set<int> shown(show.picturePixels().begin(), show.picturePixels().end());
+  int cycling = 0;
+  for (int s = 0; s < 16; ++s) {
+    if (show.u8(field::cycleMode, s) == 2) continue;
+    ++cycling;
+    const int first = show.u8(field::cycleFirst, s), last = show.u8(field::cycleLast, s);
+    int used = 0;
+    for (int c = first; c <= last; ++c) used += shown.count(c);
+    // The text's own colours (slot over the rainbow) need not stand in the picture.
+    if (first == 16) continue;
+    EXPECT_GE(used, (last - first + 1) / 2) << "slot " << s << " rotates colours the picture "
+                                            << "hardly shows";
+  }
+  EXPECT_GE(cycling, 6);
+}
+
+TEST(BuiltinShow, TuneAndPaletteWithinTheirLimits) {
+  const PayloadImage& show = builtinShow();
+  EXPECT_GT(show.u16(field::tuneNoteCount), 100);
+  for (std::uint8_t v : show.picturePalette()) EXPECT_LE(v, 63);
+}
+
+}  // namespace
+}  // namespace intro

@@ -1,0 +1,97 @@
+// extract then build gives back the same payload, byte for byte, whatever the payload holds.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "payload/payload_builder.h"
+#include "show/builtin_show.h"
+#include "tools/show_builder.h"
+#include "tools/show_extractor.h"
+
+namespace intro::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RoundTrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("intro-roundtrip-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Extracts, builds from the description and compares; returns the description's text.
+  void expectSame(const PayloadImage& image, const std::string& label) {
+    const fs::path dir = dir_ / label;
+    const auto extracted = extractShow(image, dir, label);
+    ASSERT_EQ(extracted.error, "") << label;
+    auto built = buildShowFile(dir / kDescriptionFileName);
+    ASSERT_TRUE(std::holds_alternative<PayloadImage>(built))
+        << label << ": " << std::get<BuildError>(built).text();
+    const auto& again = std::get<PayloadImage>(built);
+    for (std::size_t i = 0; i < kPayloadSize; ++i)
+      ASSERT_EQ(again.bytes[i], image.bytes[i]) << label << ": first difference at byte " << i;
+  }
+  fs::path dir_;
+};
+
+TEST_F(RoundTrip, BuiltinShow) { expectSame(builtinShow(), "builtin"); }
+
+TEST_F(RoundTrip, ShippedAndTestPattern) {
+  expectSame(makeShippedPayload(), "shipped");
+  expectSame(makeTestPatternPayload(), "pattern");
+}
+
+TEST_F(RoundTrip, ArbitraryBytesInEveryField) {
+  for (std::uint32_t seed : {1u, 2u, 3u}) {
+    std::mt19937 random(seed);
+    PayloadImage image;
+    for (auto& b : image.bytes) b = static_cast<std::uint8_t>(random());
+    expectSame(image, "random-" + std::to_string(seed));
+  }
+}
+
+// Payloads that a builder input could not say directly: each needs the description's other
+// means (a script left out, raw bytes, a tune longer than the file's notes).
+TEST_F(RoundTrip, PayloadsTheFilesCannotCarry) {
+  struct Case {
+    const char* label;
+    void (*change)(PayloadImage&);
+  };
+  const Case cases[] = {
+      {"no-end-marker", [](PayloadImage& p) { setScript(p, "text that never ends"); }},
+      {"end-marker-unreachable", [](PayloadImage& p) { setScript(p, "[[END] and more"); }},
+      {"script-bytes-after-end",
+       [](PayloadImage& p) {
+         setScript(p, "A[END]");
+         p.setU8(field::scriptText, 0x7F, 6999);
+       }},
+      {"palette-above-63", [](PayloadImage& p) { p.picturePalette()[5] = 200; }},
+      {"note-count-past-the-tune", [](PayloadImage& p) { p.setU16(field::tuneNoteCount, 60000); }},
+      {"odd-notes",
+       [](PayloadImage& p) {
+         const NoteBytes notes[] = {{9, 0xD3, 50000}, {3, 0x0F, 47}, {8, 0xCA, 12287}};
+         setTune(p, notes);
+       }},
+      {"bank-font-and-heights",
+       [](PayloadImage& p) {
+         std::vector<std::uint8_t> font(kBankFontSize);
+         for (std::size_t i = 0; i < font.size(); ++i) font[i] = static_cast<std::uint8_t>(i * 7);
+         setBankFont(p, 2, font);
+         p.setU16(field::fontHeights, 8, 5);  // bank font 2 is used at 8 rows: half of it spare
+       }},
+      {"signed-slot-fields", [](PayloadImage& p) { setCycleSlot(p, 4, 250, 5, -3, 77, -128); }},
+  };
+  for (const Case& c : cases) {
+    PayloadImage image = makeTestPatternPayload();
+    c.change(image);
+    expectSame(image, c.label);
+  }
+}
+
+}  // namespace
+}  // namespace intro::tools
