@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 
 #include "driver/intro_driver.h"
 #include "palette/cycler.h"
@@ -20,28 +21,18 @@ void copyRow(ShowContext& ctx, int row) {
   ctx.pc.copyToFrame(offset, ctx.image.picturePixels().subspan(offset, kWidth));
 }
 
-// Columns a and b of the picture onto the screen, row by row from the top, in each row the pixel
-// of column a first. The pixels go to display memory directly; each byte is charged.
-void copyColumnPair(ShowContext& ctx, int a, int b) {
+// Columns of the picture onto the screen, row by row from the top, in each row in the order
+// given. The pixels go to display memory directly; each byte is charged.
+void copyColumns(ShowContext& ctx, std::initializer_list<int> columns) {
   const auto picture = ctx.image.picturePixels();
   const auto frame = ctx.pc.frameBuffer();
   for (int row = 0; row < kHeight; ++row) {
-    const auto pa = static_cast<std::size_t>(kWidth * row + a);
-    const auto pb = static_cast<std::size_t>(kWidth * row + b);
-    frame[pa] = picture[pa];
-    frame[pb] = picture[pb];
+    for (int column : columns) {
+      const auto p = static_cast<std::size_t>(kWidth * row + column);
+      frame[p] = picture[p];
+    }
   }
-  ctx.pc.spendDisplayBytes(2 * kHeight);
-}
-
-void copyColumn(ShowContext& ctx, int column) {
-  const auto picture = ctx.image.picturePixels();
-  const auto frame = ctx.pc.frameBuffer();
-  for (int row = 0; row < kHeight; ++row) {
-    const auto p = static_cast<std::size_t>(kWidth * row + column);
-    frame[p] = picture[p];
-  }
-  ctx.pc.spendDisplayBytes(kHeight);
+  ctx.pc.spendDisplayBytes(static_cast<std::int64_t>(columns.size()) * kHeight);
 }
 
 // The whole picture, a row at a time, so that a refresh that falls inside the copy shows the rows
@@ -78,11 +69,11 @@ void wipeTopDown(ShowContext& ctx) {
 }
 
 void wipeRightToLeft(ShowContext& ctx) {
-  wipe(ctx, kWidth, [&](int k) { copyColumn(ctx, kWidth - 1 - k); });
+  wipe(ctx, kWidth, [&](int k) { copyColumns(ctx, {kWidth - 1 - k}); });
 }
 
 void wipeLeftToRight(ShowContext& ctx) {
-  wipe(ctx, kWidth, [&](int k) { copyColumn(ctx, k); });
+  wipe(ctx, kWidth, [&](int k) { copyColumns(ctx, {k}); });
 }
 
 void wipeRowsEdgesToMiddle(ShowContext& ctx) {
@@ -100,11 +91,11 @@ void wipeRowsMiddleToEdges(ShowContext& ctx) {
 }
 
 void wipeColumnsEdgesToMiddle(ShowContext& ctx) {
-  wipe(ctx, kWidth / 2, [&](int k) { copyColumnPair(ctx, k, kWidth - 1 - k); });
+  wipe(ctx, kWidth / 2, [&](int k) { copyColumns(ctx, {k, kWidth - 1 - k}); });
 }
 
 void wipeColumnsMiddleToEdges(ShowContext& ctx) {
-  wipe(ctx, kWidth / 2, [&](int k) { copyColumnPair(ctx, kWidth / 2 - 1 - k, kWidth / 2 + k); });
+  wipe(ctx, kWidth / 2, [&](int k) { copyColumns(ctx, {kWidth / 2 - 1 - k, kWidth / 2 + k}); });
 }
 
 void fadeInFromBlack(ShowContext& ctx) {

@@ -11,8 +11,8 @@ constexpr int kSlots = 16;
 constexpr std::uint8_t kModeDown = 1;
 constexpr std::uint8_t kModeOff = 2;
 
-// The slot fields take a field-relative index that wraps inside the field; a slot number becomes
-// one the same way whatever its sign.
+// Slot numbers wrap modulo 16, as every index into the slot fields does (a negative one through
+// its unsigned conversion, so -1 is slot 15).
 std::size_t slotIndex(int slot) { return static_cast<std::size_t>(slot) % kSlots; }
 
 using Colour = std::array<std::uint8_t, 3>;
