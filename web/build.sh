@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the web page in one command: first, natively, the font tool (and the native program,
-# which the browser test compares the page with), then the page with emscripten.
+# Builds the web page in one command: first, natively, the font tool, the built-in show's payload
+# and the native program (which the browser test compares the page with), then the page with
+# emscripten.
 #   web/build.sh [BUILD_DIR]      (default: build-web; the page lands in BUILD_DIR/wasm/page)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,12 +14,11 @@ cmake -S "$root" -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DINTRO_TE
   -DINTRO_LIVE=OFF >/dev/null
 cmake --build "$out/native" -j"$jobs" --target fontgen intro
 
-extra=()
-# The built-in show's payload, when the native build makes it from its sources.
-builtin_bin=$(find "$out/native/show" -maxdepth 2 -name '*.bin' -print -quit 2>/dev/null || true)
-[ -n "$builtin_bin" ] && extra+=("-DINTRO_BUILTIN_SHOW_BIN=$builtin_bin")
+# The built-in show's payload, made by the native build from the show's sources (show/).
+builtin_bin="$out/native/generated/builtin_show.bin"
+[ -f "$builtin_bin" ] || { echo "web/build.sh: the native build made no $builtin_bin" >&2; exit 1; }
 
 emcmake cmake -S "$root" -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DINTRO_FONTGEN="$out/native/fontgen" "${extra[@]}" >/dev/null
+  -DINTRO_FONTGEN="$out/native/fontgen" -DINTRO_BUILTIN_SHOW_BIN="$builtin_bin" >/dev/null
 cmake --build "$out/wasm" -j"$jobs" --target intro_web
 echo "web page: $out/wasm/page (serve it with: python3 -m http.server -d $out/wasm/page 8000)"

@@ -44,11 +44,13 @@
   let audio = null;  // {context, node} once sound has started
 
   // ---- the picture: each refresh into a canvas of its own size, then shown at 4:3, sharp ----
+  // The visible canvas holds the refresh enlarged by whole multiples with nearest neighbour; the
+  // browser scales that the rest of the way to the 4:3 rectangle, smoothly. Sharp pixels at any
+  // size, without the uneven columns of plain nearest neighbour, and one copy per frame.
   const source = document.createElement('canvas');
   const sourceContext = source.getContext('2d');
-  const prescaled = document.createElement('canvas');
-  const prescaledContext = prescaled.getContext('2d');
   const pictureContext = picture.getContext('2d');
+  let rect = {width: 1, height: 1};  // the 4:3 rectangle in device pixels
   let dirty = false;
 
   function layout() {
@@ -61,28 +63,22 @@
     picture.style.top = Math.floor((h - ph) / 2) + 'px';
     picture.style.width = pw + 'px';
     picture.style.height = ph + 'px';
-    picture.width = Math.max(1, Math.round(pw * ratio));
-    picture.height = Math.max(1, Math.round(ph * ratio));
+    rect = {width: Math.round(pw * ratio), height: Math.round(ph * ratio)};
     dirty = true;
   }
 
-  // Whole-multiple nearest-neighbour enlargement, then linear to the final size: sharp pixels
-  // at any size, without the uneven columns of plain nearest neighbour.
   function draw() {
     requestAnimationFrame(draw);
     if (!dirty || source.width === 0) return;
     dirty = false;
-    const kx = Math.max(1, Math.floor(picture.width / source.width));
-    const ky = Math.max(1, Math.floor(picture.height / source.height));
-    if (prescaled.width !== kx * source.width || prescaled.height !== ky * source.height) {
-      prescaled.width = kx * source.width;
-      prescaled.height = ky * source.height;
+    const kx = Math.max(1, Math.floor(rect.width / source.width));
+    const ky = Math.max(1, Math.floor(rect.height / source.height));
+    if (picture.width !== kx * source.width || picture.height !== ky * source.height) {
+      picture.width = kx * source.width;
+      picture.height = ky * source.height;
     }
-    prescaledContext.imageSmoothingEnabled = false;
-    prescaledContext.drawImage(source, 0, 0, prescaled.width, prescaled.height);
-    pictureContext.imageSmoothingEnabled = true;
-    pictureContext.imageSmoothingQuality = 'high';
-    pictureContext.drawImage(prescaled, 0, 0, picture.width, picture.height);
+    pictureContext.imageSmoothingEnabled = false;
+    pictureContext.drawImage(source, 0, 0, picture.width, picture.height);
   }
 
   function presentFrame(rgba, width, height) {

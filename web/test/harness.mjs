@@ -54,8 +54,8 @@ export async function launchBrowser() {
 }
 
 // Opens the page and records every script error it raises.
-export async function openPage(browser, url) {
-  const page = await browser.newPage({viewport: {width: 800, height: 700}});
+export async function openPage(browser, url, viewport = {width: 800, height: 700}) {
+  const page = await browser.newPage({viewport});
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });

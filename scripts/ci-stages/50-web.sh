@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The web page: builds it (web/build.sh), then the browser test plays it in headless chromium and
+# compares it with the native program; prints the page's file sizes and its processor use.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+if ! command -v npm >/dev/null; then
+  SUDO=""
+  [ "$(id -u)" = 0 ] || SUDO=sudo
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends npm
+fi
+build=$(pwd)/${WEB_BUILD_DIR:-build-web}
+bash web/build.sh "$build"
+(cd web/test && npm ci --no-audit --no-fund --loglevel=error)
+export INTRO_PAGE_DIR="$build/wasm/page" INTRO="$build/native/intro"
+(cd web/test && node --test page.test.mjs)
+node web/test/measure.mjs 5

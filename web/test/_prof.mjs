@@ -1,0 +1,16 @@
+import {serve, launchBrowser, openPage} from './harness.mjs';
+const {server, url} = await serve('/work/main/build-G/web/wasm/page');
+const b = await launchBrowser();
+const {page} = await openPage(b, url);
+const cdp = await page.context().newCDPSession(page);
+await page.click('#play');
+await page.waitForTimeout(2000);
+await cdp.send('Profiler.enable');
+await cdp.send('Profiler.start');
+await page.waitForTimeout(5000);
+const {profile} = await cdp.send('Profiler.stop');
+const self = new Map();
+const dt = profile.timeDeltas; const byId = new Map(profile.nodes.map(n => [n.id, n]));
+profile.samples.forEach((id, i) => { const n = byId.get(id); const k = n.callFrame.functionName + ' ' + n.callFrame.url.split('/').pop(); self.set(k, (self.get(k)||0) + (dt[i]||0)); });
+[...self.entries()].sort((a,b)=>b[1]-a[1]).slice(0,15).forEach(([k,v])=>console.log((v/1000).toFixed(0).padStart(6),'ms',k));
+await b.close(); server.close();
