@@ -131,9 +131,10 @@ void SpeakerSynth::restartWave(double t) {
   waveDivisor_ = nextDivisor_ = counterDivisor(divisor_);
   const double tone_hz = static_cast<double>(hw::kPitClock_hz) / waveDivisor_;
   if (tone_hz >= sampleRate_hz_ / 2.0) {
-    // Above half the rate only the mean is left: the longer high half of an odd divisor.
-    addStep(t, (waveDivisor_ % 2 ? 1.0 / waveDivisor_ : 0.0) - wave_);
-    wave_ = waveDivisor_ % 2 ? 1.0 / waveDivisor_ : 0.0;
+    // Nothing of such a tone is left below half the rate: the speaker rests. (An odd divisor's
+    // longer high half would leave a mean of 1 / divisor, a DC offset the speaker does not play.)
+    addStep(t, -wave_);
+    wave_ = 0;
     running_ = false;
     return;
   }

@@ -9,7 +9,7 @@
 // thumps at a gate change, and a 1 ms raised-cosine fade in and out keeps gate changes from
 // clicking. Every edge is placed as a band-limited step (a Kaiser-windowed sinc, integrated), so
 // tones up to the highest the tune can play do not alias; a tone at or above half the sample
-// rate is heard as its mean, silence. A small speaker's response follows: a first-order high-pass
+// rate is silent. A small speaker's response follows: a first-order high-pass
 // at 120 Hz and a second-order low-pass at 4.5 kHz.
 #pragma once
 
