@@ -30,6 +30,7 @@ struct SpeakerEvent {
 
 class SpeakerSynth {
  public:
+  // Rates below 1,000 Hz are taken as 1,000 Hz.
   explicit SpeakerSynth(int sampleRate_hz = 48000);
   int sampleRate() const { return sampleRate_hz_; }
 
@@ -46,7 +47,6 @@ class SpeakerSynth {
   void renderUntil(hw::Nanos t_ns, std::vector<float>& out);
 
  private:
-  static constexpr int kKernelTaps = 2 * kLatencySamples;
   static constexpr std::size_t kRingSize = 64;  // a power of two above the kernel's length
 
   struct GateChange {  // a fade target, at an event time in samples
