@@ -1,5 +1,5 @@
 // Synthesis speed: one second of a busy tune (a note on every timer tick, legato and staccato,
-// tones from 131 Hz to 15.8 kHz), from the tune player's own speaker events. The "x_realtime"
+// tones from 262 Hz to 15.8 kHz), from the tune player's own speaker events. The "x_realtime"
 // counter is the seconds of sound made per second of work on one core.
 #include <benchmark/benchmark.h>
 

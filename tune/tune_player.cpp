@@ -6,15 +6,16 @@ namespace intro::tune {
 
 namespace {
 
-// Where the payload's values leave their limits, the player reads and computes as the original's
-// 16-bit code addresses memory, and never faults:
+// Where the payload's values leave their limits, the player reads and computes with 16-bit
+// near addressing and 16-bit fields, and never faults:
 //  - tables and notes are read at 16-bit data offsets: an octave above 8 or an articulation index
 //    above 10 reads the payload words that follow its table, and a note index past the tune area
-//    (noteCount above 2,491) reads on through the data block, the offset wrapping at 65,536;
+//    (noteCount above 2,491) reads on through the data block, the offset wrapping at 65,536 (the
+//    ten offsets before the data block's first byte read as 0);
 //  - a quotient that does not fit its 16-bit field (a frequency from edited tables, a sound length
-//    from an edited articulation table) is held at 65,535, where the original's division faulted;
-//  - a length of 12,288 or more keeps its whole quotient (up to 1,365 ticks), where the original's
-//    8-bit division faulted;
+//    from an edited articulation table) is held at 65,535 instead of overflowing the division;
+//  - a length of 12,288 or more keeps its whole quotient, up to 1,365 ticks, instead of
+//    overflowing an 8-bit tick count;
 //  - a frequency below 19 Hz, 0 included, leaves the divisor to setToneFrequency, which programs 0
 //    (the counter's 65,536, its lowest tone) instead of dividing by zero.
 std::uint8_t byteAt(const PayloadImage& image, std::uint32_t dataOffset) {
