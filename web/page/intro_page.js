@@ -107,9 +107,12 @@
     }
   }
 
+  const sound = {samples: 0, peak: 0};  // what has gone to the speaker (for the browser test)
   function playSamples(samples) {
     if (audio && audio.node && audio.context.state === 'running') {
       audio.node.port.postMessage(samples.slice());
+      sound.samples += samples.length;
+      for (const v of samples) sound.peak = Math.max(sound.peak, Math.abs(v));
     }
   }
 
@@ -274,6 +277,7 @@
     holdAtRefresh(n) { held = null; module._web_hold_at_refresh(n); },
     release() { module._web_release_hold(); },
     get held() { return held; },
+    get sound() { return {...sound, state: audio && audio.context ? audio.context.state : 'none'}; },
     sourcePixels() {
       return {width: source.width, height: source.height,
               data: Array.from(sourceContext.getImageData(0, 0, source.width, source.height).data)};

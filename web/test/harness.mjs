@@ -64,14 +64,16 @@ export async function openPage(browser, url, viewport = {width: 800, height: 700
   return {page, errors};
 }
 
-// The native program's headless trace of the built-in show: its refresh records by number.
-export function offlineRefreshes(refreshCount) {
+// The native program's headless trace of a show (the built-in one without showPath): its
+// refresh records by number.
+export function offlineRefreshes(refreshCount, showPath) {
   const intro = process.env.INTRO;
   if (!intro) throw new Error('set INTRO to the native intro program');
   const trace = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'intro-web-')), 'trace.jsonl');
   try {
     execFileSync(intro, ['--headless', '--trace', trace, '--key-at', '100000', '--max-refreshes',
-                         String(refreshCount)], {stdio: ['ignore', 'ignore', 'pipe']});
+                         String(refreshCount), ...(showPath ? [showPath] : [])],
+                 {stdio: ['ignore', 'ignore', 'pipe']});
   } catch (e) {
     if (e.status !== 3) throw e;  // 3: stopped at --max-refreshes, as asked
   }
@@ -97,3 +99,7 @@ export const pageDir = () => {
   if (!dir) throw new Error('set INTRO_PAGE_DIR to the built page');
   return path.resolve(dir);
 };
+
+// The built-in show's payload image, as the native build made it.
+export const builtinPayload = () =>
+  fs.readFileSync(path.join(path.dirname(process.env.INTRO), 'generated', 'builtin_show.bin'));

@@ -5,7 +5,12 @@
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
-import {crc32Hex, launchBrowser, offlineRefreshes, openPage, pageDir, serve} from './harness.mjs';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import {builtinPayload, crc32Hex, launchBrowser, offlineRefreshes, openPage, pageDir, serve}
+  from './harness.mjs';
 
 // The refresh held for the comparison: a few seconds in, so the start effect and the entrance
 // transition have run and the band and the palette cycling are moving.
@@ -64,7 +69,13 @@ test('the canvas at a held refresh is the offline refresh, and a key ends the sh
   assert.ok(Math.abs(box.w * 3 - box.h * 4) <= 4, `picture is ${box.w} x ${box.h}, not 4:3`);
   assert.ok(Math.abs(box.w - box.aw) <= 1 || Math.abs(box.h - box.ah) <= 1);
 
+  // The click that started the show started the sound: the tune's samples reach the worklet.
   await page.evaluate(() => window.introPage.release());
+  await page.waitForFunction(() => window.introPage.sound.samples > 48000, null, {timeout: 10000});
+  const sound = await page.evaluate(() => window.introPage.sound);
+  assert.equal(sound.state, 'running');
+  assert.ok(sound.peak > 0.01, `the speaker is silent (peak ${sound.peak})`);
+
   // Keys that end no show, as in the live player: modifiers, lock keys, F11 (full screen), F12.
   for (const key of ['Shift', 'Control', 'Alt', 'CapsLock', 'F12', 'NumLock']) {
     await page.keyboard.press(key);
@@ -124,4 +135,31 @@ test('a show named in the URL that is not a show gives the message', async () =>
   assert.equal(await page.textContent('#play'), 'Play');
   assert.deepEqual(errors, []);
   await page.close();
+});
+
+test('a show file opened from the picker plays as the command line plays it', async () => {
+  // A program file: a DOS header, some code, and the payload as its last 128,464 bytes.
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'intro-web-'));
+  const program = Buffer.concat([Buffer.from('MZ'), Buffer.alloc(3000, 0x90), builtinPayload()]);
+  const file = path.join(dir, 'SHOW.EXE');
+  fs.writeFileSync(file, program);
+  // Early on: the start effect over the DOS prompt that names the file, then the picture.
+  const offline = offlineRefreshes(400, file);
+  fs.rmSync(dir, {recursive: true});
+  for (const n of [3, 350]) {
+    const {page, errors} = await openPage(browser, url);
+    await page.evaluate((k) => window.introPage.holdAtRefresh(k), n);
+    await page.setInputFiles('#file', {name: 'SHOW.EXE', mimeType: 'application/octet-stream', buffer: program});
+    await page.waitForFunction(() => window.introPage.held !== null, null, {timeout: 30000});
+    const held = await page.evaluate(() => {
+      const h = window.introPage.held;
+      return {n: h.n, mode: h.mode, display: Array.from(h.display), dac: Array.from(h.dac)};
+    });
+    assert.equal(await page.textContent('#message'), 'Playing SHOW.EXE. Any key ends the show.');
+    assert.equal(held.mode, offline[n].mode, `refresh ${n}`);
+    assert.equal(crc32Hex(held.display), offline[n].frame_crc32, `refresh ${n}: display differs`);
+    assert.equal(crc32Hex(held.dac), offline[n].dac_crc32, `refresh ${n}: DAC differs`);
+    assert.deepEqual(errors, []);
+    await page.close();
+  }
 });
