@@ -3,6 +3,7 @@
 // the M command is carried out by the script reader between ticks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,22 @@ TEST(TunePlayer, AWholeShowWithAnEmptyTuneAndTheMusicSwitchedOnGoesOn) {
   EXPECT_TRUE(r.completed);
   EXPECT_EQ(r.exitCode, 0);
   for (const auto& s : run.host.speaker) EXPECT_FALSE(s.on);
+}
+
+TEST(TunePlayer, AWholeShowPlaysThroughTheExitTransitionAndEndsSilent) {
+  PayloadImage p = makeTestPatternPayload();  // exit by the fade while the animation runs
+  setTune(p, std::vector<NoteBytes>{note(4, 0, 1), note(4, 4, 1)});
+  setScript(p, "[M 1]Music[END]");
+  testing::TestRun run(p, {testing::seconds(2)}, false);
+  ASSERT_TRUE(run.go().completed);
+  const auto& speaker = run.host.speaker;
+  ASSERT_FALSE(speaker.empty());
+  const hw::Nanos keyRead_ns = run.host.keys.back().t_ns;
+  EXPECT_TRUE(std::any_of(speaker.begin(), speaker.end(), [&](const auto& s) {
+    return s.on && s.t_ns > keyRead_ns;
+  })) << "notes start during the exit transition";
+  EXPECT_FALSE(speaker.back().on);
+  EXPECT_FALSE(run.run.pc.speakerSounding());
 }
 
 // ---- the M command ----
