@@ -257,14 +257,24 @@ std::variant<std::vector<NoteBytes>, TextError> parseMmlTune(std::string_view te
 }
 
 std::string notesToMml(std::span<const NoteBytes> notes) {
-  // The tempo at which the most notes have a plain musical value.
+  // The tempo at which the most notes have a musical value, and among those the one that writes
+  // them shortest (a quarter note needs no number).
   int tempo = 120;
-  std::size_t best = 0;
+  std::size_t bestMatched = 0, bestCharacters = 0;
   for (int t = kMinTempo; t <= kMaxTempo; ++t) {
     const auto values = valuesAt(t);
-    std::size_t matched = 0;
-    for (const NoteBytes& n : notes) matched += values.count(n.length);
-    if (matched > best) best = matched, tempo = t;
+    std::size_t matched = 0, characters = 0;
+    for (const NoteBytes& n : notes) {
+      const auto v = values.find(n.length);
+      if (v == values.end()) continue;
+      ++matched;
+      characters += static_cast<std::size_t>(v->second.dots) + (v->second.n == 4   ? 0
+                                                                : v->second.n < 10 ? 1
+                                                                                   : 2);
+    }
+    if (matched > bestMatched ||
+        (matched == bestMatched && matched > 0 && characters < bestCharacters))
+      bestMatched = matched, bestCharacters = characters, tempo = t;
   }
   const auto values = valuesAt(tempo);
   static constexpr const char* kNames[12] = {"C",  "C#", "D",  "D#", "E",  "F",

@@ -1,0 +1,200 @@
+// `intro build`: a description and its files make the payload; every bad input is refused with
+// the file and line.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "media/refresh_image.h"
+#include "payload/payload_builder.h"
+#include "payload/payload_file.h"
+#include "tools/indexed_png.h"
+#include "tools/show_builder.h"
+#include "tools/show_extractor.h"
+
+namespace intro::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Build : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("intro-build-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    write("script.txt", "Hello[END]\n");
+    write("tune.mml", "T136 O3 A B > C\n");
+    picture("picture.png", 320, 200);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  void picture(const std::string& name, int w, int h) {
+    IndexedImage img;
+    img.width = w;
+    img.height = h;
+    img.pixels.assign(static_cast<std::size_t>(w) * h, 0);
+    for (int i = 0; i < w * h; ++i) img.pixels[i] = static_cast<std::uint8_t>(i % 7);
+    for (int i = 0; i < 768; ++i) img.palette[i] = static_cast<std::uint8_t>(i * 5);
+    ASSERT_EQ(writeIndexedPng((dir_ / name).string(), img), "");
+  }
+  // An RGB picture of 320 x 200 with `colours` different colours.
+  void rgbPicture(const std::string& name, int colours) {
+    std::vector<std::uint8_t> rgb(320 * 200 * 3, 0);
+    for (int i = 0; i < 320 * 200; ++i) {
+      const int c = i % colours;
+      rgb[3 * i] = static_cast<std::uint8_t>(c & 0xFF);
+      rgb[3 * i + 1] = static_cast<std::uint8_t>(c >> 8);
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 320;
+    image.height = 200;
+    image.format = PNG_FORMAT_RGB;
+    ASSERT_TRUE(
+        png_image_write_to_file(&image, (dir_ / name).string().c_str(), 0, rgb.data(), 0, nullptr));
+  }
+  std::variant<PayloadImage, BuildError> build(const std::string& description) {
+    write("show.txt", description);
+    return buildShowFile(dir_ / "show.txt");
+  }
+  fs::path dir_;
+};
+
+TEST_F(Build, MakesThePayloadFromItsParts) {
+  auto built = build(
+      "picture = picture.png\nscript = script.txt\ntune = tune.mml\n"
+      "startEffect = 3\nentranceEffect = 4 # a comment\nexitEffect = 5\n"
+      "slot 2 = first 10, last 20, delay -3, mode down, counter 4\n"
+      "maskColours = 7\nbandRow = 0x20\nbytes WorkBuffer+2 = 0A ff\n");
+  ASSERT_TRUE(std::holds_alternative<PayloadImage>(built)) << std::get<BuildError>(built).text();
+  const auto& p = std::get<PayloadImage>(built);
+  EXPECT_EQ(p.u8(field::startEffect), 3);
+  EXPECT_EQ(p.u8(field::entranceEffect), 4);
+  EXPECT_EQ(p.u8(field::exitEffect), 5);
+  EXPECT_EQ(p.u8(field::cycleFirst, 2), 10);
+  EXPECT_EQ(p.u8(field::cycleLast, 2), 20);
+  EXPECT_EQ(p.i8(field::cycleDelay, 2), -3);
+  EXPECT_EQ(p.u8(field::cycleMode, 2), 1);
+  EXPECT_EQ(p.i8(field::cycleCounter, 2), 4);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(p.u16(field::maskColours, i), 7);
+  EXPECT_EQ(p.u16(field::bandRow), 0x20);
+  EXPECT_EQ(p.u8(field::WorkBuffer, 2), 0x0A);
+  EXPECT_EQ(p.u8(field::WorkBuffer, 3), 0xFF);
+  EXPECT_EQ(p.u16(field::tuneNoteCount), 3);
+  EXPECT_EQ(p.u8(field::scriptText, 0), 'H');
+  EXPECT_EQ(p.u8(field::scriptText, 10), 0);  // the line break is layout, not script
+  // 8-bit palette values back to the DAC's 6 bits; the pixels as they are.
+  for (int i = 0; i < 768; ++i)
+    EXPECT_EQ(p.picturePalette()[i], dacFrom8Bit(static_cast<std::uint8_t>(i * 5)));
+  EXPECT_EQ(p.picturePixels()[320 * 199 + 319], (320 * 199 + 319) % 7);
+  // What the description does not name keeps the shipped value.
+  EXPECT_EQ(p.u16(field::textPos), 0xFFFF);
+  EXPECT_EQ(p.u16(field::scrollStep), 4);
+}
+
+TEST_F(Build, SixBitValuesSurviveTheEightBitPalette) {
+  for (int v = 0; v < 64; ++v)
+    EXPECT_EQ(dacFrom8Bit(media::dacTo8Bit(static_cast<std::uint8_t>(v))), v);
+}
+
+TEST_F(Build, RefusesBadInputWithFileAndLine) {
+  picture("small.png", 320, 199);
+  rgbPicture("many.png", 257);
+  rgbPicture("enough.png", 256);
+  write("noend.txt", "Hello\n");
+  write("eaten.txt", "[[END]\n");
+  write("long.txt", std::string(7001, 'x') + "[END]");
+  write("badscript.txt", "ok\nok\tno[END]");
+  std::string many;
+  for (int i = 0; i < 2492; ++i) many += "C";
+  write("many.mml", many);
+  write("bad.mml", "A\nB\nO12\n");
+  struct Case {
+    const char* description;
+    const char* file;  // the error names this file
+    int line;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"picture = small.png\n", "small.png", 0, "320 x 200"},
+      {"picture = many.png\n", "many.png", 0, "more than 256 colours"},
+      {"picture = missing.png\n", "missing.png", 0, "cannot be opened"},
+      {"picture = script.txt\n", "script.txt", 0, "not a PNG"},
+      {"script = noend.txt\n", "noend.txt", 0, "no end marker"},
+      {"script = eaten.txt\n", "eaten.txt", 0, "never reaches"},
+      {"script = long.txt\n", "long.txt", 0, "at most 7000"},
+      {"script = badscript.txt\n", "badscript.txt", 2, "not printable"},
+      {"tune = many.mml\n", "many.mml", 1, "2491"},
+      {"tune = bad.mml\n", "bad.mml", 3, "octave 12"},
+      {"\n\nbandRow = 1\nbandrow = 2\n", "show.txt", 4, "unknown setting \"bandrow\""},
+      {"colour = 3\n", "show.txt", 1, "unknown setting"},
+      {"bandRow = 1\nbandRow = 2\n", "show.txt", 2, "set twice (first on line 1)"},
+      {"bandRow = 65536\n", "show.txt", 1, "0 to 65535"},
+      {"maskColours = 1, 2\n", "show.txt", 1, "takes 8 values"},
+      {"cycleDelay = -129\n", "show.txt", 1, "-128 to 255"},
+      {"slot 16 = first 1\n", "show.txt", 1, "0 to 15"},
+      {"slot 1 = speed 3\n", "show.txt", 1, "slot 1"},
+      {"bytes picturePalette+767 = 01 02\n", "show.txt", 1, "only 768 bytes"},
+      {"bytes nowhere = 01\n", "show.txt", 1, "unknown field"},
+      {"bytes WorkBuffer = 1FF\n", "show.txt", 1, "not a byte"},
+      {"startEffect 3\n", "show.txt", 1, "name = value"},
+      {"bankFont 5 = x.png\n", "show.txt", 1, "0 to 4"},
+      {"bankFont 0 = picture.png\n", "picture.png", 0, "font sheet"},
+  };
+  for (const Case& c : cases) {
+    auto built = build(c.description);
+    ASSERT_TRUE(std::holds_alternative<BuildError>(built)) << c.description;
+    const BuildError& e = std::get<BuildError>(built);
+    EXPECT_EQ(fs::path(e.file).filename().string(), c.file) << c.description << e.text();
+    EXPECT_EQ(e.line, c.line) << c.description << e.text();
+    EXPECT_NE(e.message.find(c.says), std::string::npos) << c.description << e.text();
+  }
+  // An RGB picture of exactly 256 colours is fine: its colours become the palette.
+  auto built = build("picture = enough.png\n");
+  ASSERT_TRUE(std::holds_alternative<PayloadImage>(built)) << std::get<BuildError>(built).text();
+}
+
+TEST_F(Build, BankFontSheetsReadBack) {
+  std::vector<std::uint8_t> font(kBankFontSize);
+  for (std::size_t i = 0; i < font.size(); ++i) font[i] = static_cast<std::uint8_t>(i * 37 + 1);
+  ASSERT_EQ(writeIndexedPng((dir_ / "font.png").string(), fontSheet(font, 16)), "");
+  auto built = build("bankFont 3 = font.png\n");
+  ASSERT_TRUE(std::holds_alternative<PayloadImage>(built)) << std::get<BuildError>(built).text();
+  const auto bank = std::get<PayloadImage>(built).fontBank();
+  for (std::size_t i = 0; i < kBankFontSize; ++i)
+    ASSERT_EQ(bank[3 * kBankFontSize + i], font[i]) << i;
+  EXPECT_EQ(bank[0], 0);
+}
+
+TEST_F(Build, IntoAProgramFileLeavesTheProgramAsItWas) {
+  std::vector<char> program(kShippedProgramSize, 'p');
+  program[0] = 'M';
+  program[1] = 'Z';
+  std::ofstream(dir_ / "SHOW.EXE", std::ios::binary).write(program.data(), program.size());
+  PayloadImage image = makeTestPatternPayload();
+  ASSERT_EQ(writeIntoProgram(dir_ / "SHOW.EXE", image, dir_ / "NEW.EXE"), "");
+  auto loaded = loadPayloadFile((dir_ / "NEW.EXE").string());
+  ASSERT_TRUE(std::holds_alternative<LoadedPayload>(loaded));
+  EXPECT_EQ(std::get<LoadedPayload>(loaded).payloadStart, kShippedPayloadStart);
+  EXPECT_EQ(std::get<LoadedPayload>(loaded).image.bytes, image.bytes);
+  EXPECT_EQ(fs::file_size(dir_ / "SHOW.EXE"), kShippedProgramSize);
+  std::ifstream in(dir_ / "SHOW.EXE", std::ios::binary);
+  std::vector<char> after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(after, program);
+  // The program itself is never the output, and a bare image is no program.
+  EXPECT_NE(writeIntoProgram(dir_ / "SHOW.EXE", image, dir_ / "SHOW.EXE"), "");
+  std::ofstream(dir_ / "bare.bin", std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.bytes.data()), kPayloadSize);
+  EXPECT_NE(writeIntoProgram(dir_ / "bare.bin", image, dir_ / "x.exe").find("not a program"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace intro::tools
