@@ -66,8 +66,13 @@ void GifAnimation::add(const IndexedImage& picture, hw::Nanos start_ns) {
     commitPending(start_cs);
     hasPending_ = false;
   }
-  // A pending picture that would stand for less than the shortest delay is replaced, and its
-  // successor starts in its place.
+  if (hasPending_ && !committed_.empty()) {
+    // The pending picture would stand for less than the shortest delay: it is left out, and the
+    // frame before it stays until this one starts.
+    committed_.back().delay_cs += start_cs - pendingStart_cs_;
+    pendingStart_cs_ = start_cs;
+  }
+  // (The very first picture gives way to its successor, which then starts at 0.)
   if (!hasPending_) pendingStart_cs_ = start_cs;
   pending_.image = picture;
   pending_.colours.swap(scratch_);

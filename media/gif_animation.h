@@ -4,10 +4,10 @@
 // - Consecutive refreshes that look the same are one frame.
 // - A frame draws only the rectangle that changed since the frame before it.
 // - Frames are coded on worker threads and written in order.
-// - Delays are whole centiseconds, taken from the true start times rounded to the nearest
-//   centisecond, so no frame boundary is more than half a centisecond off however long the
+// - Delays are whole centiseconds: every frame starts at the true start of its picture rounded to
+//   the nearest centisecond, so no frame is more than half a centisecond off however long the
 //   animation runs. Viewers show frames shorter than 2 cs for 10 cs, so a picture that would
-//   stand for less gives way to the one after it, which then starts up to a centisecond early.
+//   stand for less is left out (the frame before it stays until the next one starts).
 #pragma once
 
 #include <array>

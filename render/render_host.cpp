@@ -32,12 +32,23 @@ void RenderHost::speakerChanged(hw::Nanos t_ns, bool on, std::uint16_t divisor) 
   if (synth_) synth_->push({std::max(t_ns, soundDone_ns_), on, divisor});
 }
 
+// The synthesiser's sound lags its events by kLatencySamples; those first samples are dropped so
+// that every note starts in the file exactly when the speaker switched.
 void RenderHost::renderSound(hw::Nanos t_ns) {
   if (!synth_ || t_ns <= soundDone_ns_) return;
   samples_.clear();
   synth_->renderUntil(t_ns, samples_);
   soundDone_ns_ = t_ns;
-  if (!samples_.empty()) sampleConsumer_(samples_);
+  std::span<const float> fresh(samples_);
+  const std::size_t skip = std::min<std::size_t>(latencyToSkip_, fresh.size());
+  latencyToSkip_ -= skip;
+  fresh = fresh.subspan(skip);
+  if (samplesLeft_ >= 0)
+    fresh =
+        fresh.first(std::min<std::size_t>(fresh.size(), static_cast<std::size_t>(samplesLeft_)));
+  if (samplesLeft_ >= 0) samplesLeft_ -= static_cast<std::int64_t>(fresh.size());
+  samplesWritten_ += static_cast<std::int64_t>(fresh.size());
+  if (!fresh.empty()) sampleConsumer_(fresh);
 }
 
 void RenderHost::clockReached(hw::Nanos t_ns) {
@@ -45,7 +56,17 @@ void RenderHost::clockReached(hw::Nanos t_ns) {
   if (progress_) progress_->update(t_ns, hw::refreshAt(t_ns));
 }
 
-void RenderHost::finishSound(hw::Nanos end_ns) { renderSound(end_ns); }
+void RenderHost::finishSound(hw::Nanos end_ns) {
+  if (!synth_) return;
+  const std::int64_t rate = synth_->sampleRate();
+  // Exactly the samples that start before end_ns, after the lag has been taken away.
+  const std::int64_t total =
+      static_cast<std::int64_t>(static_cast<__int128>(end_ns) * rate / hw::kNanosPerSecond);
+  const hw::Nanos lag_ns =
+      (sound::SpeakerSynth::kLatencySamples * hw::kNanosPerSecond + rate - 1) / rate;
+  samplesLeft_ = std::max<std::int64_t>(total - samplesWritten_, 0);
+  renderSound(end_ns + lag_ns + 1);
+}
 
 std::optional<hw::KeyArrival> RenderHost::takeKey(hw::Nanos t_ns) {
   if (auto key = keys_.take(t_ns)) return key;

@@ -31,7 +31,7 @@ class RenderHost : public hw::Host {
   void onSamples(sound::SpeakerSynth* synth, SampleConsumer consumer);
   // Asks the run to stop at the next refresh (the consumer has all it wants).
   void stop() { stopWanted_ = true; }
-  // Renders the sound up to end_ns (the end of the run).
+  // Renders the sound up to end_ns (the end of the run): floor(end_ns * rate) samples in all.
   void finishSound(hw::Nanos end_ns);
   std::int64_t refreshesSeen() const { return refreshes_; }
 
@@ -57,6 +57,9 @@ class RenderHost : public hw::Host {
   SampleConsumer sampleConsumer_;
   std::vector<float> samples_;
   hw::Nanos soundDone_ns_ = 0;
+  std::size_t latencyToSkip_ = sound::SpeakerSynth::kLatencySamples;
+  std::int64_t samplesLeft_ = -1;  // from finishSound on: how many samples the file still takes
+  std::int64_t samplesWritten_ = 0;
   std::int64_t refreshes_ = 0;
   bool stopWanted_ = false;
 };
