@@ -96,17 +96,32 @@ void composeBand(ShowContext& ctx) {
   const auto picture = image.picturePixels();
   std::memcpy(work.data(), &picture[o], kWorkBufferSize);
 
-  std::array<bool, kColours> masked;
-  for (int c = 0; c < kColours; ++c) masked[c] = isMasked(ctx, static_cast<std::uint8_t>(c));
+  // isMasked for every colour at once: the entries below 256 are the masked colours.
+  std::array<bool, kColours> masked{};
+  for (int entry = 0; entry < 8; ++entry) {
+    const std::uint16_t colour = image.u16(field::maskColours, entry);
+    if (colour < kColours) masked[colour] = true;
+  }
   const auto band = image.span(field::ScrollBand);
   const std::size_t left = image.u16(field::bandLeft);
   const std::size_t right = std::min<std::size_t>(image.u16(field::bandRight), kScreenWidth);
   for (std::size_t r = 0; r < kBandRows; ++r) {
     const std::uint8_t* bandRow = &band[kBandWidth * r];
     std::uint8_t* workRow = &work[kScreenWidth * r];
-    for (std::size_t x = left; x < right; ++x) {
+    std::size_t x = left;
+    while (x < right) {
+      // Most of the band is transparent: pass over eight empty pixels at a time.
+      if (x + 8 <= right) {
+        std::uint64_t eight;
+        std::memcpy(&eight, bandRow + x, sizeof eight);
+        if (eight == 0) {
+          x += 8;
+          continue;
+        }
+      }
       const std::uint8_t b = bandRow[x];
       if (b != 0 && !masked[workRow[x]]) workRow[x] = b;
+      ++x;
     }
   }
 
