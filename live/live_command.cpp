@@ -1,17 +1,164 @@
-// `intro [SHOW]`: the live player.
+// `intro [SHOW]`: the live player. Plays the show in a window with its sound until a key ends it
+// (or the window is closed, or Ctrl+C comes in the terminal).
+#include <SDL.h>
+
 #include <CLI/CLI.hpp>
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <utility>
 
 #include "cli/commands.h"
 #include "cli/run_options.h"
+#include "driver/show_run.h"
+#include "live/audio_output.h"
+#include "live/live_clock.h"
+#include "live/live_host.h"
+#include "live/window_view.h"
 
 namespace intro::cli {
 
-// Placeholder until the live player is built.
-void addLiveOptions(CLI::App&) {}
+namespace {
 
-int runLive(const ShowOptions&) {
-  reportError("this build has no window yet; use `intro --headless` or `intro render`");
-  return kExitBadInput;
+struct LiveOptions {
+  live::WindowOptions window;
+  bool noAspectRatio = false;
+  bool mute = false;
+  int volume_percent = 50;
+  bool noVsync = false;
+  std::vector<std::pair<double, std::string>> screenshotAt;
+  CLI::Option* keyAt = nullptr;  // the shared --key-at, to see whether it was given
+};
+LiveOptions gLive;
+
+volatile std::sig_atomic_t gInterrupted = 0;
+extern "C" void onInterrupt(int) { gInterrupted = 1; }
+
+hw::Nanos toNanos(double seconds) {
+  return static_cast<hw::Nanos>(seconds * static_cast<double>(hw::kNanosPerSecond));
+}
+
+// SDL and the SIGINT handler for the length of one run, given back in any case.
+class LiveSession {
+ public:
+  LiveSession() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C is handled here, not by SDL
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &oldInterrupt_);
+    sigaction(SIGTERM, &action, &oldTerminate_);
+  }
+  ~LiveSession() {
+    SDL_Quit();
+    sigaction(SIGINT, &oldInterrupt_, nullptr);
+    sigaction(SIGTERM, &oldTerminate_, nullptr);
+  }
+  LiveSession(const LiveSession&) = delete;
+  LiveSession& operator=(const LiveSession&) = delete;
+
+ private:
+  struct sigaction oldInterrupt_ {};
+  struct sigaction oldTerminate_ {};
+};
+
+}  // namespace
+
+void addLiveOptions(CLI::App& app) {
+  auto* group = "Live player";
+  app.add_option("--scale", gLive.window.scale,
+                 "Window size in multiples of 320x240 (320x200 with --no-aspect-ratio); default: "
+                 "the largest that fits the desktop")
+      ->check(CLI::Range(1, 16))
+      ->group(group);
+  app.add_flag("--fullscreen", gLive.window.fullScreen,
+               "Start in full screen (F11 or Alt+Enter toggles it)")
+      ->group(group);
+  app.add_flag("--no-aspect-ratio", gLive.noAspectRatio,
+               "Square pixels (320x200 shown 8:5) instead of the 4:3 of a VGA monitor")
+      ->group(group);
+  app.add_flag("--filtering", gLive.window.filtering,
+               "Smooth (linear) scaling instead of sharp pixels")
+      ->group(group);
+  app.add_flag("--no-vsync", gLive.noVsync,
+               "Present without waiting for the display's refresh (may tear)")
+      ->group(group);
+  app.add_option("--drawing", gLive.window.drawing,
+                 "How the window is drawn: gpu (SDL's renderer, scaled by the graphics processor), "
+                 "cpu (scaled by the processor into the window), or auto (gpu unless only a "
+                 "software rasteriser is there)")
+      ->transform(CLI::CheckedTransformer(
+          std::map<std::string, live::DrawingPath>{{"auto", live::DrawingPath::Automatic},
+                                                   {"gpu", live::DrawingPath::GraphicsProcessor},
+                                                   {"cpu", live::DrawingPath::Cpu}},
+          CLI::ignore_case))
+      ->default_str("auto")
+      ->group(group);
+  app.add_flag("--mute", gLive.mute, "No sound")->group(group);
+  app.add_option("--volume", gLive.volume_percent, "Sound volume in percent")
+      ->check(CLI::Range(0, 100))
+      ->capture_default_str()
+      ->group(group);
+  app.add_option("--screenshot-at", gLive.screenshotAt,
+                 "Save the window's picture of the refresh showing at virtual time SECONDS as a "
+                 "PNG file (repeatable; F12 saves one at any time)")
+      ->type_name("SECONDS FILE")
+      ->group(group);
+  gLive.keyAt = app.get_option_no_throw("--key-at");
+}
+
+int runLive(const ShowOptions& showOptions) {
+  auto show = loadShow(showOptions);
+  if (!show) return kExitBadInput;
+
+  LiveSession session;
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    reportError(std::string("cannot open a window (") + SDL_GetError() +
+                "); to play without a display use `intro --headless`, or write the show to "
+                "files with `intro render`");
+    return kExitBadInput;
+  }
+  live::WindowOptions windowOptions = gLive.window;
+  windowOptions.aspectCorrect = !gLive.noAspectRatio;
+  windowOptions.vsync = !gLive.noVsync;
+  std::string why;
+  auto view = live::WindowView::open(windowOptions, why);
+  if (!view) {
+    reportError("cannot open a window (" + why +
+                "); to play without a display use `intro --headless`, or write the show to "
+                "files with `intro render`");
+    return kExitBadInput;
+  }
+  SDL_StopTextInput();
+
+  live::LiveClock clock;
+  std::unique_ptr<live::AudioOutput> audio;
+  if (!gLive.mute) {
+    audio = live::AudioOutput::open(clock, gLive.volume_percent / 100.0, why);
+    if (!audio) reportError("no audio device (" + why + "); playing without sound");
+  }
+
+  live::LiveHostOptions hostOptions;
+  if (gLive.keyAt && gLive.keyAt->count() > 0)
+    for (double s : showOptions.keyAt_s) hostOptions.scheduledKeys_ns.push_back(toNanos(s));
+  for (const auto& [seconds, path] : gLive.screenshotAt)
+    hostOptions.screenshots.push_back({toNanos(seconds), path});
+
+  live::LiveHost host(*view, audio.get(), clock, gInterrupted, std::move(hostOptions));
+  ShowRun run(show->image, host, show->startScreen);
+  clock.resync(0, live::LiveClock::steadyNow_ns());  // virtual time 0 is now
+  const RunResult result = run.run();
+  // Stopped early (window closed, Ctrl+C): the show's exit would have printed its carriage
+  // return, so a script reading the output sees the same in either case.
+  if (!host.wroteCarriageReturn()) std::fputc('\r', stdout);
+  std::fflush(stdout);
+  audio.reset();
+  view.reset();
+  if (host.screenshotsMissing() > 0)
+    reportError("warning: " + std::to_string(host.screenshotsMissing()) +
+                " --screenshot-at picture(s) were not saved");
+  return result.completed ? result.exitCode : kExitOk;
 }
 
 }  // namespace intro::cli

@@ -1,0 +1,141 @@
+#include "live/audio_output.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+#include "live/audio_pacing.h"
+#include "live/spsc_queue.h"
+
+namespace intro::live {
+
+struct AudioOutput::State {
+  State(const LiveClock& c, int rate_hz, float g) : clock(c), synth(rate_hz), gain(g) {
+    samples.reserve(static_cast<std::size_t>(rate_hz) + 16);  // one second: no allocation later
+  }
+
+  const LiveClock& clock;
+  SpscQueue<sound::SpeakerEvent, 4096> events;
+  sound::SpeakerSynth synth;
+  float gain;
+  SDL_AudioDeviceID device = 0;
+  std::int64_t position_samples = 0;  // the sound played so far
+  hw::Nanos rendered_ns = 0;          // the time handed to the synthesiser so far
+  std::vector<float> samples;
+
+  hw::Nanos timeOf(std::int64_t sample) const {
+    // Rounded up, so the synthesiser's own rounding down lands on this very sample.
+    const __int128 rate = synth.sampleRate();
+    return static_cast<hw::Nanos>((sample * __int128{hw::kNanosPerSecond} + rate - 1) / rate);
+  }
+  std::int64_t sampleAt(hw::Nanos t_ns) const {
+    return static_cast<std::int64_t>(__int128{t_ns} * synth.sampleRate() / hw::kNanosPerSecond);
+  }
+
+  // Renders the sound up to the given sample into `samples`.
+  void renderTo(std::int64_t end_sample) {
+    const hw::Nanos end_ns = timeOf(end_sample);
+    // Hand over the events of this stretch. One that comes later than the sound already played
+    // (the show fell behind) takes effect at once.
+    while (auto e = events.peek()) {
+      if (e->t_ns >= end_ns) break;
+      sound::SpeakerEvent event = *e;
+      event.t_ns = std::max(event.t_ns, rendered_ns);
+      synth.push(event);
+      events.pop();
+    }
+    samples.clear();
+    if (end_ns > rendered_ns) {
+      synth.renderUntil(end_ns, samples);
+      rendered_ns = end_ns;
+    }
+    position_samples = end_sample;
+  }
+
+  void fill(float* out, int count) {
+    const hw::Nanos position_ns = timeOf(position_samples);
+    const hw::Nanos buffer_ns = timeOf(position_samples + count) - position_ns;
+    const AudioPlan plan =
+        planAudioBuffer(position_ns, buffer_ns, clock.virtualNow_ns(), clock.showReached_ns());
+    if (plan.action == AudioAction::Silence) {
+      std::fill(out, out + count, 0.0f);
+      return;
+    }
+    if (plan.action == AudioAction::SkipThenRender) {
+      const std::int64_t skipTo = sampleAt(plan.skipTo_ns);
+      // Dropped in pieces of at most the reserved size, so nothing is allocated here.
+      const auto piece = static_cast<std::int64_t>(samples.capacity()) - 8;
+      while (position_samples + piece < skipTo) renderTo(position_samples + piece);
+      if (position_samples < skipTo) renderTo(skipTo);
+    }
+    renderTo(position_samples + count);
+    const std::size_t n = std::min<std::size_t>(samples.size(), static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < n; ++i) out[i] = std::clamp(samples[i] * gain, -1.0f, 1.0f);
+    std::fill(out + n, out + count, n > 0 ? out[n - 1] : 0.0f);
+  }
+};
+
+namespace {
+
+// What the device calls: the state once it exists (it is made after the device tells its rate).
+struct CallbackSlot {
+  std::atomic<AudioOutput::State*> state{nullptr};
+};
+
+void audioCallback(void* userdata, Uint8* stream, int len) {
+  auto* out = reinterpret_cast<float*>(stream);
+  const int count = len / static_cast<int>(sizeof(float));
+  if (auto* state = static_cast<CallbackSlot*>(userdata)->state.load(std::memory_order_acquire))
+    state->fill(out, count);
+  else
+    std::fill(out, out + count, 0.0f);
+}
+
+}  // namespace
+
+std::unique_ptr<AudioOutput> AudioOutput::open(const LiveClock& clock, double volume,
+                                               std::string& why) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    why = SDL_GetError();
+    return nullptr;
+  }
+  auto slot = std::make_shared<CallbackSlot>();
+  SDL_AudioSpec want{};
+  want.freq = 48000;
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = 512;  // about 11 ms a buffer
+  want.callback = audioCallback;
+  want.userdata = slot.get();
+  SDL_AudioSpec have{};
+  const SDL_AudioDeviceID device =
+      SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device == 0) {
+    why = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  auto state = std::make_unique<State>(clock, have.freq, static_cast<float>(volume));
+  state->device = device;
+  slot->state.store(state.get(), std::memory_order_release);
+  std::unique_ptr<AudioOutput> out(new AudioOutput(std::move(state), std::move(slot)));
+  SDL_PauseAudioDevice(device, 0);
+  return out;
+}
+
+AudioOutput::AudioOutput(std::unique_ptr<State> state, std::shared_ptr<void> slot)
+    : state_(std::move(state)), slot_(std::move(slot)) {}
+
+AudioOutput::~AudioOutput() {
+  SDL_CloseAudioDevice(state_->device);  // waits for a running callback; none comes after
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioOutput::speakerChanged(const sound::SpeakerEvent& event) {
+  // A full queue means the callback has not run for seconds; the change is then dropped.
+  state_->events.push(event);
+}
+
+}  // namespace intro::live

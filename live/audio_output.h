@@ -1,0 +1,33 @@
+// The live player's sound: the speaker events of the show go through a lock-free queue to the
+// audio device's callback, which runs the speaker synthesiser a little behind real time.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "live/live_clock.h"
+#include "sound/speaker_synth.h"
+
+namespace intro::live {
+
+class AudioOutput {
+ public:
+  // Opens the default audio device and starts it. Returns nothing (and sets why) when there is no
+  // device; the show then plays silently. volume: 0 to 1.
+  static std::unique_ptr<AudioOutput> open(const LiveClock& clock, double volume, std::string& why);
+  ~AudioOutput();
+  AudioOutput(const AudioOutput&) = delete;
+  AudioOutput& operator=(const AudioOutput&) = delete;
+
+  // From the show's thread: the speaker's gate or divisor changed at virtual time t_ns.
+  void speakerChanged(const sound::SpeakerEvent& event);
+
+  struct State;
+
+ private:
+  AudioOutput(std::unique_ptr<State> state, std::shared_ptr<void> slot);
+  std::unique_ptr<State> state_;
+  std::shared_ptr<void> slot_;  // what the device's callback holds on to
+};
+
+}  // namespace intro::live

@@ -1,0 +1,46 @@
+// How the audio callback keeps the sound in step with the show: each buffer should end a fixed
+// delay behind the virtual time that is due, so every speaker event of that stretch has already
+// been queued by the show's thread. Small drift between the sound card's clock and the system's
+// is absorbed; a large gap is closed at once.
+#pragma once
+
+#include <algorithm>
+
+#include "hw/timing.h"
+
+namespace intro::live {
+
+// The sound lags the virtual time that is due by this much (plus the device's own buffer).
+inline constexpr hw::Nanos kAudioDelay_ns = 15'000'000;
+// Tolerated distance between where a buffer would end and where it should end.
+inline constexpr hw::Nanos kAudioAheadLimit_ns = 40'000'000;
+inline constexpr hw::Nanos kAudioBehindLimit_ns = 80'000'000;
+// A catch-up renders and drops at most this much sound per buffer.
+inline constexpr hw::Nanos kAudioMaxSkip_ns = 1'000'000'000;
+
+enum class AudioAction {
+  Render,          // play the next stretch of the tune
+  Silence,         // the show has not got this far yet: play silence, keep the position
+  SkipThenRender,  // the sound fell behind: drop sound up to skipTo_ns, then play
+};
+
+struct AudioPlan {
+  AudioAction action = AudioAction::Render;
+  hw::Nanos skipTo_ns = 0;  // SkipThenRender: where the buffer starts after the skip
+};
+
+// position_ns: where the sound stands (start of this buffer); buffer_ns: the buffer's length;
+// dueNow_ns: the virtual time due now; showReached_ns: how far the show has run.
+inline AudioPlan planAudioBuffer(hw::Nanos position_ns, hw::Nanos buffer_ns, hw::Nanos dueNow_ns,
+                                 hw::Nanos showReached_ns) {
+  const hw::Nanos target_end = std::min(dueNow_ns - kAudioDelay_ns, showReached_ns);
+  const hw::Nanos end = position_ns + buffer_ns;
+  if (end - target_end > kAudioAheadLimit_ns) return {AudioAction::Silence, 0};
+  if (target_end - end > kAudioBehindLimit_ns) {
+    const hw::Nanos start = std::min(target_end - buffer_ns, position_ns + kAudioMaxSkip_ns);
+    return {AudioAction::SkipThenRender, start};
+  }
+  return {AudioAction::Render, 0};
+}
+
+}  // namespace intro::live

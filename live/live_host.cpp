@@ -1,0 +1,176 @@
+#include "live/live_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "live/bios_keystrokes.h"
+#include "live/png_file.h"
+#include "live/source_picture.h"
+
+namespace intro::live {
+
+namespace {
+
+// When the show is this far behind real time (the machine was busy or suspended), it goes on
+// from where it is instead of racing to catch up.
+constexpr std::int64_t kResyncAfter_ns = 250'000'000;
+
+KeyModifiers modifiersOf(Uint16 mod) {
+  return {(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0};
+}
+
+}  // namespace
+
+LiveHost::LiveHost(WindowView& view, AudioOutput* audio, LiveClock& clock,
+                   const volatile std::sig_atomic_t& interrupted, LiveHostOptions options)
+    : view_(view),
+      audio_(audio),
+      clock_(clock),
+      interrupted_(interrupted),
+      scheduled_(std::move(options.scheduledKeys_ns)),
+      screenshotFolder_(std::move(options.screenshotFolder)) {
+  std::sort(options.screenshots.begin(), options.screenshots.end(),
+            [](const auto& a, const auto& b) { return a.t_ns < b.t_ns; });
+  screenshots_.assign(options.screenshots.begin(), options.screenshots.end());
+  // With presents that wait for the display, present at most about once per display refresh
+  // so that waiting never holds the show back.
+  if (view_.synchronisedToDisplay()) {
+    const double hz = view_.displayRefresh_hz() > 0 ? view_.displayRefresh_hz() : 60.0;
+    minPresentInterval_ns_ = static_cast<std::int64_t>(0.5e9 / hz);
+  }
+}
+
+void LiveHost::refreshEnded(const hw::RefreshView& v) {
+  newest_.mode = v.mode;
+  newest_.blank = v.blank;
+  if (v.mode == hw::VideoMode::Graphics) {
+    newest_.frame.assign(v.frameBuffer.begin(), v.frameBuffer.end());
+    newest_.text.clear();
+    newest_.font.clear();
+  } else {
+    newest_.frame.clear();
+    newest_.text.assign(v.textScreen.begin(), v.textScreen.end());
+    newest_.font.assign(v.fontPlane.begin(), v.fontPlane.end());
+  }
+  newest_.dac.assign(v.dac.begin(), v.dac.end());
+  haveNewest_ = true;
+  // A screenshot asked for at a virtual time is this refresh once the time falls inside it.
+  if (!captureTo_ && !screenshots_.empty() && screenshots_.front().t_ns < v.end_ns) {
+    captureTo_ = screenshots_.front().path;
+    screenshots_.pop_front();
+  }
+}
+
+void LiveHost::speakerChanged(hw::Nanos t_ns, bool on, std::uint16_t divisor) {
+  if (audio_) audio_->speakerChanged({t_ns, on, divisor});
+}
+
+void LiveHost::clockReached(hw::Nanos t_ns) {
+  clock_.setShowReached(t_ns);
+  std::int64_t now = LiveClock::steadyNow_ns();
+  if (now - clock_.dueAt_ns(t_ns) > kResyncAfter_ns) clock_.resync(t_ns, now);
+
+  // The refresh that has just ended began at the virtual time that was due a moment ago, so it
+  // goes on screen now, before the wait for its end.
+  const bool changed = haveNewest_ && !(newest_ == shown_);
+  const bool due = now - lastPresent_ns_ >= minPresentInterval_ns_;
+  if (haveNewest_ && (captureTo_ || ((changed || mustPresent_) && due))) present();
+
+  const std::int64_t wake = clock_.dueAt_ns(t_ns);
+  now = LiveClock::steadyNow_ns();
+  if (wake > now) std::this_thread::sleep_for(std::chrono::nanoseconds(wake - now));
+  pumpEvents(t_ns);
+}
+
+void LiveHost::present() {
+  hw::RefreshView v;
+  v.mode = newest_.mode;
+  v.blank = newest_.blank;
+  v.frameBuffer = newest_.frame;
+  v.textScreen = newest_.text;
+  v.fontPlane = newest_.font;
+  v.dac = newest_.dac;
+  toSourcePicture(v, picture_, rgbScratch_);
+  auto shot = view_.show(picture_, captureTo_.has_value());
+  if (captureTo_) {
+    if (shot)
+      saveScreenshot(*shot, *captureTo_);
+    else
+      ++failedScreenshots_;
+    captureTo_.reset();
+  }
+  shown_ = newest_;
+  mustPresent_ = false;
+  lastPresent_ns_ = LiveClock::steadyNow_ns();
+}
+
+void LiveHost::saveScreenshot(const media::RgbImage& shot, const std::string& path) {
+  std::string why;
+  if (!writePng(path, shot, why)) {
+    std::cerr << "intro: " << path << ": " << why << '\n';
+    ++failedScreenshots_;
+    return;
+  }
+  std::error_code ec;
+  const auto absolute = std::filesystem::absolute(path, ec);
+  std::cerr << "intro: screenshot saved to " << (ec ? path : absolute.string()) << '\n';
+}
+
+void LiveHost::pumpEvents(hw::Nanos t_ns) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        closed_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+        view_.invalidate();  // resized, uncovered, moved to another display...
+        mustPresent_ = true;
+        break;
+      case SDL_KEYDOWN: {
+        const int usage = e.key.keysym.scancode;
+        const KeyModifiers mods = modifiersOf(e.key.keysym.mod);
+        switch (windowCommandOf(usage, mods)) {
+          case WindowCommand::ToggleFullScreen:
+            if (!e.key.repeat) view_.toggleFullScreen();
+            break;
+          case WindowCommand::SaveScreenshot:
+            if (!e.key.repeat && !captureTo_) captureTo_ = nextScreenshotPath(screenshotFolder_);
+            break;
+          case WindowCommand::None: {
+            const SDL_Keycode sym = e.key.keysym.sym;
+            const char32_t character = sym > 0 && sym < 0x80 ? static_cast<char32_t>(sym) : 0;
+            if (auto code = biosKeystroke(usage, character, mods)) typed_.push_back({t_ns, *code});
+            break;
+          }
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+std::optional<hw::KeyArrival> LiveHost::takeKey(hw::Nanos t_ns) {
+  if (!typed_.empty() && typed_.front().t_ns <= t_ns) {
+    const hw::KeyArrival key = typed_.front();
+    typed_.pop_front();
+    return key;
+  }
+  return scheduled_.take(t_ns);
+}
+
+void LiveHost::standardOutput(std::uint8_t c) {
+  std::fputc(c, stdout);
+  if (c == '\r') wroteCarriageReturn_ = true;
+}
+
+}  // namespace intro::live

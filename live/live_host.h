@@ -1,0 +1,88 @@
+// The live player's host: paces the virtual clock by real time, shows the newest refresh in the
+// window, hands speaker changes to the audio output and keystrokes from the window to the show.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hw/host.h"
+#include "hw/scheduled_keys.h"
+#include "live/audio_output.h"
+#include "live/live_clock.h"
+#include "live/window_view.h"
+#include "media/refresh_image.h"
+
+namespace intro::live {
+
+struct ScreenshotRequest {
+  hw::Nanos t_ns = 0;  // the refresh showing at this virtual time
+  std::string path;
+};
+
+struct LiveHostOptions {
+  std::vector<hw::Nanos> scheduledKeys_ns;     // keystrokes at virtual times, besides the keyboard
+  std::vector<ScreenshotRequest> screenshots;  // saved from the window as it was drawn
+  std::string screenshotFolder = ".";          // where F12 saves
+};
+
+class LiveHost : public hw::Host {
+ public:
+  // audio may be null (muted, or no device). interrupted is set from the SIGINT handler.
+  LiveHost(WindowView& view, AudioOutput* audio, LiveClock& clock,
+           const volatile std::sig_atomic_t& interrupted, LiveHostOptions options);
+
+  void refreshEnded(const hw::RefreshView& view) override;
+  void speakerChanged(hw::Nanos t_ns, bool on, std::uint16_t divisor) override;
+  void clockReached(hw::Nanos t_ns) override;
+  std::optional<hw::KeyArrival> takeKey(hw::Nanos t_ns) override;
+  bool moreKeysPossible() const override { return true; }  // a person can always press a key
+  void standardOutput(std::uint8_t c) override;
+  bool stopRequested() const override { return closed_ || interrupted_ != 0; }
+
+  bool wroteCarriageReturn() const { return wroteCarriageReturn_; }
+  // Screenshots asked for with a time that were not saved (the show ended first, or writing
+  // failed).
+  std::size_t screenshotsMissing() const { return screenshots_.size() + failedScreenshots_; }
+
+ private:
+  // The display state of one refresh, kept until it is shown.
+  struct Refresh {
+    hw::VideoMode mode = hw::VideoMode::Text;
+    bool blank = false;
+    std::vector<std::uint8_t> frame, text, font, dac;
+    bool operator==(const Refresh&) const = default;
+  };
+
+  void pumpEvents(hw::Nanos t_ns);
+  void present();
+  void saveScreenshot(const media::RgbImage& shot, const std::string& path);
+
+  WindowView& view_;
+  AudioOutput* audio_;
+  LiveClock& clock_;
+  const volatile std::sig_atomic_t& interrupted_;
+  bool closed_ = false;
+
+  Refresh newest_, shown_;
+  bool haveNewest_ = false;
+  bool mustPresent_ = false;         // the window needs drawing again (resized, uncovered)
+  std::int64_t lastPresent_ns_ = 0;  // steady clock, when the last present returned
+  std::int64_t minPresentInterval_ns_ = 0;
+  SourcePicture picture_;
+  media::RgbImage rgbScratch_;
+
+  std::deque<hw::KeyArrival> typed_;
+  hw::ScheduledKeys scheduled_;
+  std::deque<ScreenshotRequest> screenshots_;  // by time
+  std::optional<std::string> captureTo_;       // the next present is saved here
+  std::size_t failedScreenshots_ = 0;
+  std::string screenshotFolder_;
+  bool wroteCarriageReturn_ = false;
+};
+
+}  // namespace intro::live

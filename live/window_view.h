@@ -1,0 +1,61 @@
+// The live player's window: shows refreshes at 4:3 (or with square pixels), sharp, with a black
+// border, and reads back what it shows for screenshots. The only file that draws with SDL.
+//
+// Two ways of drawing: through SDL's renderer on the graphics processor (which scales), or, where
+// there is none (or only a software rasteriser, whose scaling is slow), by scaling on the CPU
+// straight into the window's surface.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "live/picture_layout.h"
+#include "media/refresh_image.h"
+
+namespace intro::live {
+
+enum class DrawingPath { Automatic, GraphicsProcessor, Cpu };
+
+struct WindowOptions {
+  int scale = 0;  // window size in multiples of 320 x 240 (or 320 x 200); 0: default
+  bool fullScreen = false;
+  bool aspectCorrect = true;  // false: square pixels
+  bool filtering = false;     // linear filtering instead of sharp pixels
+  bool vsync = true;
+  DrawingPath drawing = DrawingPath::Automatic;
+};
+
+// A refresh as the monitor showed it, 1:1: pixels 0x00RRGGBB, row by row.
+struct SourcePicture {
+  PictureSize size;
+  std::vector<std::uint32_t> pixels;
+};
+
+class WindowView {
+ public:
+  // Opens the window (the video subsystem must be up). Returns nothing and says why on failure.
+  static std::unique_ptr<WindowView> open(const WindowOptions& options, std::string& why);
+  ~WindowView();
+  WindowView(const WindowView&) = delete;
+  WindowView& operator=(const WindowView&) = delete;
+
+  // Draws the picture fitted into the window and presents it. With `capture`, also returns the
+  // picture as it was drawn (without the border).
+  std::optional<media::RgbImage> show(const SourcePicture& picture, bool capture = false);
+  void toggleFullScreen();
+  void invalidate();                   // the whole window is drawn again at the next show
+  bool synchronisedToDisplay() const;  // presenting waits for the display's refresh
+  double displayRefresh_hz() const;    // 0 when unknown
+  DrawingPath drawingPath() const;     // the one chosen
+
+  struct Impl;
+
+ private:
+  explicit WindowView(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace intro::live

@@ -1,0 +1,150 @@
+// The live player's keyboard rules, the speaker-event queue to the audio thread and the pacing of
+// the sound. No display or audio device is needed.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+#include "live/audio_pacing.h"
+#include "live/bios_keystrokes.h"
+#include "live/spsc_queue.h"
+#include "sound/speaker_synth.h"
+
+namespace intro::live {
+namespace {
+
+struct KeyCase {
+  const char* name;
+  int usage;
+  char32_t character;
+  KeyModifiers mods;
+  std::optional<std::uint16_t> code;
+};
+
+TEST(LiveKeystrokes, KeysGiveTheCodesThePlainBiosServiceReported) {
+  const KeyCase cases[] = {
+      {"Enter", usb::kEnter, U'\r', {}, 0x1C0D},
+      {"keypad Enter", usb::kKeypadEnter, U'\r', {}, 0x1C0D},
+      {"Escape", usb::kEscape, 0x1B, {}, 0x011B},
+      {"Space", usb::kSpace, U' ', {}, 0x3920},
+      {"a", usb::kA, U'a', {}, 0x1E61},
+      {"Shift+a", usb::kA, U'a', {true, false, false}, 0x1E41},
+      {"Ctrl+c", usb::kA + 2, U'c', {false, true, false}, 0x2E03},
+      {"Alt+x", usb::kA + 23, U'x', {false, false, true}, 0x2D00},
+      {"z", usb::kZ, U'z', {}, 0x2C7A},
+      {"1", usb::k1, U'1', {}, 0x0231},
+      {"0", usb::k0, U'0', {}, 0x0B30},
+      {"F1", usb::kF1, 0, {}, 0x3B00},
+      {"F10", usb::kF10, 0, {}, 0x4400},
+      {"Up", 82, 0, {}, 0x4800},
+      {"Delete", 76, 0x7F, {}, 0x5300},
+      {"keypad 5", 93, 0, {}, 0x4C00},
+      {"Backspace", usb::kBackspace, 0x08, {}, 0x0E08},
+      {"a key the PC keyboard lacked", 0x80, 0, {}, 0x0000},
+      // Keys that make no keystroke.
+      {"F11", usb::kF11, 0, {}, std::nullopt},
+      {"F12", usb::kF12, 0, {}, std::nullopt},
+      {"Alt+Enter", usb::kEnter, U'\r', {false, false, true}, std::nullopt},
+      {"left Shift", 225, 0, {true, false, false}, std::nullopt},
+      {"right Ctrl", 228, 0, {false, true, false}, std::nullopt},
+      {"left Alt", 226, 0, {false, false, true}, std::nullopt},
+      {"right Windows key", usb::kRightGui, 0, {}, std::nullopt},
+      {"Caps Lock", usb::kCapsLock, 0, {}, std::nullopt},
+      {"Num Lock", usb::kNumLock, 0, {}, std::nullopt},
+      {"Print Screen", usb::kPrintScreen, 0, {}, std::nullopt},
+      {"Pause", usb::kPause, 0, {}, std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(biosKeystroke(c.usage, c.character, c.mods), c.code) << c.name;
+}
+
+TEST(LiveKeystrokes, WindowCommandsAreF11AltEnterAndF12) {
+  EXPECT_EQ(windowCommandOf(usb::kF11, {}), WindowCommand::ToggleFullScreen);
+  EXPECT_EQ(windowCommandOf(usb::kEnter, {false, false, true}), WindowCommand::ToggleFullScreen);
+  EXPECT_EQ(windowCommandOf(usb::kF12, {true, false, false}), WindowCommand::SaveScreenshot);
+  EXPECT_EQ(windowCommandOf(usb::kEnter, {}), WindowCommand::None);
+  EXPECT_EQ(windowCommandOf(usb::kF10, {}), WindowCommand::None);
+}
+
+TEST(LiveKeystrokes, EveryLetterAndDigitHasItsOwnScanCode) {
+  std::set<std::uint8_t> seen;
+  for (int usage = usb::kA; usage <= usb::k0; ++usage) {
+    const auto code = biosKeystroke(usage, 0, {});
+    ASSERT_TRUE(code.has_value()) << usage;
+    EXPECT_NE(*code >> 8, 0) << usage;
+    EXPECT_TRUE(seen.insert(static_cast<std::uint8_t>(*code >> 8)).second) << usage;
+  }
+  EXPECT_EQ(kPcScanCodes[100], 0x56);  // the table runs to its last entry
+}
+
+TEST(LiveSpeakerQueue, KeepsOrderRefusesWhenFullAndWrapsAround) {
+  SpscQueue<int, 4> q;
+  EXPECT_FALSE(q.peek());
+  for (int round = 0; round < 3; ++round) {  // the indexes pass the capacity several times
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(q.push(10 * round + i));
+    EXPECT_FALSE(q.push(99));
+    for (int i = 0; i < 4; ++i) {
+      ASSERT_EQ(q.peek(), 10 * round + i);
+      q.pop();
+    }
+    EXPECT_FALSE(q.peek());
+    q.pop();  // popping an empty queue changes nothing
+    EXPECT_FALSE(q.peek());
+  }
+}
+
+TEST(LiveSpeakerQueue, HandsEveryEventAcrossThreadsInOrder) {
+  SpscQueue<sound::SpeakerEvent, 64> q;
+  constexpr int kEvents = 200000;
+  std::thread producer([&] {
+    for (int i = 0; i < kEvents;) {
+      if (q.push({i, (i & 1) != 0, static_cast<std::uint16_t>(i)})) ++i;
+    }
+  });
+  int expected = 0;
+  while (expected < kEvents) {
+    if (auto e = q.peek()) {
+      ASSERT_EQ(e->t_ns, expected);
+      ASSERT_EQ(e->divisor, static_cast<std::uint16_t>(expected));
+      q.pop();
+      ++expected;
+    }
+  }
+  producer.join();
+}
+
+constexpr hw::Nanos ms(double v) { return static_cast<hw::Nanos>(v * 1e6); }
+
+struct PacingCase {
+  const char* name;
+  hw::Nanos position, buffer, dueNow, showReached;
+  AudioAction action;
+  hw::Nanos skipTo;
+};
+
+TEST(LiveAudioPacing, SoundStaysAFixedDelayBehindTheShow) {
+  const hw::Nanos buf = ms(10.7);
+  const PacingCase cases[] = {
+      {"in step", ms(1000) - kAudioDelay_ns - buf, buf, ms(1000), ms(1010), AudioAction::Render, 0},
+      {"slightly ahead", ms(1000), buf, ms(1000), ms(1010), AudioAction::Render, 0},
+      {"slightly behind", ms(900), buf, ms(1000), ms(1010), AudioAction::Render, 0},
+      {"the show stalled", ms(1000), buf, ms(1100), ms(900), AudioAction::Silence, 0},
+      {"far behind: skip to the delay", ms(500), buf, ms(1000), ms(1010),
+       AudioAction::SkipThenRender, ms(1000) - kAudioDelay_ns - buf},
+      {"very far behind: skip one second at most", ms(0), buf, ms(5000), ms(5010),
+       AudioAction::SkipThenRender, kAudioMaxSkip_ns},
+      {"at the start", 0, buf, ms(1), 0, AudioAction::Render, 0},
+  };
+  for (const auto& c : cases) {
+    const AudioPlan plan = planAudioBuffer(c.position, c.buffer, c.dueNow, c.showReached);
+    EXPECT_EQ(plan.action, c.action) << c.name;
+    if (c.action == AudioAction::SkipThenRender) {
+      EXPECT_EQ(plan.skipTo_ns, c.skipTo) << c.name;
+    }
+  }
+  // The delay plus a device buffer stays within the 50 ms the sound may trail the picture.
+  EXPECT_LE(kAudioDelay_ns + ms(10.7) + ms(20), ms(50));
+}
+
+}  // namespace
+}  // namespace intro::live
