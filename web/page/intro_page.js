@@ -95,7 +95,7 @@
     if (audio || !window.AudioContext) return;
     audio = {context: null, node: null};
     try {
-      const context = new AudioContext({sampleRate: module.ccall('web_audio_rate', 'number')});
+      const context = new AudioContext({sampleRate: module._web_audio_rate()});
       audio.context = context;
       context.resume();
       await context.audioWorklet.addModule('speaker_worklet.js');
@@ -169,11 +169,15 @@
   // Makes these file bytes the show; a file that is not a show gives the command line's message
   // and changes nothing.
   function chooseShowBytes(bytes, name) {
+    // Direct calls, not ccall: while a show sleeps, ccall would hand back a promise.
     const data = new Uint8Array(bytes);
     const ptr = module._malloc(Math.max(1, data.length));
     module.HEAPU8.set(data, ptr);
-    const failed = module.ccall('web_load_show', 'number', ['number', 'number', 'string'],
-                                [ptr, data.length, name]);
+    const nameSize = module.lengthBytesUTF8(name) + 1;
+    const namePtr = module._malloc(nameSize);
+    module.stringToUTF8(name, namePtr, nameSize);
+    const failed = module._web_load_show(ptr, data.length, namePtr);
+    module._free(namePtr);
     module._free(ptr);
     if (failed) {
       setMessage(module.UTF8ToString(module._web_last_error()), true);
@@ -260,9 +264,11 @@
   window.addEventListener('keydown', onKeyDown);
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
-  // An embedding page may hand over a show: postMessage({type: 'intro-show', bytes, name}).
+  // The page that embeds this one in a frame may hand over a show:
+  // frame.contentWindow.postMessage({type: 'intro-show', bytes: arrayBuffer, name}, '*').
   window.addEventListener('message', (e) => {
     const d = e.data;
+    if (e.source !== window.parent || window.parent === window) return;
     if (!module || !d || d.type !== 'intro-show' || !(d.bytes instanceof ArrayBuffer)) return;
     if (chooseShowBytes(d.bytes, String(d.name || 'show'))) startChosenShow();
   });

@@ -17,7 +17,7 @@ export async function serve(dir, extra = {}) {
   const server = http.createServer((req, res) => {
     const urlPath = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     if (extra[urlPath]) {
-      res.writeHead(200, {'Content-Type': 'application/octet-stream'});
+      res.writeHead(200, {'Content-Type': types[path.extname(urlPath)] || 'application/octet-stream'});
       res.end(extra[urlPath]);
       return;
     }

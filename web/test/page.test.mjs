@@ -18,7 +18,10 @@ const kHoldFrom = 3 * 70;
 
 let server, url, browser;
 before(async () => {
-  ({server, url} = await serve(pageDir(), {'/shows/not-a-show.bin': Buffer.alloc(5000, 0x41)}));
+  ({server, url} = await serve(pageDir(), {
+    '/shows/not-a-show.bin': Buffer.alloc(5000, 0x41),
+    '/embed.html': Buffer.from('<!doctype html><iframe src="index.html" width="640" height="560"></iframe>'),
+  }));
   browser = await launchBrowser();
 });
 after(async () => {
@@ -125,6 +128,11 @@ test('a file that is not a show gives the message, and the page plays on', async
   await page.waitForFunction(() => window.introPage.state === 'playing');
   await page.waitForTimeout(500);
   assert.equal(await page.evaluate(() => window.introPage.state), 'playing');
+  // A show opened while another plays stops that one at once and plays the new one.
+  const program = Buffer.concat([Buffer.from('MZ'), Buffer.alloc(100), builtinPayload()]);
+  await page.setInputFiles('#file', {name: 'OTHER.EXE', mimeType: 'application/octet-stream', buffer: program});
+  await page.waitForFunction(() => document.getElementById('message').textContent.startsWith('Playing OTHER.EXE'));
+  assert.equal(await page.evaluate(() => window.introPage.state), 'playing');
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -162,4 +170,22 @@ test('a show file opened from the picker plays as the command line plays it', as
     assert.deepEqual(errors, []);
     await page.close();
   }
+});
+
+test('an embedding page hands a show to the page in its frame', async () => {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(`${url}embed.html`);
+  const frame = page.frame({url: /index\.html/});
+  await frame.waitForFunction(() => window.introPage && window.introPage.state === 'ready');
+  const payload = Array.from(builtinPayload());
+  await page.evaluate((bytes) => {
+    document.querySelector('iframe').contentWindow.postMessage(
+        {type: 'intro-show', bytes: new Uint8Array(bytes).buffer, name: 'SUNSET.BIN'}, '*');
+  }, payload);
+  await frame.waitForFunction(() => window.introPage.state === 'playing');
+  assert.match(await frame.textContent('#message'), /^Playing SUNSET\.BIN/);
+  assert.deepEqual(errors, []);
+  await page.close();
 });
