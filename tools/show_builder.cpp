@@ -23,20 +23,16 @@ std::string BuildError::text() const {
   return line > 0 ? file + ":" + std::to_string(line) + ": " + message : file + ": " + message;
 }
 
-std::variant<std::string, std::string> readTextFile(const std::filesystem::path& path) {
+FileText readTextFile(const std::filesystem::path& path) {
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec))
-    return std::variant<std::string, std::string>(std::in_place_index<1>, "no such file");
-  if (!std::filesystem::is_regular_file(path, ec))
-    return std::variant<std::string, std::string>(std::in_place_index<1>, "is not a regular file");
-  if (std::filesystem::file_size(path, ec) > (16u << 20))
-    return std::variant<std::string, std::string>(std::in_place_index<1>, "is far too large");
+  if (!std::filesystem::exists(path, ec)) return {{}, "no such file"};
+  if (!std::filesystem::is_regular_file(path, ec)) return {{}, "is not a regular file"};
+  if (std::filesystem::file_size(path, ec) > (16u << 20)) return {{}, "is far too large"};
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
-  if (!in && !in.eof())
-    return std::variant<std::string, std::string>(std::in_place_index<1>, "cannot be read");
-  return std::variant<std::string, std::string>(std::in_place_index<0>, s.str());
+  if (!in && !in.eof()) return {{}, "cannot be read"};
+  return {s.str(), {}};
 }
 
 namespace {
@@ -203,9 +199,9 @@ class Builder {
       return std::nullopt;
     }
     if (key.rfind("bankFont", 0) == 0) return bankFont(key, path, line);
-    auto text = readTextFile(path);
-    if (text.index() == 1) return fileError(path, 0, std::get<1>(text));
-    const std::string& body = std::get<0>(text);
+    const FileText file = readTextFile(path);
+    if (!file.error.empty()) return fileError(path, 0, file.error);
+    const std::string& body = file.text;
     if (key == "script") {
       auto bytes = parseScriptText(body);
       if (auto* e = std::get_if<TextError>(&bytes)) return fileError(path, e->line, e->message);
@@ -321,9 +317,9 @@ std::variant<PayloadImage, BuildError> buildShow(std::string_view text,
 }
 
 std::variant<PayloadImage, BuildError> buildShowFile(const std::filesystem::path& description) {
-  auto text = readTextFile(description);
-  if (text.index() == 1) return BuildError{description.string(), 0, std::get<1>(text)};
-  return buildShow(std::get<0>(text), description.parent_path(), description.string());
+  const FileText file = readTextFile(description);
+  if (!file.error.empty()) return BuildError{description.string(), 0, file.error};
+  return buildShow(file.text, description.parent_path(), description.string());
 }
 
 std::string writeIntoProgram(const std::filesystem::path& program, const PayloadImage& image,

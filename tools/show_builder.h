@@ -34,8 +34,12 @@ constexpr std::uint8_t dacFrom8Bit(std::uint8_t v) {
   return static_cast<std::uint8_t>((v * 63 + 127) / 255);
 }
 
-// Reads a whole file; an error names what went wrong.
-std::variant<std::string, std::string> readTextFile(const std::filesystem::path& path);
+// A whole file's text, or what went wrong reading it.
+struct FileText {
+  std::string text;
+  std::string error;  // empty when the file was read
+};
+FileText readTextFile(const std::filesystem::path& path);
 
 // A program file: `program`'s bytes with its last 128,464 bytes replaced by the image, written to
 // `out` (which must not be the program itself). Returns an error message, empty on success.

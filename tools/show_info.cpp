@@ -27,6 +27,20 @@ std::string_view effectName(const PayloadImage& image, const Effect& e) {
   return e.start ? startEffectName(index) : pictureTransitionName(index);
 }
 
+std::string bounceWords(std::uint8_t m) {
+  return m == 0 ? "moving down" : m == 4 ? "standing still" : "moving up";
+}
+
+std::string fontWords(const PayloadImage& image, int n) {
+  const int source = image.u16(field::fontSources, static_cast<std::size_t>(n) % 8) & 0xFF;
+  const int height = image.u16(field::fontHeights, static_cast<std::size_t>(n) % 8);
+  if (source == 0)
+    return "bank font " + std::to_string(n - 3) + ", " + std::to_string(height) + " rows";
+  const char* bios = source == 3 ? "8x8" : source == 2 ? "8x14" : source == 6 ? "8x16" : nullptr;
+  return (bios ? std::string("BIOS ") + bios : "BIOS selector " + std::to_string(source)) + ", " +
+         std::to_string(height) + " rows";
+}
+
 std::string slotMode(std::uint8_t m) { return m == 1 ? "down" : m == 2 ? "off" : "up"; }
 
 std::vector<NoteBytes> tuneNotes(const PayloadImage& image) {
@@ -148,13 +162,15 @@ std::string showInfoText(const PayloadImage& image, const std::string& name) {
   o << "\nBand\n  row " << image.u16(field::bandRow) << ", bounce between rows "
     << image.u16(field::bandTop) << " and " << image.u16(field::bandBottom) << ", columns "
     << image.u16(field::bandLeft) << " to " << image.u16(field::bandRight) << " (not included), "
-    << "bounce mode " << int(image.u8(field::bounceMode)) << "\n  masked colours:";
+    << bounceWords(image.u8(field::bounceMode)) << " (bounce mode "
+    << int(image.u8(field::bounceMode)) << ")\n  masked colours:";
   bool anyMask = false;
   for (int i = 7; i >= 0; --i)
     if (image.u16(field::maskColours, i) < 256)
       o << " " << image.u16(field::maskColours, i), anyMask = true;
   o << (anyMask ? "" : " none") << "\n";
-  o << "\nScroller\n  font " << int(image.u8(field::fontNumber))
+  o << "\nScroller\n  font " << int(image.u8(field::fontNumber)) << " ("
+    << fontWords(image, image.u8(field::fontNumber)) << ")"
     << (image.u8(field::doubleHeight) ? " at double height" : "") << ", step "
     << image.u16(field::scrollStep) << " pixels a frame, music "
     << (image.u8(field::musicOn) ? "on" : "off") << " at the start\n";
