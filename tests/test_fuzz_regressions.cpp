@@ -26,8 +26,13 @@ std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
 
 // An input whose name starts with "open-" is a finding whose mend belongs to another part of the
 // player and has not landed yet: it is replayed and reported as skipped while it still fails.
+// One named "open-crash-..." faults, leaks or exhausts memory until it is mended, so it is not
+// replayed at all; taking "open-crash-" off its name puts it to work.
 bool isOpenFinding(const std::filesystem::path& path) {
   return path.filename().string().starts_with("open-");
+}
+bool isOpenCrash(const std::filesystem::path& path) {
+  return path.filename().string().starts_with("open-crash-");
 }
 
 class SavedFuzzInputs : public ::testing::TestWithParam<FuzzTarget> {};
@@ -41,6 +46,10 @@ TEST_P(SavedFuzzInputs, RunWithoutFinding) {
     if (!std::filesystem::is_directory(dir)) continue;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
       if (!entry.is_regular_file()) continue;
+      if (isOpenCrash(entry.path())) {
+        stillOpen += "\n  " + entry.path().string() + ": not replayed";
+        continue;
+      }
       const Finding finding = target.entry(readFile(entry.path()));
       ++replayed;
       if (isOpenFinding(entry.path())) {

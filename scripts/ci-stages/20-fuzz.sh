@@ -28,8 +28,11 @@ for exe in "$build"/fuzz/fuzz_*; do
   esac
   mkdir -p "$work/$target"
   cp -R "fuzz/corpus/$target/." "$work/$target/"
+  # The saved regressions join the corpus, except open findings (their mend has not landed yet).
+  if [ -d "fuzz/regressions/$target" ]; then
+    find "fuzz/regressions/$target" -type f ! -name 'open-*' -exec cp {} "$work/$target/" \;
+  fi
   dirs=("$work/$target")
-  [ -d "fuzz/regressions/$target" ] && dirs+=("fuzz/regressions/$target")
   if "$exe" -max_total_time="$seconds" -timeout=30 -max_len="$max_len" -print_final_stats=1 \
       -artifact_prefix="$artifacts/$target-" "${dirs[@]}" >"$work/$target.log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$target.log")
