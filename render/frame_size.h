@@ -1,6 +1,7 @@
 // The size of the pictures a render writes. By default every refresh fills one 4:3 frame, as on
 // the monitor, whether it is the 720 x 400 text screen or the 320 x 200 picture: 320N x 240N for
-// --scale N. --size sets the frame exactly; --no-aspect-ratio keeps each mode's own dots (times N).
+// --scale N (2 unless given). --size sets the frame exactly; --no-aspect-ratio keeps each mode's
+// own dots (times N, 1 unless given).
 #pragma once
 
 #include <string>

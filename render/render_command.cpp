@@ -17,7 +17,7 @@ struct RenderCommandOptions {
   std::string outPath;
   std::vector<std::string> at, refresh;
   std::string size;
-  int scale = 2;
+  int scale = 0;  // 0: not given
   bool rawAspect = false;
   std::uint64_t keyAfterScript = 0;
   double duration_s = 600;
@@ -47,7 +47,7 @@ int runRender(const RenderCommandOptions& o, bool keyAtGiven, bool keyAfterScrip
     reportError(error);
     return kExitBadInput;
   }
-  job.frame.scale = o.scale;
+  job.frame.scale = o.scale > 0 ? o.scale : o.rawAspect ? 1 : 2;
   job.frame.rawAspect = o.rawAspect;
   if (!o.size.empty())
     if (auto error = parseFrameSize(o.size, job.frame); !error.empty()) {
@@ -100,10 +100,9 @@ void addRenderCommand(CLI::App& app, int& exitCode) {
   auto* size = sub->add_option("--size", o.size,
                                "Picture size WIDTHxHEIGHT; every refresh is stretched to it");
   sub->add_option("--scale", o.scale,
-                  "Picture size as a multiple: a 4:3 frame of 320N x 240N, or with "
-                  "--no-aspect-ratio N times the mode's own dots")
+                  "Picture size as a multiple: a 4:3 frame of 320N x 240N (default 2: 640x480), "
+                  "or with --no-aspect-ratio N times the mode's own dots (default 1)")
       ->check(CLI::Range(1, render::kMaxScale))
-      ->capture_default_str()
       ->excludes(size);
   sub->add_flag("--no-aspect-ratio", o.rawAspect,
                 "Keep the mode's own dots (320x200 picture, 720x400 text screen) instead of the "

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# intro render to video through ffmpeg, and the message when ffmpeg is missing; the WAV's header.
+set -u
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL $*"; exit 1; }
+cd "$tmp"
+
+# Without ffmpeg on PATH: exit code 2, a message that names it, no file.
+PATH=/nonexistent "$INTRO" render -o v.mp4 --duration 1 2>err
+[ $? = 2 ] || fail "missing ffmpeg: exit code"
+grep -q 'ffmpeg' err || fail "missing ffmpeg: message does not name it: $(cat err)"
+[ -z "$(ls -A | grep -v '^err$')" ] || fail "missing ffmpeg: files left: $(ls -A)"
+
+# The WAV: 48 kHz, mono, 16-bit, as long as the run.
+"$INTRO" render -o tune.wav --key-at 100 --duration 3
+[ $? = 3 ] || fail "wav with --duration"
+header=$(od -An -tx1 -N44 tune.wav | tr -d ' \n')
+[ "${header:0:8}" = 52494646 ] || fail "not RIFF"
+[ "${header:16:32}" = 57415645666d74201000000001000100 ] || fail "not PCM mono: ${header:16:32}"
+[ "${header:48:8}" = 80bb0000 ] || fail "not 48 kHz"
+[ "$(stat -c %s tune.wav)" = $((44 + 2 * 3 * 48000)) ] || fail "3 s at 48 kHz: $(stat -c %s tune.wav) bytes"
+
+if ! command -v ffprobe >/dev/null; then
+  echo "skip render video: ffmpeg is not installed"
+  exit 0
+fi
+for ext in mp4 mkv; do
+  "$INTRO" render -o "v.$ext" --key-at 100 --duration 2 --scale 1
+  [ $? = 3 ] || fail "$ext render"
+  streams=$(ffprobe -v error -show_entries stream=codec_type,width,height -of csv=p=0 "v.$ext" | tr '\n' ' ')
+  case "$streams" in *"video,320,240"*"audio"*) ;; *) fail "$ext streams: $streams" ;; esac
+  frames=$(ffprobe -v error -select_streams v -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "v.$ext")
+  [ "$frames" -ge 139 ] && [ "$frames" -le 141 ] || fail "$ext: $frames frames for 2 s at 70.086 Hz"
+done
+ls -A | grep -q '\.part-' && fail "temporary files left behind"
+echo "ok   render video"
