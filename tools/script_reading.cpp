@@ -103,20 +103,15 @@ ScriptReading readScript(std::span<const std::uint8_t> script,
         break;
       }
       if (b == 'E') {
-        std::uint8_t c = in.read();
-        if (c == 'N')
-          c = in.read();
-        else {
-          emit(ScriptItemKind::Character, start, c);
-          break;
-        }
-        if (c == 'D')
-          c = in.read();
-        else {
-          emit(ScriptItemKind::Character, start, c);
-          break;
-        }
-        if (c != ']') {
+        // A partial end marker yields the first byte that differs.
+        std::uint8_t c = 'E';
+        bool whole = true;
+        for (char want : {'N', 'D', ']'})
+          if ((c = in.read()) != want) {
+            whole = false;
+            break;
+          }
+        if (!whole) {
           emit(ScriptItemKind::Character, start, c);
           break;
         }

@@ -110,7 +110,11 @@ class Builder {
       }
     }
     for (const Deferred& d : files)
-      if (auto e = file(d.key, d.value, d.line)) return e;
+      if (auto e = file(d.key, d.value, d.line)) {
+        if (e->file != name_)
+          e->message += " (named on line " + std::to_string(d.line) + " of " + name_ + ")";
+        return e;
+      }
     for (const Deferred& d : bytes)
       if (auto e = byteLine(d.key, d.value, d.line)) return e;
     return std::nullopt;
