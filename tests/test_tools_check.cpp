@@ -60,6 +60,12 @@ const BrokenCase kBroken[] = {
      "never meets"},
     {"end marker eaten by an argument", [](PayloadImage& p) { script(p, "[Tf [END]"); },
      "scriptText", "never meets"},
+    {"a command running off the script's end",
+     [](PayloadImage& p) {
+       std::string s(kScriptSize - 3, 'x');
+       setScript(p, s + "[Tf");
+     },
+     "script byte 6997 [Tf", "never meets"},
     {"number of five bytes", [](PayloadImage& p) { script(p, "[Tf 00001]A[END]"); },
      "script byte 0", "5 bytes"},
     {"slot number", [](PayloadImage& p) { script(p, "[Cs 16,3]A[END]"); },

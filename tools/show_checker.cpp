@@ -1,5 +1,6 @@
 #include "tools/show_checker.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -145,9 +146,12 @@ class Checker {
   }
 
   std::string scriptWhere(const ScriptItem& item) {
-    const auto text =
-        image_.span(field::scriptText).subspan(item.pos, std::min<std::size_t>(item.length, 40));
-    return "script byte " + std::to_string(item.pos) + " " + escapeScriptBytes(text);
+    // An item that ran off the script's end is shown up to the end.
+    const auto script = image_.span(field::scriptText);
+    const std::size_t pos = std::min(item.pos, script.size());
+    const std::size_t shown = std::min({item.length, script.size() - pos, std::size_t{40}});
+    return "script byte " + std::to_string(item.pos) + " " +
+           escapeScriptBytes(script.subspan(pos, shown));
   }
 
   void script() {
