@@ -85,6 +85,12 @@ test('the canvas at a held refresh is the offline refresh, and a key ends the sh
   }
   await page.waitForTimeout(1500);
   assert.equal(await page.evaluate(() => window.introPage.state), 'playing');
+  // F11 and Alt+Enter toggle full screen, as in the live player, and end no show either.
+  await page.keyboard.press('F11');
+  await page.waitForFunction(() => document.fullscreenElement?.id === 'screen');
+  await page.keyboard.press('Alt+Enter');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  assert.equal(await page.evaluate(() => window.introPage.state), 'playing');
 
   const before = Date.now();
   await page.keyboard.press('KeyQ');
