@@ -65,7 +65,7 @@ const BrokenCase kBroken[] = {
        std::string s(kScriptSize - 3, 'x');
        setScript(p, s + "[Tf");
      },
-     "script byte 6997 [Tf", "never meets"},
+     "scriptText", "never meets"},
     {"number of five bytes", [](PayloadImage& p) { script(p, "[Tf 00001]A[END]"); },
      "script byte 0", "5 bytes"},
     {"slot number", [](PayloadImage& p) { script(p, "[Cs 16,3]A[END]"); },
