@@ -118,7 +118,7 @@ void LiveHost::saveScreenshot(const media::RgbImage& shot, const std::string& pa
     return;
   }
   std::error_code ec;
-  const auto absolute = std::filesystem::absolute(path, ec);
+  const auto absolute = std::filesystem::absolute(path, ec).lexically_normal();
   std::cerr << "intro: screenshot saved to " << (ec ? path : absolute.string()) << '\n';
 }
 

@@ -213,6 +213,7 @@ std::unique_ptr<WindowView> WindowView::open(const WindowOptions& options, std::
   if (impl->options.drawing == DrawingPath::GraphicsProcessor) {
     const Uint32 vsyncFlag = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | vsyncFlag);
+    if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, vsyncFlag);
     if (!impl->renderer) {
       why = SDL_GetError();
       return nullptr;

@@ -1,0 +1,201 @@
+#!/usr/bin/env bash
+# The live player in a real X server (Xvfb) with SDL's dummy audio: the window shows the same
+# refresh as the offline snapshot of that time, scaled; keys, window close and Ctrl+C end the
+# show as they should; without a display it says what to use instead.
+set -u
+fail() { echo "FAIL $*"; exit 1; }
+
+if [ -z "${LIVE_TEST_IN_XVFB:-}" ]; then
+  # Without a display: a clear error naming the other ways to play, exit 2, nothing on stdout.
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$INTRO" 2>&1 >/dev/null)
+  rc=$?
+  [ $rc = 2 ] || fail "no display: exit code $rc, expected 2"
+  case "$out" in *"intro --headless"*"intro render"*) ;; *) fail "no display: message: $out" ;; esac
+  [ -z "$(env -u DISPLAY SDL_VIDEODRIVER=x11 "$INTRO" 2>/dev/null)" ] || fail "no display: stdout"
+  # A bad show is refused before any window opens.
+  env -u DISPLAY "$INTRO" /nonexistent/show.exe 2>/dev/null
+  [ $? = 2 ] || fail "a missing show file is not refused with exit code 2"
+  echo "ok   live without a display"
+
+  command -v xvfb-run >/dev/null || fail "xvfb-run is missing (scripts/install-deps.sh installs it)"
+  LIVE_TEST_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0"
+fi
+
+export SDL_AUDIODRIVER=dummy
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cd "$tmp" || exit 1
+command -v xdotool >/dev/null || fail "xdotool is missing (scripts/install-deps.sh installs it)"
+
+# Decodes 8-bit PNGs (palette, RGB or RGBA) with the standard library alone, and compares a
+# window capture with an offline snapshot. Modes: exact (every pixel), centres (the middle of
+# each source pixel's block, within a tolerance, for sharp scaling).
+cat >compare.py <<'EOF'
+import struct, sys, zlib
+
+def read_png(path):
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    pos, idat, palette = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            w, h, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and interlace == 0 and colour in (2, 3, 6), (path, depth, colour)
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            idat += body
+    bpp = {2: 3, 3: 1, 6: 4}[colour]
+    raw, stride = zlib.decompress(idat), w * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(h):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+            if f == 1: line[i] = (line[i] + a) & 255
+            elif f == 2: line[i] = (line[i] + b) & 255
+            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
+        prev = line
+    def pixel(x, y):
+        r = rows[y]
+        if colour == 3:
+            i = r[x] * 3
+            return tuple(palette[i:i + 3])
+        return tuple(r[x * bpp:x * bpp + 3])
+    return w, h, pixel
+
+mode, live_path, ref_path = sys.argv[1:4]
+lw, lh, live = read_png(live_path)
+rw, rh, ref = read_png(ref_path)
+if (lw, lh) != (rw, rh):
+    sys.exit(f"sizes differ: window {lw}x{lh}, snapshot {rw}x{rh}")
+if mode == "exact":
+    points, tolerance = [(x, y) for y in range(lh) for x in range(lw)], 0
+else:
+    sw, sh, tolerance = int(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6])
+    points = [((2 * sx + 1) * lw // (2 * sw), (2 * sy + 1) * lh // (2 * sh))
+              for sy in range(sh) for sx in range(sw)]
+bad = [(x, y, live(x, y), ref(x, y)) for x, y in points
+       if max(abs(p - q) for p, q in zip(live(x, y), ref(x, y))) > tolerance]
+if bad:
+    sys.exit(f"{len(bad)} of {len(points)} pixels differ, first {bad[:3]}")
+EOF
+
+# The window at a known virtual time against the offline snapshot of the same refresh, through
+# both ways of drawing; 3.5 s is in the main loop of the built-in show. The four runs play side
+# by side.
+pids=()
+for drawing in cpu gpu; do
+  "$INTRO" --drawing $drawing --scale 2 --no-aspect-ratio --key-at 3.7 \
+    --screenshot-at 3.5 "live-$drawing-2x.png" --screenshot-at 3.6 "live-$drawing-2x-b.png" \
+    >"$drawing-2x.out" 2>"$drawing-2x.err" &
+  pids+=($!)
+  "$INTRO" --drawing $drawing --scale 3 --key-at 3.6 --screenshot-at 3.5 "live-$drawing-43.png" \
+    >/dev/null 2>"$drawing-43.err" &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid" || fail "a screenshot run failed: $(cat ./*.err)"; done
+for drawing in cpu gpu; do
+  [ "$(od -An -tx1 "$drawing-2x.out" | tr -d ' \n')" = 0d ] || fail "$drawing: stdout"
+done
+"$INTRO" render --key-at 3.7 --at 3.5 --scale 2 --no-aspect-ratio -q -o ref-2x.png || fail "render 2x"
+"$INTRO" render --key-at 3.7 --at 3.6 --scale 2 --no-aspect-ratio -q -o ref-2x-b.png || fail "render b"
+"$INTRO" render --key-at 3.7 --at 3.5 --scale 3 -q -o ref-43.png || fail "render 4:3"
+for drawing in cpu gpu; do
+  python3 compare.py exact "live-$drawing-2x.png" ref-2x.png || fail "$drawing: 2x window != snapshot"
+  python3 compare.py exact "live-$drawing-2x-b.png" ref-2x-b.png || fail "$drawing: 2nd capture"
+  python3 compare.py centres "live-$drawing-43.png" ref-43.png 320 200 4 ||
+    fail "$drawing: 4:3 window != snapshot at the pixel centres"
+done
+python3 compare.py exact live-cpu-2x.png ref-2x-b.png 2>/dev/null &&
+  fail "captures 0.1 s apart are the same: the comparison cannot tell refreshes apart"
+echo "ok   live window matches the offline snapshots"
+
+# Keys: Shift, F11 (twice) and F12 do not end the show; F12 saves a screenshot and says where;
+# an ordinary key then ends it through its exit transition, with the carriage return and exit 0.
+"$INTRO" --scale 1 >keys.out 2>keys.err &
+pid=$!
+wid=$(timeout 10 xdotool search --sync --name '^intro$' | head -n 1)
+[ -n "$wid" ] || fail "no window appeared"
+sleep 2
+xdotool windowfocus --sync "$wid"
+xdotool key shift
+xdotool key F11
+sleep 0.3
+xdotool key F11
+xdotool key F12
+sleep 1
+kill -0 $pid 2>/dev/null || fail "Shift, F11 or F12 ended the show"
+[ -s intro-screenshot-0001.png ] || fail "F12 saved no screenshot"
+grep -q "screenshot saved to $tmp/intro-screenshot-0001.png" keys.err || fail "F12: $(cat keys.err)"
+xdotool key a
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && { kill $pid; fail "a key did not end the show within 10 s"; }
+wait $pid
+rc=$?
+[ $rc = 0 ] || fail "ended by a key: exit code $rc"
+[ "$(od -An -tx1 keys.out | tr -d ' \n')" = 0d ] || fail "ended by a key: stdout"
+echo "ok   live keys"
+
+# Closing the window and Ctrl+C end the show at once, still with the carriage return and exit 0.
+cat >close.py <<'EOF'
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                         ctypes.POINTER(Event)]
+d = x.XOpenDisplay(None)
+e = Event()
+e.xclient.type = 33  # ClientMessage: what a window manager sends when the close box is clicked
+e.xclient.window = int(sys.argv[1])
+e.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+e.xclient.format = 32
+e.xclient.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(d, e.xclient.window, 0, 0, ctypes.byref(e))
+x.XFlush(ctypes.c_void_p(d))
+EOF
+ends_at_once() {  # $1: what ends it; the show is in its start effect or main loop
+  "$INTRO" --scale 1 >stop.out 2>stop.err &
+  pid=$!
+  wid=$(timeout 10 xdotool search --sync --name '^intro$' | head -n 1)
+  sleep 1.5
+  case "$1" in
+    close) python3 close.py "$wid" ;;
+    ctrl-c) kill -INT $pid ;;
+  esac
+  for _ in $(seq 20); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -0 $pid 2>/dev/null && { kill -9 $pid; fail "$1 did not end the show within 2 s"; }
+  wait $pid
+  rc=$?
+  [ $rc = 0 ] || fail "$1: exit code $rc"
+  [ "$(od -An -tx1 stop.out | tr -d ' \n')" = 0d ] || fail "$1: stdout is not one carriage return"
+}
+ends_at_once close
+ends_at_once ctrl-c
+echo "ok   live window close and Ctrl+C"
+
+# No audio device: the show plays silently with one warning.
+SDL_AUDIODRIVER=no-such-driver "$INTRO" --scale 1 --key-at 0.5 >/dev/null 2>audio.err ||
+  fail "without an audio device the show did not play"
+[ "$(grep -c 'no audio device' audio.err)" = 1 ] || fail "audio warning: $(cat audio.err)"
+[ "$(wc -l <audio.err)" = 1 ] || fail "more than the one warning: $(cat audio.err)"
+echo "ok   live without an audio device"
