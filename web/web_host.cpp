@@ -2,8 +2,6 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
-
 // The page's side (intro_page.js installs these on the module before the show starts).
 EM_JS(void, intro_present_frame, (const std::uint8_t* rgba, int width, int height), {
   Module.introPage.presentFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
@@ -38,7 +36,6 @@ void WebHost::refreshEnded(const hw::RefreshView& view) {
   if (view.n == holdAt_) {
     held_.n = view.n;
     held_.mode = view.mode;
-    held_.blank = view.blank;
     if (view.mode == hw::VideoMode::Graphics) {
       held_.display.assign(view.frameBuffer.begin(), view.frameBuffer.end());
     } else {

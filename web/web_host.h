@@ -24,7 +24,6 @@ inline constexpr int kAudioRate_hz = 48000;
 struct HeldRefresh {
   std::int64_t n = -1;
   hw::VideoMode mode = hw::VideoMode::Text;
-  bool blank = false;
   std::vector<std::uint8_t> display;
   std::vector<std::uint8_t> dac;
 };
@@ -48,7 +47,6 @@ class WebHost : public hw::Host {
   void holdAtRefresh(std::int64_t n) { holdAt_ = n; }
   void release() { holdAt_ = -1; }
   const HeldRefresh& held() const { return held_; }
-  bool holding() const { return holding_; }
 
  private:
   void flushAudio();
