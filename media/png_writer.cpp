@@ -34,10 +34,8 @@ bool encode(png_structp png, png_infop info, const PngJob* job) {
   const PngPicture& p = *job->picture;
   png_set_write_fn(png, job->out, append, flush);
   png_set_compression_level(png, job->level);
-  // Scaled pictures repeat whole rows, which the Up filter turns into zeros; choosing a filter
-  // for each row costs more time than it saves in a quick sequence.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE,
-                 job->level >= kPngSmallest ? PNG_FILTER_NONE | PNG_FILTER_UP : PNG_FILTER_NONE);
+  // Filters cost time and, on these palette pictures, make the files larger, not smaller.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_IHDR(png, info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height), 8,
                PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
                PNG_FILTER_TYPE_BASE);

@@ -1,5 +1,7 @@
 #include "render/render_host.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <csignal>
 
@@ -40,13 +42,11 @@ void RenderHost::renderSound(hw::Nanos t_ns) {
   synth_->renderUntil(t_ns, samples_);
   soundDone_ns_ = t_ns;
   std::span<const float> fresh(samples_);
-  const std::size_t skip = std::min<std::size_t>(latencyToSkip_, fresh.size());
+  const std::size_t skip = std::min(latencyToSkip_, fresh.size());
   latencyToSkip_ -= skip;
   fresh = fresh.subspan(skip);
-  if (samplesLeft_ >= 0)
-    fresh =
-        fresh.first(std::min<std::size_t>(fresh.size(), static_cast<std::size_t>(samplesLeft_)));
-  if (samplesLeft_ >= 0) samplesLeft_ -= static_cast<std::int64_t>(fresh.size());
+  fresh = fresh.first(
+      std::min(fresh.size(), static_cast<std::size_t>(samplesLimit_ - samplesWritten_)));
   samplesWritten_ += static_cast<std::int64_t>(fresh.size());
   if (!fresh.empty()) sampleConsumer_(fresh);
 }
@@ -64,7 +64,7 @@ void RenderHost::finishSound(hw::Nanos end_ns) {
       static_cast<std::int64_t>(static_cast<__int128>(end_ns) * rate / hw::kNanosPerSecond);
   const hw::Nanos lag_ns =
       (sound::SpeakerSynth::kLatencySamples * hw::kNanosPerSecond + rate - 1) / rate;
-  samplesLeft_ = std::max<std::int64_t>(total - samplesWritten_, 0);
+  samplesLimit_ = std::max(total, samplesWritten_);
   renderSound(end_ns + lag_ns + 1);
 }
 
@@ -88,17 +88,24 @@ void RenderHost::standardOutput(std::uint8_t) {}
 
 bool RenderHost::stopRequested() const { return stopWanted_ || InterruptGuard::interrupted(); }
 
+namespace {
+struct sigaction gPrevious[3];
+constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGPIPE};
+}  // namespace
+
 InterruptGuard::InterruptGuard() {
   gInterrupted = 0;
-  std::signal(SIGINT, onInterrupt);
-  std::signal(SIGTERM, onInterrupt);
-  std::signal(SIGPIPE, SIG_IGN);  // a video encoder that quits shows as a failed write
+  for (int i = 0; i < 3; ++i) {
+    struct sigaction action {};
+    // A video encoder that quits shows as a failed write, not as a signal.
+    action.sa_handler = kSignals[i] == SIGPIPE ? SIG_IGN : onInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(kSignals[i], &action, &gPrevious[i]);
+  }
 }
 
 InterruptGuard::~InterruptGuard() {
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
-  std::signal(SIGPIPE, SIG_DFL);
+  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &gPrevious[i], nullptr);
 }
 
 bool InterruptGuard::interrupted() { return gInterrupted != 0; }

@@ -3,6 +3,7 @@
 // line, and a stop when the consumer has all it wants or the person interrupts.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -58,7 +59,7 @@ class RenderHost : public hw::Host {
   std::vector<float> samples_;
   hw::Nanos soundDone_ns_ = 0;
   std::size_t latencyToSkip_ = sound::SpeakerSynth::kLatencySamples;
-  std::int64_t samplesLeft_ = -1;  // from finishSound on: how many samples the file still takes
+  std::int64_t samplesLimit_ = INT64_MAX;  // set by finishSound: the samples the file takes in all
   std::int64_t samplesWritten_ = 0;
   std::int64_t refreshes_ = 0;
   bool stopWanted_ = false;

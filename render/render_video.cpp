@@ -130,7 +130,8 @@ int renderVideo(const RenderJob& job) {
           "-map_metadata",
           "-1"};
       for (auto& a : encoderArguments(job.kind)) args.push_back(std::move(a));
-      args.insert(args.end(), {"-y", video.tempPath()});
+      // "file:" keeps ffmpeg from reading any part of a file name as a protocol.
+      args.insert(args.end(), {"-y", "file:" + video.tempPath()});
       error = encoder.start(*ffmpeg, args);
       if (!error.empty()) {
         host.stop();
