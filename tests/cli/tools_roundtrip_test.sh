@@ -30,8 +30,11 @@ set -e
 grep -q "scriptText" <<<"$out" || fail "check did not report the missing end marker: $out"
 
 # info lists the script's commands and --json is one JSON document.
-"$INTRO" info "$work/again.bin" | grep -q "Tm: text passes behind colours" || fail "info lists no Tm"
-"$INTRO" info --json "$work/again.bin" | python3 -c 'import json,sys; d=json.load(sys.stdin); assert d["tune"]["notes"] > 0 and d["script"]["endMarkerReached"]' \
+# (Output is kept first: grep -q would end the pipe early.)
+"$INTRO" info "$work/again.bin" >"$work/info.txt"
+grep -q "Tm: text passes behind colours" "$work/info.txt" || fail "info lists no Tm"
+"$INTRO" info --json "$work/again.bin" >"$work/info.json"
+python3 -c 'import json,sys; d=json.load(sys.stdin); assert d["tune"]["notes"] > 0 and d["script"]["endMarkerReached"]' <"$work/info.json" \
   || fail "info --json is not the expected JSON"
 
 # --into: a new program file; the given one is unchanged.
