@@ -31,19 +31,23 @@ const char* extensionOf(OutputKind kind) {
 // Container and codecs: H.264 and AAC in MP4 (plays nearly everywhere), H.264 and lossless FLAC
 // in Matroska, VP9 and Opus in WebM.
 std::vector<std::string> encoderArguments(OutputKind kind) {
+  // clang-format off
   switch (kind) {
     case OutputKind::Mkv:
-      return {"-c:v",     "libx264", "-preset", "medium", "-crf", "16",
-              "-pix_fmt", "yuv420p", "-c:a",    "flac",   "-f",   "matroska"};
+      return {"-c:v", "libx264", "-preset", "medium", "-crf", "16", "-pix_fmt", "yuv420p",
+              "-c:a", "flac",
+              "-f", "matroska"};
     case OutputKind::Webm:
-      return {"-c:v", "libvpx-vp9", "-crf", "24",        "-b:v", "0",        "-row-mt",
-              "1",    "-deadline",  "good", "-cpu-used", "4",    "-pix_fmt", "yuv420p",
-              "-c:a", "libopus",    "-b:a", "128k",      "-f",   "webm"};
+      return {"-c:v", "libvpx-vp9", "-crf", "24", "-b:v", "0", "-row-mt", "1",
+              "-deadline", "good", "-cpu-used", "4", "-pix_fmt", "yuv420p",
+              "-c:a", "libopus", "-b:a", "128k",
+              "-f", "webm"};
     default:
-      return {"-c:v",      "libx264",    "-preset", "medium", "-crf", "18",
-              "-pix_fmt",  "yuv420p",    "-c:a",    "aac",    "-b:a", "160k",
-              "-movflags", "+faststart", "-f",      "mp4"};
+      return {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p",
+              "-c:a", "aac", "-b:a", "160k",
+              "-movflags", "+faststart", "-f", "mp4"};
   }
+  // clang-format on
 }
 
 // Pass 1: the sound of the whole run into a temporary WAV file.
@@ -103,34 +107,18 @@ int renderVideo(const RenderJob& job) {
         host.stop();
         return;
       }
+      // Paths go as file: URLs, so that no part of a file name is read as a protocol.
+      const std::string frameSize = std::to_string(size.width) + "x" + std::to_string(size.height);
+      // clang-format off
       std::vector<std::string> args = {
-          "ffmpeg",
-          "-hide_banner",
-          "-loglevel",
-          "error",
-          "-nostats",
-          "-f",
-          "rawvideo",
-          "-pixel_format",
-          "rgb24",
-          "-video_size",
-          std::to_string(size.width) + "x" + std::to_string(size.height),
-          "-framerate",
-          "125875/1796",  // 25,175,000 / 359,200 reduced
-          "-i",
-          "pipe:0",
-          "-i",
-          sound.tempPath(),
-          "-map",
-          "0:v",
-          "-map",
-          "1:a",
-          "-fflags",
-          "+bitexact",
-          "-map_metadata",
-          "-1"};
+          "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostats",
+          "-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", frameSize,
+          "-framerate", "125875/1796",  // 25,175,000 / 359,200 reduced
+          "-i", "pipe:0",
+          "-i", "file:" + sound.tempPath(),
+          "-map", "0:v", "-map", "1:a", "-fflags", "+bitexact", "-map_metadata", "-1"};
+      // clang-format on
       for (auto& a : encoderArguments(job.kind)) args.push_back(std::move(a));
-      // "file:" keeps ffmpeg from reading any part of a file name as a protocol.
       args.insert(args.end(), {"-y", "file:" + video.tempPath()});
       error = encoder.start(*ffmpeg, args);
       if (!error.empty()) {
