@@ -69,6 +69,10 @@ rc=$?
 grep -q 'duration' err || fail "--duration message: $(cat err)"
 [ "$(head -c 6 d.gif)" = GIF89a ] || fail "--duration: no GIF written"
 
+# --key-after-script: the whole script once, with no keystroke at the default 10 s.
+"$INTRO" render -o once.wav --key-after-script 1 || fail "--key-after-script"
+[ "$(stat -c %s once.wav)" -gt $((44 + 2 * 48000 * 12)) ] || fail "--key-after-script ended the show at 10 s"
+
 # An interrupted render leaves neither OUT nor a temporary file.
 "$INTRO" render -o long.gif --key-at 3000 --duration 3000 &
 pid=$!
