@@ -1,5 +1,7 @@
 // `intro render -o OUT.png --at TIME | --refresh N`: snapshots of chosen refreshes.
 #include <cstdio>
+#include <future>
+#include <memory>
 
 #include "media/frame_scaler.h"
 #include "media/in_order_jobs.h"
@@ -41,62 +43,69 @@ int renderSnapshots(const RenderJob& job) {
 
   ProgressLine progress(job.quiet);
   RenderHost host(hw::ScheduledKeys(job.keyTimes), job.keyAfterScriptEnds, &progress);
-  // Snapshots are scaled and coded on worker threads and written in order. A refresh that looks
-  // exactly like the snapshot before it reuses that one's bytes.
-  struct Snapshot {
-    std::string path;
-    bool sameAsBefore = false;
+  // Snapshots are scaled, coded and written on worker threads. A refresh that looks exactly like
+  // the snapshot before it takes that one's bytes.
+  struct Encoded {
     std::vector<std::uint8_t> png;
     std::string error;
   };
-  const int level = wanted.size() > 1 ? media::kPngQuickest : media::kPngSmallest;
-  media::InOrderJobs<Snapshot> coder;
-  std::size_t next = 0;
-  std::string error;
-  std::vector<std::uint8_t> lastPng;
-  auto writeSnapshot = [&](Snapshot s) {
-    if (!error.empty()) return;
-    if (!s.sameAsBefore) lastPng = std::move(s.png);
+  using SharedPng = std::shared_future<std::shared_ptr<const Encoded>>;
+  auto writeFile = [force = job.force](const std::string& path, const Encoded& png) -> std::string {
+    if (!png.error.empty()) return path + ": " + png.error;
     OutputFile out;
-    error = s.error.empty() ? out.open(s.path, job.force) : s.path + ": " + s.error;
-    if (error.empty() &&
-        std::fwrite(lastPng.data(), 1, lastPng.size(), out.file()) != lastPng.size())
-      error = s.path + ": writing failed";
-    if (error.empty()) error = out.commit();
-    if (!error.empty()) host.stop();
+    if (auto error = out.open(path, force); !error.empty()) return error;
+    if (std::fwrite(png.png.data(), 1, png.png.size(), out.file()) != png.png.size())
+      return path + ": writing failed";
+    return out.commit();
   };
+  const int level = wanted.size() > 1 ? media::kPngQuickest : media::kPngSmallest;
+  media::InOrderJobs<std::string> workers;
+  std::string error;
+  auto takeResult = [&](std::string result) {
+    if (result.empty() || !error.empty()) return;
+    error = std::move(result);
+    host.stop();
+  };
+  std::size_t next = 0;
   media::IndexedImage picture, previous;
   std::int64_t previousN = -2;
+  SharedPng previousPng;
   host.onRefresh([&](const hw::RefreshView& view) {
     if (next >= wanted.size() || view.n != wanted[next]) return;
     ++next;
     media::refreshToIndexed(view, picture);
-    Snapshot s;
-    s.path = snapshotPath(job.outPath, job.snapshots, view.n);
-    s.sameAsBefore = previousN == view.n - 1 && picture.width == previous.width &&
-                     picture.height == previous.height && picture.palette == previous.palette &&
-                     picture.pixels == previous.pixels;
+    const std::string path = snapshotPath(job.outPath, job.snapshots, view.n);
+    const bool sameAsBefore = previousN == view.n - 1 && picture.width == previous.width &&
+                              picture.height == previous.height &&
+                              picture.palette == previous.palette &&
+                              picture.pixels == previous.pixels;
     std::swap(previous, picture);
     previousN = view.n;
-    const FrameSize size = frameSizeFor(job.frame, previous.width, previous.height);
-    media::IndexedImage source;
-    if (!s.sameAsBefore) source = previous;
-    coder.run(
-        [s = std::move(s), source = std::move(source), size, level]() mutable {
-          if (s.sameAsBefore) return std::move(s);
-          const media::NearestScaler scaler(source.width, source.height, size.width, size.height);
-          std::vector<std::uint8_t> scaled(static_cast<std::size_t>(size.width) * size.height);
-          scaler.scale(source.pixels.data(), {0, 0, size.width, size.height}, scaled.data());
-          s.error = media::encodePng({size.width, size.height, scaled.data(), source.palette},
-                                     s.png, level);
-          return std::move(s);
-        },
-        writeSnapshot);
+    if (sameAsBefore) {
+      workers.run([png = previousPng, path, writeFile] { return writeFile(path, *png.get()); },
+                  takeResult);
+    } else {
+      auto promise = std::make_shared<std::promise<std::shared_ptr<const Encoded>>>();
+      previousPng = promise->get_future().share();
+      const FrameSize size = frameSizeFor(job.frame, previous.width, previous.height);
+      workers.run(
+          [promise, source = previous, size, level, path, writeFile] {
+            const media::NearestScaler scaler(source.width, source.height, size.width, size.height);
+            std::vector<std::uint8_t> scaled(static_cast<std::size_t>(size.width) * size.height);
+            scaler.scale(source.pixels.data(), {0, 0, size.width, size.height}, scaled.data());
+            auto png = std::make_shared<Encoded>();
+            png->error = media::encodePng({size.width, size.height, scaled.data(), source.palette},
+                                          png->png, level);
+            promise->set_value(png);
+            return writeFile(path, *png);
+          },
+          takeResult);
+    }
     if (next == wanted.size()) host.stop();
   });
   InterruptGuard guard;
   const RunOutcome outcome = runForRender(job, host);
-  coder.finish(writeSnapshot);
+  workers.finish(takeResult);
   progress.clear();
   if (!error.empty()) {
     cli::reportError(error);
