@@ -7,12 +7,15 @@
 namespace intro::render {
 
 ProgressLine::ProgressLine(bool quiet)
-    : active_(!quiet && isatty(STDERR_FILENO)), started_(std::chrono::steady_clock::now()) {}
+    : active_(!quiet && isatty(STDERR_FILENO)),
+      started_(std::chrono::steady_clock::now()),
+      lastDrawn_(started_) {}
 
 void ProgressLine::update(hw::Nanos virtual_ns, std::int64_t refreshes) {
   if (!active_) return;
   const auto now = std::chrono::steady_clock::now();
-  if (shown_ && now - lastDrawn_ < std::chrono::milliseconds(200)) return;
+  if (now - lastDrawn_ < std::chrono::milliseconds(200))
+    return;  // first after 0.2 s, then 5 a second
   lastDrawn_ = now;
   const double real_s = std::chrono::duration<double>(now - started_).count();
   const double virtual_s = static_cast<double>(virtual_ns) / 1e9;
