@@ -118,6 +118,8 @@ std::string readGif(std::span<const std::uint8_t> file, GifInfo& info,
     globalTable.assign(t.begin(), t.end());
   }
   if (r.bad() || info.width <= 0 || info.height <= 0) return "bad logical screen";
+  if (info.width > kMaxGifSide || info.height > kMaxGifSide)
+    return "logical screen larger than " + std::to_string(kMaxGifSide) + " on a side";
   std::vector<std::uint8_t> canvas(static_cast<std::size_t>(info.width) * info.height * 3, 0);
   std::vector<std::uint8_t> indexes;
   int delay = 0, disposal = 0;

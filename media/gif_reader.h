@@ -27,6 +27,10 @@ struct GifInfo {
   bool loops = false;  // has the loop-forever extension
 };
 
+// The largest picture it reads (the renderer writes none larger), so that no file can make it
+// take more than 200 MB.
+inline constexpr int kMaxGifSide = 8192;
+
 // Calls onFrame for each frame in order. Returns an empty string, or what is wrong.
 std::string readGif(std::span<const std::uint8_t> file, GifInfo& info,
                     const std::function<void(const GifFrameView&)>& onFrame = {});

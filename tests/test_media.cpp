@@ -258,6 +258,33 @@ TEST(Media, GifFramesDecodeToTheirIndexes) {
   }
 }
 
+TEST(Media, GifReaderRefusesDamagedFiles) {
+  const auto palette = testPalette();
+  std::vector<std::uint8_t> indexes(40 * 30);
+  for (std::size_t i = 0; i < indexes.size(); ++i) indexes[i] = static_cast<std::uint8_t>(i * 7);
+  std::vector<std::uint8_t> file;
+  gif::appendHeader(file, 40, 30);
+  gif::appendFrame(file, {0, 0, 40, 30}, indexes.data(), palette, 5);
+  gif::appendTrailer(file);
+  GifInfo info;
+  ASSERT_EQ(readGif(file, info), "");
+  for (std::size_t n = 0; n < file.size(); ++n)
+    EXPECT_NE(readGif(std::span(file).first(n), info), "") << "cut at " << n;
+  // The frame outside the screen, a screen too large, and every byte of the data changed: an
+  // error or a picture, never a read outside the file.
+  auto damaged = file;
+  damaged[6] = 10;  // screen width 10 < frame width 40
+  EXPECT_NE(readGif(damaged, info), "");
+  damaged = file;
+  damaged[7] = 0xFF;
+  EXPECT_NE(readGif(damaged, info), "");
+  for (std::size_t at = 13; at < file.size(); ++at) {
+    damaged = file;
+    damaged[at] ^= 0x5A;
+    readGif(damaged, info);
+  }
+}
+
 IndexedImage flatPicture(int width, int height, std::uint8_t index,
                          std::array<std::uint8_t, 3> colour) {
   IndexedImage p;
