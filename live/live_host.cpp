@@ -61,8 +61,8 @@ void LiveHost::refreshEnded(const hw::RefreshView& v) {
   newest_.dac.assign(v.dac.begin(), v.dac.end());
   haveNewest_ = true;
   // A screenshot asked for at a virtual time is this refresh once the time falls inside it.
-  if (!captureTo_ && !screenshots_.empty() && screenshots_.front().t_ns < v.end_ns) {
-    captureTo_ = screenshots_.front().path;
+  while (!screenshots_.empty() && screenshots_.front().t_ns < v.end_ns) {
+    captureTo_.push_back(screenshots_.front().path);
     screenshots_.pop_front();
   }
 }
@@ -80,7 +80,8 @@ void LiveHost::clockReached(hw::Nanos t_ns) {
   // goes on screen now, before the wait for its end.
   const bool changed = haveNewest_ && !(newest_ == shown_);
   const bool due = now - lastPresent_ns_ >= minPresentInterval_ns_;
-  if (haveNewest_ && (captureTo_ || ((changed || mustPresent_) && due))) present();
+  const bool wanted = !captureTo_.empty() || ((changed || mustPresent_) && due && view_.visible());
+  if (haveNewest_ && wanted) present();
 
   const std::int64_t wake = clock_.dueAt_ns(t_ns);
   now = LiveClock::steadyNow_ns();
@@ -97,14 +98,14 @@ void LiveHost::present() {
   v.fontPlane = newest_.font;
   v.dac = newest_.dac;
   toSourcePicture(v, picture_, rgbScratch_);
-  auto shot = view_.show(picture_, captureTo_.has_value());
-  if (captureTo_) {
+  auto shot = view_.show(picture_, !captureTo_.empty());
+  for (const std::string& path : captureTo_) {
     if (shot)
-      saveScreenshot(*shot, *captureTo_);
+      saveScreenshot(*shot, path);
     else
       ++failedScreenshots_;
-    captureTo_.reset();
   }
+  captureTo_.clear();
   shown_ = newest_;
   mustPresent_ = false;
   lastPresent_ns_ = LiveClock::steadyNow_ns();
@@ -142,7 +143,8 @@ void LiveHost::pumpEvents(hw::Nanos t_ns) {
             if (!e.key.repeat) view_.toggleFullScreen();
             break;
           case WindowCommand::SaveScreenshot:
-            if (!e.key.repeat && !captureTo_) captureTo_ = nextScreenshotPath(screenshotFolder_);
+            if (!e.key.repeat && captureTo_.empty())
+              captureTo_.push_back(nextScreenshotPath(screenshotFolder_));
             break;
           case WindowCommand::None: {
             const SDL_Keycode sym = e.key.keysym.sym;

@@ -79,7 +79,7 @@ class LiveHost : public hw::Host {
   std::deque<hw::KeyArrival> typed_;
   hw::ScheduledKeys scheduled_;
   std::deque<ScreenshotRequest> screenshots_;  // by time
-  std::optional<std::string> captureTo_;       // the next present is saved here
+  std::vector<std::string> captureTo_;         // the next present is saved to these
   std::size_t failedScreenshots_ = 0;
   std::string screenshotFolder_;
   bool wroteCarriageReturn_ = false;

@@ -248,6 +248,10 @@ void WindowView::invalidate() {
   impl_->onSurface = {};
 }
 
+bool WindowView::visible() const {
+  return (SDL_GetWindowFlags(impl_->window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+}
+
 bool WindowView::synchronisedToDisplay() const { return impl_->vsync; }
 
 DrawingPath WindowView::drawingPath() const { return impl_->options.drawing; }

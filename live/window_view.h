@@ -47,6 +47,7 @@ class WindowView {
   std::optional<media::RgbImage> show(const SourcePicture& picture, bool capture = false);
   void toggleFullScreen();
   void invalidate();                   // the whole window is drawn again at the next show
+  bool visible() const;                // not minimised or hidden
   bool synchronisedToDisplay() const;  // presenting waits for the display's refresh
   double displayRefresh_hz() const;    // 0 when unknown
   DrawingPath drawingPath() const;     // the one chosen
