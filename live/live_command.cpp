@@ -1,12 +1,15 @@
 // `intro [SHOW]`: the live player. Plays the show in a window with its sound until a key ends it
 // (or the window is closed, or Ctrl+C comes in the terminal).
 #include <SDL.h>
+#include <signal.h>
 
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
-#include <map>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/run_options.h"
@@ -26,6 +29,7 @@ struct LiveOptions {
   bool mute = false;
   int volume_percent = 50;
   bool noVsync = false;
+  std::string drawing = "auto";
   std::vector<std::pair<double, std::string>> screenshotAt;
   CLI::Option* keyAt = nullptr;  // the shared --key-at, to see whether it was given
 };
@@ -38,12 +42,12 @@ hw::Nanos toNanos(double seconds) {
   return static_cast<hw::Nanos>(seconds * static_cast<double>(hw::kNanosPerSecond));
 }
 
-// SDL and the SIGINT handler for the length of one run, given back in any case.
+// SDL and the handlers of SIGINT (Ctrl+C) and SIGTERM for the length of one run, given back in
+// any case. Either signal ends the show at once, as closing the window does.
 class LiveSession {
  public:
   LiveSession() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C is handled here, not by SDL
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     struct sigaction action {};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
@@ -84,16 +88,13 @@ void addLiveOptions(CLI::App& app) {
   app.add_flag("--no-vsync", gLive.noVsync,
                "Present without waiting for the display's refresh (may tear)")
       ->group(group);
-  app.add_option("--drawing", gLive.window.drawing,
+  app.add_option("--drawing", gLive.drawing,
                  "How the window is drawn: gpu (SDL's renderer, scaled by the graphics processor), "
                  "cpu (scaled by the processor into the window), or auto (gpu unless only a "
                  "software rasteriser is there)")
-      ->transform(CLI::CheckedTransformer(
-          std::map<std::string, live::DrawingPath>{{"auto", live::DrawingPath::Automatic},
-                                                   {"gpu", live::DrawingPath::GraphicsProcessor},
-                                                   {"cpu", live::DrawingPath::Cpu}},
-          CLI::ignore_case))
-      ->default_str("auto")
+      ->check(CLI::IsMember({"auto", "gpu", "cpu"}))
+      ->type_name("auto|gpu|cpu")
+      ->capture_default_str()
       ->group(group);
   app.add_flag("--mute", gLive.mute, "No sound")->group(group);
   app.add_option("--volume", gLive.volume_percent, "Sound volume in percent")
@@ -122,6 +123,9 @@ int runLive(const ShowOptions& showOptions) {
   live::WindowOptions windowOptions = gLive.window;
   windowOptions.aspectCorrect = !gLive.noAspectRatio;
   windowOptions.vsync = !gLive.noVsync;
+  windowOptions.drawing = gLive.drawing == "gpu"   ? live::DrawingPath::GraphicsProcessor
+                          : gLive.drawing == "cpu" ? live::DrawingPath::Cpu
+                                                   : live::DrawingPath::Automatic;
   std::string why;
   auto view = live::WindowView::open(windowOptions, why);
   if (!view) {

@@ -5,6 +5,11 @@
 set -u
 fail() { echo "FAIL $*"; exit 1; }
 
+if ! "$INTRO" --help | grep -q -- --fullscreen; then
+  echo "skip live window: this build has no live player (built without SDL2)"
+  exit 0
+fi
+
 if [ -z "${LIVE_TEST_IN_XVFB:-}" ]; then
   # Without a display: a clear error naming the other ways to play, exit 2, nothing on stdout.
   out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$INTRO" 2>&1 >/dev/null)
