@@ -10,13 +10,8 @@
 #include "tools/show_builder.h"
 #include "tools/show_checker.h"
 #include "tools/show_extractor.h"
+#include "show/builtin_show.h"
 #include "tools/show_info.h"
-
-namespace intro {
-// Weak, so that programs that link the tools without the built-in show (the program that makes
-// the built-in show) need none; `intro` itself always has it.
-[[gnu::weak]] const PayloadImage& builtinShow();
-}  // namespace intro
 
 namespace intro::cli {
 
@@ -33,10 +28,6 @@ void toolError(const std::string& what) { std::cerr << "intro: " << what << '\n'
 // options.
 std::optional<ToolShow> loadToolShow(const ShowOptions& options) {
   if (options.showPath.empty()) {
-    if (!&builtinShow) {
-      toolError("this program has no built-in show; name a show file");
-      return std::nullopt;
-    }
     return ToolShow{builtinShow(), "built-in show"};
   }
   auto loaded = loadPayloadFile(options.showPath);
