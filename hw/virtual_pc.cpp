@@ -62,11 +62,6 @@ VirtualPC::VirtualPC(Host& host) : host_(host) {
 
 // ---- clock ----
 
-void VirtualPC::spend(Nanos cost_ns) {
-  if (inTick_ || cost_ns <= 0) return;
-  advanceTo(now_ns_ + cost_ns);
-}
-
 void VirtualPC::advanceTo(Nanos t_ns) {
   if (inTick_) return;  // the handler's own work takes no time
   while (true) {
@@ -211,16 +206,21 @@ void VirtualPC::writeFontPlane(std::span<const std::uint8_t> buffer) {
 
 FarAddress VirtualPC::romFontAddress(std::uint8_t selector) const {
   auto at = [](std::uint32_t offset) {
-    return FarAddress{kFontRomStart.segment, static_cast<std::uint16_t>(kFontRomStart.offset + offset)};
+    return FarAddress{kFontRomStart.segment,
+                      static_cast<std::uint16_t>(kFontRomStart.offset + offset)};
   };
   switch (selector) {
     case 0:
-    case 4: return at(kFont8x8Offset + 128 * 8);
+    case 4:
+      return at(kFont8x8Offset + 128 * 8);
     case 1:
-    case 3: return at(kFont8x8Offset);
+    case 3:
+      return at(kFont8x8Offset);
     case 2:
-    case 5: return at(kFont8x14Offset);
-    default: return at(kFont8x16Offset);
+    case 5:
+      return at(kFont8x14Offset);
+    default:
+      return at(kFont8x16Offset);
   }
 }
 

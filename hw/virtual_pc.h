@@ -62,8 +62,16 @@ class VirtualPC {
 
   // --- the clock ---
   Nanos now() const { return now_ns_; }
-  // Work that costs time; free inside the tick handler.
-  void spend(Nanos cost_ns);
+  // Work that costs time; free inside the tick handler. Work that reaches neither the next pulse
+  // or tick nor the time limit only moves the clock (the common case, kept inline).
+  void spend(Nanos cost_ns) {
+    if (inTick_ || cost_ns <= 0) return;
+    const Nanos t_ns = now_ns_ + cost_ns;
+    if (t_ns < nextPulse_ns_ && t_ns < nextTick_ns_ && t_ns <= limit_ns_)
+      now_ns_ = t_ns;
+    else
+      advanceTo(t_ns);
+  }
   void spendPortAccesses(std::int64_t n) { spend(n * kPortAccessCost_ns); }
   void spendDisplayBytes(std::int64_t n) { spend(n * kDisplayByteCost_ns); }
   void spendBandFrameWork() { spend(kBandFrameWorkCost_ns); }

@@ -27,6 +27,14 @@ constexpr std::uint16_t kLowestWindowRow = 165;
 constexpr std::size_t kEntrySlot = kScreenWidth;  // band columns 320 to 327
 constexpr int kColours = 256;
 
+// 0xFF in every byte of v that is not zero, 0 in the others.
+constexpr std::uint64_t nonZeroBytes(std::uint64_t v) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+  const std::uint64_t high = (((v & kLow7) + kLow7) | v) & ~kLow7;  // bit 7 of each byte
+  return (high >> 7) * 0xFF;
+}
+static_assert(nonZeroBytes(0x0001'8000'7F00'FF10) == 0x00FF'FF00'FF00'FFFF);
+
 void takeGlyph(ShowContext& ctx) {
   PayloadImage& image = ctx.image;
   const ScriptChar c = processCommands(ctx, readScriptChar(ctx));
@@ -96,32 +104,46 @@ void composeBand(ShowContext& ctx) {
   const auto picture = image.picturePixels();
   std::memcpy(work.data(), &picture[o], kWorkBufferSize);
 
-  // isMasked for every colour at once: the entries below 256 are the masked colours.
-  std::array<bool, kColours> masked{};
+  // isMasked for every colour at once, as a byte mask: 0xFF where a band pixel may cover the
+  // picture's colour, 0 where the colour is masked (the entries below 256).
+  std::array<std::uint8_t, kColours> coverable;
+  coverable.fill(0xFF);
+  bool anyMasked = false;
   for (int entry = 0; entry < 8; ++entry) {
     const std::uint16_t colour = image.u16(field::maskColours, entry);
-    if (colour < kColours) masked[colour] = true;
+    if (colour < kColours) {
+      coverable[colour] = 0;
+      anyMasked = true;
+    }
   }
   const auto band = image.span(field::ScrollBand);
   const std::size_t left = image.u16(field::bandLeft);
   const std::size_t right = std::min<std::size_t>(image.u16(field::bandRight), kScreenWidth);
-  for (std::size_t r = 0; r < kBandRows; ++r) {
+  for (std::size_t r = 0; r < kBandRows && left < right; ++r) {
     const std::uint8_t* bandRow = &band[kBandWidth * r];
     std::uint8_t* workRow = &work[kScreenWidth * r];
     std::size_t x = left;
-    while (x < right) {
-      // Most of the band is transparent: pass over eight empty pixels at a time.
-      if (x + 8 <= right) {
-        std::uint64_t eight;
-        std::memcpy(&eight, bandRow + x, sizeof eight);
-        if (eight == 0) {
-          x += 8;
-          continue;
-        }
+    // Eight pixels at a time, without a branch on any one pixel (text edges and masked colours
+    // are unpredictable), and empty stretches of the band passed over.
+    for (; x + 8 <= right; x += 8) {
+      std::uint64_t eightBand, eightWork;
+      std::memcpy(&eightBand, bandRow + x, sizeof eightBand);
+      std::uint64_t drawn = nonZeroBytes(eightBand);
+      if (drawn == 0) continue;
+      std::memcpy(&eightWork, workRow + x, sizeof eightWork);
+      if (anyMasked) {
+        std::array<std::uint8_t, 8> cover;
+        for (std::size_t i = 0; i < 8; ++i) cover[i] = coverable[workRow[x + i]];
+        std::uint64_t eightCover;
+        std::memcpy(&eightCover, cover.data(), sizeof eightCover);
+        drawn &= eightCover;
       }
+      eightWork = (eightBand & drawn) | (eightWork & ~drawn);
+      std::memcpy(workRow + x, &eightWork, sizeof eightWork);
+    }
+    for (; x < right; ++x) {
       const std::uint8_t b = bandRow[x];
-      if (b != 0 && !masked[workRow[x]]) workRow[x] = b;
-      ++x;
+      if (b != 0 && coverable[workRow[x]] != 0) workRow[x] = b;
     }
   }
 

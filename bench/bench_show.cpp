@@ -1,0 +1,166 @@
+// The show's hot paths on the virtual PC, with a host that wants nothing (as a headless run with
+// no outputs): one animation frame, a palette rotation of 256 colours, a fade step, a wipe, and
+// whole headless runs of ten virtual minutes of the built-in show and of a heavy show.
+//
+// The heavy show is the worst case a payload can ask of a frame: a full band of double-height
+// solid glyphs (every band pixel drawn), eight masked colours that the picture holds, all sixteen
+// cycling slots rotating on every frame, the band bouncing and the tune playing. Set
+// INTRO_BENCH_HEAVY_SHOW to a file name to have it written there, for `intro --headless --bench`.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "driver/intro_driver.h"
+#include "driver/show_run.h"
+#include "effects/picture_transitions.h"
+#include "hw/scheduled_keys.h"
+#include "hw/start_screen.h"
+#include "palette/cycler.h"
+#include "payload/payload_builder.h"
+#include "scroller/glyphs.h"
+#include "show/builtin_show.h"
+#include "tune/tune_player.h"
+
+namespace {
+
+using namespace intro;
+
+constexpr hw::Nanos kTenMinutes_ns = 600 * hw::kNanosPerSecond;
+
+PayloadImage makeHeavyShow() {
+  PayloadImage image = makeTestPatternPayload();
+  setEffects(image, 0, 0, 0);
+  std::string script = "[Tf 2][Td 1][Ti 4,16][Tm 16,48,80,112,144,176,208,240]";
+  while (script.size() < 6900) script += "\xDB\xDB\xDB\xDBW";
+  setScript(image, script + "[END]");
+  for (int s = 0; s < 16; ++s)
+    setCycleSlot(image, s, static_cast<std::uint8_t>(16 * s),
+                 static_cast<std::uint8_t>(16 * s + 15), 0, s % 2 == 0 ? 0 : 1);
+  image.setU8(field::bounceMode, 0);
+  image.setU16(field::bandTop, 10);
+  image.setU16(field::bandBottom, 150);
+  std::vector<NoteBytes> notes;
+  for (int i = 0; i < 96; ++i)
+    notes.push_back({static_cast<std::uint8_t>(3 + i % 4),
+                     static_cast<std::uint8_t>((((5 * i) % 12 + 1) << 4) | (i % 3)), 24});
+  setTune(image, notes);
+  image.setU8(field::musicOn, 1);
+  return image;
+}
+
+// Writes the heavy show when INTRO_BENCH_HEAVY_SHOW names a file, before any benchmark runs.
+const bool kHeavyShowWritten = [] {
+  const char* path = std::getenv("INTRO_BENCH_HEAVY_SHOW");
+  if (path == nullptr || *path == '\0') return false;
+  const PayloadImage image = makeHeavyShow();
+  std::FILE* f = std::fopen(path, "wb");
+  const bool ok = f != nullptr &&
+                  std::fwrite(image.bytes.data(), 1, image.bytes.size(), f) == image.bytes.size();
+  if (f != nullptr && std::fclose(f) != 0) return false;
+  std::fprintf(stderr, ok ? "heavy show written to %s\n" : "%s: cannot be written\n", path);
+  return ok;
+}();
+
+// A show set up as the main loop finds it: picture on screen and in the DAC, the tune's timer
+// handler installed, the font ready.
+struct ShowOnScreen {
+  hw::NullHost host;
+  PayloadImage image;
+  hw::VirtualPC pc{host};
+  ShowContext ctx{image, pc};
+
+  explicit ShowOnScreen(const PayloadImage& payload) : image(payload) {
+    pc.setVideoMode(0x13);
+    tune::loadTuneLength(ctx);
+    pc.setTickVector({[](void* c) { tune::timerTick(*static_cast<ShowContext*>(c)); }, &ctx});
+    setPicturePalette(ctx);
+    pc.copyToFrame(0, image.picturePixels());
+    scroller::initFont(ctx);
+  }
+};
+
+void BM_AnimationFrame(benchmark::State& state) {
+  const bool heavy = state.range(0) != 0;
+  PayloadImage payload = heavy ? makeHeavyShow() : makeTestPatternPayload();
+  if (!heavy) {
+    // A full band of text with masks on and one rotating slot.
+    setScript(payload,
+              "[Tf 2][Td 1][Ti 1,16][Tm 16,48,80,112,144,176,208,240]"
+              "\xDB\xDB\xDB\xDBW\xDB\xDB\xDB\xDBW\xDB\xDB\xDB\xDBW[END]");
+  }
+  ShowOnScreen show(payload);
+  for (int i = 0; i < 200; ++i) runFrame(show.ctx);  // the band full before timing starts
+  for (auto _ : state) runFrame(show.ctx);
+  const auto band = show.image.span(field::ScrollBand);
+  state.counters["band_drawn"] =
+      static_cast<double>(band.size() -
+                          static_cast<std::size_t>(std::count(band.begin(), band.end(), 0))) /
+      static_cast<double>(band.size());
+  state.SetLabel(heavy ? "16 slots, bouncing, tune" : "1 slot");
+}
+BENCHMARK(BM_AnimationFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_RotateAllColours(benchmark::State& state) {
+  PayloadImage payload = makeTestPatternPayload();
+  setCycleSlot(payload, 0, 0, 255, 0, 0);
+  ShowOnScreen show(payload);
+  for (auto _ : state) palette::rotateUp(show.ctx, 0);
+}
+BENCHMARK(BM_RotateAllColours)->Unit(benchmark::kMicrosecond);
+
+void BM_FadeStep(benchmark::State& state) {
+  ShowOnScreen show(makeTestPatternPayload());
+  const bool in = state.range(0) != 0;
+  for (auto _ : state) {
+    if (in)
+      effects::fadeInStep(show.ctx);
+    else
+      effects::fadeOutStep(show.ctx);
+  }
+  state.SetLabel(in ? "in" : "out");
+}
+BENCHMARK(BM_FadeStep)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// A whole wipe (200 row steps or 320 column steps, each with a cycler frame and retrace waits).
+void BM_Wipe(benchmark::State& state) {
+  ShowOnScreen show(makeTestPatternPayload());
+  const auto index = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) kPictureTransition[index](show.ctx);
+  state.SetLabel(index == 2 ? "top down" : "left to right");
+}
+BENCHMARK(BM_Wipe)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// Ten virtual minutes of a show in a headless run with no outputs; "x_realtime" is virtual time
+// per real time on one core.
+class KeysOnlyHost : public hw::NullHost {
+ public:
+  explicit KeysOnlyHost(hw::Nanos key_ns) : keys_({key_ns}) {}
+  std::optional<hw::KeyArrival> takeKey(hw::Nanos t_ns) override { return keys_.take(t_ns); }
+  bool moreKeysPossible() const override { return keys_.more(); }
+
+ private:
+  hw::ScheduledKeys keys_;
+};
+
+void BM_HeadlessTenMinutes(benchmark::State& state) {
+  const bool heavy = state.range(0) != 0;
+  const PayloadImage payload = heavy ? makeHeavyShow() : builtinShow();
+  const auto screen = hw::makeDosPromptScreen("intro");
+  double virtual_s = 0;
+  for (auto _ : state) {
+    KeysOnlyHost host(kTenMinutes_ns);
+    ShowRun run(payload, host, screen);
+    const RunResult result = run.run();
+    if (!result.completed) state.SkipWithError("the show did not end");
+    virtual_s += static_cast<double>(result.end_ns) / 1e9;
+  }
+  state.counters["x_realtime"] = benchmark::Counter(virtual_s, benchmark::Counter::kIsRate);
+  state.SetLabel(heavy ? "heavy show" : "built-in show");
+}
+BENCHMARK(BM_HeadlessTenMinutes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

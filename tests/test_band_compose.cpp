@@ -1,0 +1,81 @@
+// The band's composition, which works eight pixels at a time, against the rule pixel by pixel:
+// a band pixel covers the picture where it is not 0 and the picture's colour is not masked, in
+// columns bandLeft up to bandRight (cut at 320).
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <random>
+#include <vector>
+
+#include "scroller/band.h"
+#include "test_script_support.h"
+
+namespace intro {
+namespace {
+
+struct ComposeCase {
+  const char* name;
+  std::uint16_t left, right;
+  std::vector<std::uint16_t> masks;  // all eight entries
+  int bandZeroPercent;               // how much of the band is transparent
+};
+
+void PrintTo(const ComposeCase& c, std::ostream* os) { *os << c.name; }
+
+class ComposeByRule : public ::testing::TestWithParam<ComposeCase> {};
+
+TEST_P(ComposeByRule, EveryPixelAsTheRuleGivesIt) {
+  const ComposeCase& c = GetParam();
+  auto show = testing::bareShow();
+  PayloadImage& image = show->image;
+  std::mt19937 random(1234);
+  // Few picture colours, so masked ones are met often; band pixels in runs and singly.
+  auto pixels = image.picturePixels();
+  for (auto& p : pixels) p = static_cast<std::uint8_t>(random() % 12 * 23);
+  auto band = image.span(field::ScrollBand);
+  for (std::size_t i = 0; i < band.size();) {
+    const std::size_t run = 1 + random() % 13;
+    const bool empty = static_cast<int>(random() % 100) < c.bandZeroPercent;
+    for (std::size_t k = 0; k < run && i < band.size(); ++k, ++i)
+      band[i] = empty ? 0 : static_cast<std::uint8_t>(random() % 4 == 0 ? 0x80 : random());
+  }
+  image.setU16(field::bandLeft, c.left);
+  image.setU16(field::bandRight, c.right);
+  for (int e = 0; e < 8; ++e) image.setU16(field::maskColours, c.masks[e], e);
+
+  for (const std::uint16_t bandRow : {0, 37, 165}) {
+    image.setU16(field::bandRow, bandRow);
+    scroller::composeBand(show->ctx);
+    const auto frame = show->pc.frameBuffer();
+    const std::size_t right = std::min<std::size_t>(c.right, kScreenWidth);
+    for (std::size_t r = 0; r < kBandRows; ++r) {
+      for (std::size_t x = 0; x < kScreenWidth; ++x) {
+        const std::size_t at = kScreenWidth * (bandRow + r) + x;
+        const std::uint8_t b = band[kBandWidth * r + x], p = pixels[at];
+        const bool covers = x >= c.left && x < right && b != 0 && !scroller::isMasked(show->ctx, p);
+        ASSERT_EQ(frame[at], covers ? b : p) << "row " << bandRow + r << ", column " << x;
+      }
+    }
+  }
+}
+
+const std::vector<std::uint16_t> kNoMasks(8, 277);
+const std::vector<std::uint16_t> kThreeMasks = {0, 277, 46, 46, 300, 253, 277, 256};
+const std::vector<std::uint16_t> kEightMasks = {0, 23, 46, 69, 92, 115, 138, 161};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ComposeByRule,
+    ::testing::Values(ComposeCase{"WholeWidthNoMasks", 0, 320, kNoMasks, 30},
+                      ComposeCase{"WholeWidthMasks", 0, 320, kThreeMasks, 30},
+                      ComposeCase{"DenseBandManyMasks", 0, 320, kEightMasks, 0},
+                      ComposeCase{"SparseBand", 0, 320, kThreeMasks, 90},
+                      ComposeCase{"UnalignedEdges", 3, 317, kThreeMasks, 20},
+                      ComposeCase{"UnalignedEdgesNoMasks", 13, 290, kNoMasks, 20},
+                      ComposeCase{"NarrowerThanEight", 101, 106, kThreeMasks, 0},
+                      ComposeCase{"RightBeyondTheScreen", 7, 65535, kEightMasks, 10},
+                      ComposeCase{"Reversed", 200, 100, kNoMasks, 0},
+                      ComposeCase{"LeftBeyondTheScreen", 400, 500, kThreeMasks, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace intro
