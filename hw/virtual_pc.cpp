@@ -88,8 +88,7 @@ void VirtualPC::advanceTo(Nanos t_ns) {
   if (t_ns > now_ns_) now_ns_ = t_ns;
 }
 
-void VirtualPC::enableInterrupts() {
-  if (interruptsDisabled_ > 0) --interruptsDisabled_;
+void VirtualPC::runHeldTicks() {
   while (interruptsDisabled_ == 0 && heldTicks_ > 0) {
     --heldTicks_;
     runTick();
@@ -127,17 +126,25 @@ void VirtualPC::handOverRefresh(std::int64_t n) {
 void VirtualPC::setDacRange(std::uint8_t first, std::uint16_t count,
                             std::span<const std::uint8_t> rgb) {
   const std::size_t n = std::min<std::size_t>(count, rgb.size() / 3);
-  std::uint8_t index = first;
-  for (std::size_t i = 0; i < n; ++i, ++index)
-    for (int c = 0; c < 3; ++c) dac_[3 * index + c] = rgb[3 * i + c] & 0x3F;
+  std::size_t at = 3 * std::size_t{first};
+  for (std::size_t i = 0; i < 3 * n; i += 3) {
+    dac_[at] = rgb[i] & 0x3F;
+    dac_[at + 1] = rgb[i + 1] & 0x3F;
+    dac_[at + 2] = rgb[i + 2] & 0x3F;
+    at = at + 3 == dac_.size() ? 0 : at + 3;
+  }
   spendPortAccesses(1 + 3 * static_cast<std::int64_t>(n));
 }
 
 void VirtualPC::readDacRange(std::uint8_t first, std::uint16_t count, std::span<std::uint8_t> rgb) {
   const std::size_t n = std::min<std::size_t>(count, rgb.size() / 3);
-  std::uint8_t index = first;
-  for (std::size_t i = 0; i < n; ++i, ++index)
-    for (int c = 0; c < 3; ++c) rgb[3 * i + c] = dac_[3 * index + c];
+  std::size_t at = 3 * std::size_t{first};
+  for (std::size_t i = 0; i < 3 * n; i += 3) {
+    rgb[i] = dac_[at];
+    rgb[i + 1] = dac_[at + 1];
+    rgb[i + 2] = dac_[at + 2];
+    at = at + 3 == dac_.size() ? 0 : at + 3;
+  }
   spendPortAccesses(1 + 3 * static_cast<std::int64_t>(n));
 }
 

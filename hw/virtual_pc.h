@@ -83,7 +83,10 @@ class VirtualPC {
 
   // Maskable interrupts: while disabled, ticks that come are held and run when enabled again.
   void disableInterrupts() { ++interruptsDisabled_; }
-  void enableInterrupts();
+  void enableInterrupts() {
+    if (interruptsDisabled_ > 0) --interruptsDisabled_;
+    if (interruptsDisabled_ == 0 && heldTicks_ > 0) runHeldTicks();
+  }
   bool inTickHandler() const { return inTick_; }
 
   // --- DAC ---
@@ -151,6 +154,7 @@ class VirtualPC {
  private:
   void handOverRefresh(std::int64_t n);
   void runTick();
+  void runHeldTicks();
   void pollKeys();
   void speakerState(std::uint8_t newPort61, std::uint16_t newDivisor);
 
