@@ -1,6 +1,6 @@
 // The script reader and its commands, with the band, the glyphs, the cycler and the tune they
 // steer. The input:
-//   byte 0            frames to run: 8 + the byte
+//   byte 0            frames to run: 8 + its low 6 bits
 //   byte 1            w: how many field writes follow (its low 6 bits)
 //   w x 4 bytes       one write each: field (any field of the data block, counted round the
 //                     list), position in the field (16 bits, little-endian, counted round the
@@ -61,7 +61,7 @@ void tickThunk(void* context) { tune::timerTick(*static_cast<ShowContext*>(conte
 
 Finding fuzzScript(Input input) {
   PayloadImage image = basePayload();
-  const int frames = kFramesBase + (input.size() > 0 ? input[0] : 0);
+  const int frames = kFramesBase + (input.size() > 0 ? input[0] & 0x3F : 0);
   const std::size_t writes = input.size() > 1 ? (input[1] & 0x3F) : 0;
   std::size_t at = kHeaderBytes;
   for (std::size_t w = 0; w < writes && at + kWriteBytes <= input.size(); ++w, at += kWriteBytes) {

@@ -7,6 +7,11 @@ jobs=$(nproc)
 build=${SANITIZE_BUILD_DIR:-build-asan}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_SANITIZE=ON
 cmake --build "$build" -j"$jobs"
-export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" -j"$jobs" --output-on-failure
+asan=abort_on_error=1:strict_string_checks=1
+# The live window's test opens the system's desktop bus and graphics drivers, which the system
+# loads and unloads itself; LeakSanitizer cannot tell their allocations from the player's, so that
+# test runs without leak checks. Every other test fails on any leak.
+live='^cli_live_window_test$'
+ASAN_OPTIONS=$asan:detect_leaks=1 ctest --test-dir "$build" -j"$jobs" --output-on-failure -E "$live"
+ASAN_OPTIONS=$asan:detect_leaks=0 ctest --test-dir "$build" --output-on-failure -R "$live"
