@@ -62,8 +62,8 @@ class VirtualPC {
 
   // --- the clock ---
   Nanos now() const { return now_ns_; }
-  // Work that costs time; free inside the tick handler. Work that reaches neither the next pulse
-  // or tick nor the time limit only moves the clock (the common case, kept inline).
+  // Work that costs time; free inside the tick handler. Work that reaches neither the next
+  // retrace pulse, the next tick nor the time limit only moves the clock (the common case).
   void spend(Nanos cost_ns) {
     if (inTick_ || cost_ns <= 0) return;
     const Nanos t_ns = now_ns_ + cost_ns;

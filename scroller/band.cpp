@@ -119,7 +119,7 @@ void composeBand(ShowContext& ctx) {
   const auto band = image.span(field::ScrollBand);
   const std::size_t left = image.u16(field::bandLeft);
   const std::size_t right = std::min<std::size_t>(image.u16(field::bandRight), kScreenWidth);
-  for (std::size_t r = 0; r < kBandRows && left < right; ++r) {
+  for (std::size_t r = 0; r < kBandRows; ++r) {
     const std::uint8_t* bandRow = &band[kBandWidth * r];
     std::uint8_t* workRow = &work[kScreenWidth * r];
     std::size_t x = left;
