@@ -18,6 +18,7 @@ void addShowOptions(CLI::App& app, ShowOptions& options) {
                  "without it, the built-in show");
   app.add_option("--key-at", options.keyAt_s,
                  "Virtual time in seconds at which a keystroke arrives (repeatable)")
+      ->allow_extra_args(false)  // one time after each --key-at, so that SHOW may follow
       ->check(CLI::NonNegativeNumber)
       ->capture_default_str();
   app.add_option("--text-screen", options.textScreenPath,

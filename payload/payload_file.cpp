@@ -10,8 +10,10 @@
 namespace intro {
 
 std::variant<LoadedPayload, LoadError> payloadFromBytes(std::span<const std::uint8_t> file) {
+  // Exactly 128,464 bytes is a bare image whatever its first bytes hold (its scroll band may
+  // well start with "MZ"); a program file is longer.
   const bool isProgram = file.size() >= 2 && file[0] == 'M' && file[1] == 'Z';
-  if (file.size() == kPayloadSize && !isProgram) {
+  if (file.size() == kPayloadSize) {
     LoadedPayload out;
     std::copy(file.begin(), file.end(), out.image.bytes.begin());
     return out;

@@ -102,7 +102,7 @@ TEST(PayloadFile, RefusesEverythingElse) {
                         {"one byte short", kPayloadSize - 1, false},
                         {"one byte long", kPayloadSize + 1, false},
                         {"program file too small", 1000, true},
-                        {"program file of exactly the payload size", kPayloadSize, true}};
+                        {"program file no longer than a payload", kPayloadSize - 1, true}};
   for (const Case& c : cases) {
     std::vector<std::uint8_t> bytes(c.size, 0);
     if (c.mz) {
@@ -113,6 +113,16 @@ TEST(PayloadFile, RefusesEverythingElse) {
     ASSERT_TRUE(std::holds_alternative<LoadError>(r)) << c.name;
     EXPECT_FALSE(std::get<LoadError>(r).message.empty()) << c.name;
   }
+}
+
+TEST(PayloadFile, AnImageOfExactlyThePayloadSizeIsBareEvenWhenItStartsWithMZ) {
+  std::vector<std::uint8_t> bytes(kPayloadSize, 0);
+  bytes[0] = 'M';
+  bytes[1] = 'Z';
+  auto r = payloadFromBytes(bytes);
+  ASSERT_TRUE(std::holds_alternative<LoadedPayload>(r));
+  EXPECT_EQ(std::get<LoadedPayload>(r).form, PayloadForm::Image);
+  EXPECT_EQ(std::get<LoadedPayload>(r).image.bytes[0], 'M');
 }
 
 TEST(PayloadFile, MissingFileAndDirectoryAreRefused) {

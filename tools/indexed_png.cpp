@@ -73,7 +73,16 @@ PngReadResult readPng(const std::string& path) {
     out.error = "is not a PNG file";
     return out;
   }
-  std::string error;
+  // libpng reports errors by longjmp, which skips destructors: everything that owns memory across
+  // a libpng call lives here, made before setjmp and not touched by it, so it is freed however the
+  // read ends.
+  struct ReadBuffers {
+    std::string error;
+    std::vector<std::uint8_t> data;
+    std::vector<png_bytep> rows;
+  };
+  const auto buffers = std::make_unique<ReadBuffers>();
+  std::string& error = buffers->error;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, onPngError, onPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
@@ -106,8 +115,10 @@ PngReadResult readPng(const std::string& path) {
   }
   png_read_update_info(png, info);
   const std::size_t rowBytes = png_get_rowbytes(png, info);
-  std::vector<std::uint8_t> data(rowBytes * height);
-  std::vector<png_bytep> rows(height);
+  std::vector<std::uint8_t>& data = buffers->data;
+  std::vector<png_bytep>& rows = buffers->rows;
+  data.resize(rowBytes * height);
+  rows.resize(height);
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = data.data() + y * rowBytes;
   png_read_image(png, rows.data());
   IndexedImage& img = out.image;

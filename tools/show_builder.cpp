@@ -19,8 +19,31 @@
 
 namespace intro::tools {
 
+namespace {
+
+// An error is one line on standard error: control characters that a description or a file name
+// brought into it (a carriage return, a tab) are written as \xHH.
+std::string oneLine(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) {
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string BuildError::text() const {
-  return line > 0 ? file + ":" + std::to_string(line) + ": " + message : file + ": " + message;
+  return oneLine(line > 0 ? file + ":" + std::to_string(line) + ": " + message
+                          : file + ": " + message);
 }
 
 FileText readTextFile(const std::filesystem::path& path) {
