@@ -120,10 +120,8 @@ TEST(FuzzChecks, ScriptCanPauseOnlyWithAnSCommand) {
 }
 
 TEST(FuzzChecks, PayloadFileTargetAcceptsAnyLength) {
-  // (A bare image that starts with "MZ" is an open finding, kept in regressions/payload_file.)
   for (std::size_t size : {0, 1, 2, 4665, 128463, 128464, 128465, 133130}) {
     for (bool mz : {false, true}) {
-      if (mz && size == kPayloadSize) continue;
       std::vector<std::uint8_t> file(size, 0x41);
       if (mz && size >= 2) file[0] = 'M', file[1] = 'Z';
       EXPECT_EQ(fuzzPayloadFile(file), "") << size << (mz ? " with MZ" : "");
