@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Builds the player and runs every test. Extra stages (scripts/ci-stages/*.sh: sanitizer build,
-# short fuzz runs, the web page) run first, so the run ends with the main build's CTest summary.
+# Builds the player and runs every test: the main build first, then the extra stages of
+# scripts/ci-stages/*.sh (the sanitizer build, short fuzz runs, the web page, the benchmarks;
+# the web page and the benchmarks reuse the main build), and last the main build's tests, so the
+# run ends with their CTest summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+echo "=== build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_BENCHMARKS=ON
+cmake --build build -j"$jobs"
+export INTRO_NATIVE_BUILD="$PWD/build" BENCH_BUILD_DIR=build
 for stage in scripts/ci-stages/*.sh; do
   [ -e "$stage" ] || continue
   echo "=== $(basename "$stage" .sh)"
   bash "$stage"
 done
-echo "=== build and test"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$jobs"
+echo "=== test"
 ctest --test-dir build -j"$jobs" --output-on-failure

@@ -10,15 +10,20 @@ jobs=$(nproc)
 # emscripten's JavaScript optimiser needs Debian's acorn.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 
-cmake -S "$root" -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DINTRO_TESTS=OFF \
-  -DINTRO_LIVE=OFF >/dev/null
-cmake --build "$out/native" -j"$jobs" --target fontgen intro
+# INTRO_NATIVE_BUILD names a native build to use instead of making one (scripts/test.sh passes
+# its main build).
+native=${INTRO_NATIVE_BUILD:-$out/native}
+if [ -z "${INTRO_NATIVE_BUILD:-}" ]; then
+  cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DINTRO_TESTS=OFF \
+    -DINTRO_LIVE=OFF >/dev/null
+fi
+cmake --build "$native" -j"$jobs" --target fontgen intro
 
 # The built-in show's payload, made by the native build from the show's sources (show/).
-builtin_bin="$out/native/generated/builtin_show.bin"
+builtin_bin="$native/generated/builtin_show.bin"
 [ -f "$builtin_bin" ] || { echo "web/build.sh: the native build made no $builtin_bin" >&2; exit 1; }
 
 emcmake cmake -S "$root" -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DINTRO_FONTGEN="$out/native/fontgen" -DINTRO_BUILTIN_SHOW_BIN="$builtin_bin" >/dev/null
+  -DINTRO_FONTGEN="$native/fontgen" -DINTRO_BUILTIN_SHOW_BIN="$builtin_bin" >/dev/null
 cmake --build "$out/wasm" -j"$jobs" --target intro_web
 echo "web page: $out/wasm/page (serve it with: python3 -m http.server -d $out/wasm/page 8000)"

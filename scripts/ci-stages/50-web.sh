@@ -11,6 +11,6 @@ fi
 build=$(pwd)/${WEB_BUILD_DIR:-build-web}
 bash web/build.sh "$build"
 (cd web/test && npm ci --no-audit --no-fund --loglevel=error)
-export INTRO_PAGE_DIR="$build/wasm/page" INTRO="$build/native/intro"
+export INTRO_PAGE_DIR="$build/wasm/page" INTRO="${INTRO_NATIVE_BUILD:-$build/native}/intro"
 (cd web/test && node --test page.test.mjs)
 node web/test/measure.mjs 5
