@@ -1,5 +1,6 @@
 // intro: plays presentation shows made for a DOS PC with a VGA card and a PC speaker.
 #include <CLI/CLI.hpp>
+#include <string>
 
 #include "cli/commands.h"
 #include "cli/run_options.h"
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    app.exit(e);
+    // One line, like every other refusal; --help says more.
+    reportError(std::string(e.what()) + " (see intro --help)");
     return kExitBadInput;
   }
   if (!app.get_subcommands().empty()) return exitCode;

@@ -1,6 +1,7 @@
 #include "cli/run_options.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -19,7 +20,15 @@ void addShowOptions(CLI::App& app, ShowOptions& options) {
   app.add_option("--key-at", options.keyAt_s,
                  "Virtual time in seconds at which a keystroke arrives (repeatable)")
       ->allow_extra_args(false)  // one time after each --key-at, so that SHOW may follow
-      ->check(CLI::NonNegativeNumber)
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            char* end = nullptr;
+            const double s = std::strtod(text.c_str(), &end);
+            return end != text.c_str() && *end == '\0' && s >= 0 && s <= 1e9
+                       ? std::string()
+                       : "\"" + text + "\" is not a time in seconds from 0 on";
+          },
+          "SECONDS"))
       ->capture_default_str();
   app.add_option("--text-screen", options.textScreenPath,
                  "A 4,000-byte 80x25 character/attribute screen to start from, instead of a DOS "

@@ -97,7 +97,7 @@ PngReadResult readPng(const std::string& path) {
   }
   png_init_io(png, f.get());
   png_set_sig_bytes(png, 8);
-  png_set_user_limits(png, 16384, 16384);
+  png_set_user_limits(png, 4096, 4096);  // a picture is 320 x 200; a font sheet is smaller
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);

@@ -13,7 +13,7 @@ mkdir -p "$out/a_folder" "$out/read_only"
 
 # Cases that fail today for a reason that belongs to another part and whose mend has not landed:
 # they are run and reported as OPEN without failing the test. Remove a name once it passes.
-open_cases=" bad option: unknown option | bad option: negative --key-at | bad option: --key-at not a number | bad option: render without -o | bad option: build without -o "
+open_cases=""
 
 # Runs the program as a user without root's rights when we are root, so that files without read
 # permission and folders without write permission mean what they say.
