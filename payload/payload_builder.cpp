@@ -124,6 +124,17 @@ void setTune(PayloadImage& image, std::span<const NoteBytes> notes) {
   }
 }
 
+std::vector<NoteBytes> tuneNotesOf(const PayloadImage& image) {
+  const std::size_t count = std::min<std::size_t>(image.u16(field::tuneNoteCount), kMaxNotes);
+  std::vector<NoteBytes> notes(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t p = field::tuneNotes.pos() + 4 * k;
+    notes[k] = {image.bytes[p], image.bytes[p + 1],
+                static_cast<std::uint16_t>(image.bytes[p + 2] | (image.bytes[p + 3] << 8))};
+  }
+  return notes;
+}
+
 void setPicture(PayloadImage& image, std::span<const std::uint8_t> palette768,
                 std::span<const std::uint8_t> pixels64000) {
   auto pal = image.picturePalette();

@@ -34,6 +34,8 @@ void setEffects(PayloadImage& image, std::uint8_t startEffect, std::uint8_t entr
 void setScript(PayloadImage& image, std::string_view script);
 // The note count and the notes (at most 2,491; more are cut).
 void setTune(PayloadImage& image, std::span<const NoteBytes> notes);
+// The notes that setTune stored: as many as the note count says, at most 2,491.
+std::vector<NoteBytes> tuneNotesOf(const PayloadImage& image);
 void setPicture(PayloadImage& image, std::span<const std::uint8_t> palette768,
                 std::span<const std::uint8_t> pixels64000);
 // Bank font k (0 to 4): up to 4,096 bytes.

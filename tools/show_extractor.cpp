@@ -125,14 +125,8 @@ ExtractResult extractShow(const PayloadImage& image, const std::filesystem::path
     return fail(e);
   result.files.push_back("script.txt");
 
-  const std::size_t count = std::min<std::size_t>(image.u16(field::tuneNoteCount), kMaxNotes);
-  std::vector<NoteBytes> notes(count);
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::size_t p = field::tuneNotes.pos() + 4 * k;
-    notes[k] = {image.bytes[p], image.bytes[p + 1],
-                static_cast<std::uint16_t>(image.bytes[p + 2] | (image.bytes[p + 3] << 8))};
-  }
-  if (auto e = writeFile(dir / "tune.mml", notesToMml(notes)); !e.empty()) return fail(e);
+  if (auto e = writeFile(dir / "tune.mml", notesToMml(tuneNotesOf(image))); !e.empty())
+    return fail(e);
   result.files.push_back("tune.mml");
 
   std::string files = "picture = picture.png\nscript = script.txt\ntune = tune.mml\n";

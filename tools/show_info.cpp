@@ -43,17 +43,6 @@ std::string fontWords(const PayloadImage& image, int n) {
 
 std::string slotMode(std::uint8_t m) { return m == 1 ? "down" : m == 2 ? "off" : "up"; }
 
-std::vector<NoteBytes> tuneNotes(const PayloadImage& image) {
-  const std::size_t count = std::min<std::size_t>(image.u16(field::tuneNoteCount), kMaxNotes);
-  std::vector<NoteBytes> notes(count);
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::size_t p = field::tuneNotes.pos() + 4 * k;
-    notes[k] = {image.bytes[p], image.bytes[p + 1],
-                static_cast<std::uint16_t>(image.bytes[p + 2] | (image.bytes[p + 3] << 8))};
-  }
-  return notes;
-}
-
 struct BankFont {
   int glyphsDrawn = 0;      // glyphs with at least one set bit, at 16 rows a glyph
   std::vector<int> usedBy;  // font numbers whose glyphs come from it
@@ -174,7 +163,7 @@ std::string showInfoText(const PayloadImage& image, const std::string& name) {
     << (image.u8(field::doubleHeight) ? " at double height" : "") << ", step "
     << image.u16(field::scrollStep) << " pixels a frame, music "
     << (image.u8(field::musicOn) ? "on" : "off") << " at the start\n";
-  const auto notes = tuneNotes(image);
+  const auto notes = tuneNotesOf(image);
   o << "\nTune\n  " << image.u16(field::tuneNoteCount) << " notes, " << fixed1(tuneSeconds(notes))
     << " seconds a pass\n";
   o << "\nFont bank\n";
@@ -225,7 +214,7 @@ std::string showInfoJson(const PayloadImage& image, const std::string& name) {
     << ",\"doubleHeight\":" << int(image.u8(field::doubleHeight))
     << ",\"scrollStep\":" << image.u16(field::scrollStep)
     << ",\"musicOn\":" << int(image.u8(field::musicOn)) << "}";
-  const auto notes = tuneNotes(image);
+  const auto notes = tuneNotesOf(image);
   o << ",\"tune\":{\"notes\":" << image.u16(field::tuneNoteCount)
     << ",\"seconds\":" << fixed1(tuneSeconds(notes)) << "},\"bankFonts\":[";
   const auto fonts = bankFonts(image);
