@@ -292,10 +292,6 @@ void VirtualPC::pollKeys() {
   }
 }
 
-void VirtualPC::pushKey(std::uint16_t code) {
-  if (keys_.size() < kKeyboardQueueCapacity) keys_.push_back(code);
-}
-
 bool VirtualPC::keyPressed() {
   pollKeys();
   return !keys_.empty();
@@ -319,7 +315,6 @@ std::uint16_t VirtualPC::readKey() {
 void VirtualPC::printChar(std::uint8_t c) { host_.standardOutput(c); }
 
 void VirtualPC::exitProgram(std::uint8_t code) {
-  exited_ = true;
   exitCode_ = code;
   host_.programExited(now_ns_, code);
 }

@@ -87,7 +87,6 @@ class VirtualPC {
     if (interruptsDisabled_ > 0) --interruptsDisabled_;
     if (interruptsDisabled_ == 0 && heldTicks_ > 0) runHeldTicks();
   }
-  bool inTickHandler() const { return inTick_; }
 
   // --- DAC ---
   // Colours first .. first + count - 1 (the DAC's index wraps after 255, as the hardware's does)
@@ -142,13 +141,10 @@ class VirtualPC {
   bool keyPressed();
   std::uint16_t readKey();
   std::size_t keysWaiting() const { return keys_.size(); }
-  // Puts a keystroke straight into the queue (tests; the host's keys come through takeKey).
-  void pushKey(std::uint16_t code);
 
   // --- DOS ---
   void printChar(std::uint8_t c);
   void exitProgram(std::uint8_t code);
-  bool exited() const { return exited_; }
   int exitCode() const { return exitCode_; }
 
  private:
@@ -184,7 +180,6 @@ class VirtualPC {
 
   std::deque<std::uint16_t> keys_;
 
-  bool exited_ = false;
   int exitCode_ = 0;
 };
 

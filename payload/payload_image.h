@@ -72,10 +72,6 @@ class PayloadImage {
   std::span<const std::uint8_t> picturePixels() const {
     return {bytes.data() + kPictureBlockStart + kPicturePixelsOffset, kFrameBytes};
   }
-  // The picture block as a whole: palette then pixels (64,768 bytes).
-  std::span<const std::uint8_t> pictureBlock() const {
-    return {bytes.data() + kPictureBlockStart, kPictureBlockSize};
-  }
 };
 
 }  // namespace intro
