@@ -34,15 +34,7 @@ int renderGif(const RenderJob& job) {
     cli::reportError(job.outPath + ": not written: the run ended before its first refresh");
     return cli::kExitBadInput;
   }
-  if (!gif->finish(outcome.end_ns)) {
-    cli::reportError(job.outPath + ": writing failed");
-    return cli::kExitBadInput;
-  }
-  if (auto error = out.commit(); !error.empty()) {
-    cli::reportError(error);
-    return cli::kExitBadInput;
-  }
-  return reportWritten(job, outcome);
+  return commitOutput(job, out, gif->finish(outcome.end_ns), outcome);
 }
 
 }  // namespace intro::render

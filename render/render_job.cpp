@@ -45,6 +45,18 @@ int reportWritten(const RenderJob& job, const RunOutcome& outcome) {
   return cli::kExitRunLimit;
 }
 
+int commitOutput(const RenderJob& job, OutputFile& out, bool writerOk, const RunOutcome& outcome) {
+  if (!writerOk) {
+    cli::reportError(job.outPath + ": writing failed");
+    return cli::kExitBadInput;
+  }
+  if (auto error = out.commit(); !error.empty()) {
+    cli::reportError(error);
+    return cli::kExitBadInput;
+  }
+  return reportWritten(job, outcome);
+}
+
 int reportInterrupted() {
   cli::reportError("interrupted; nothing was written");
   return 130;

@@ -22,15 +22,7 @@ int renderWav(const RenderJob& job) {
   progress.clear();
   if (outcome.interrupted) return reportInterrupted();
   host.finishSound(outcome.end_ns);
-  if (!wav.finish()) {
-    cli::reportError(job.outPath + ": writing failed");
-    return cli::kExitBadInput;
-  }
-  if (auto error = out.commit(); !error.empty()) {
-    cli::reportError(error);
-    return cli::kExitBadInput;
-  }
-  return reportWritten(job, outcome);
+  return commitOutput(job, out, wav.finish(), outcome);
 }
 
 }  // namespace intro::render
