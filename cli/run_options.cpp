@@ -8,15 +8,16 @@
 #include <iterator>
 #include <variant>
 
-#include "payload/payload_file.h"
 #include "show/builtin_show.h"
+#include "tools/show_source.h"
 
 namespace intro::cli {
 
 void addShowOptions(CLI::App& app, ShowOptions& options) {
   app.add_option("SHOW", options.showPath,
-                 "Show file: a payload image (128,464 bytes) or a program file that ends with one; "
-                 "without it, the built-in show");
+                 "Show file: a payload image (128,464 bytes), a program file that ends with one, "
+                 "or a show description (NAME.txt, built in memory); without it, the built-in "
+                 "show");
   app.add_option("--key-at", options.keyAt_s,
                  "Virtual time in seconds at which a keystroke arrives (repeatable)")
       ->allow_extra_args(false)  // one time after each --key-at, so that SHOW may follow
@@ -43,13 +44,15 @@ std::optional<LoadedShow> loadShow(const ShowOptions& options) {
     show.image = builtinShow();
     show.name = "built-in show";
   } else {
-    auto loaded = loadPayloadFile(options.showPath);
-    if (auto* error = std::get_if<LoadError>(&loaded)) {
-      reportError(options.showPath + ": " + error->message);
+    auto loaded = tools::loadShowSource(options.showPath);
+    if (auto* error = std::get_if<std::string>(&loaded)) {
+      reportError(*error);
       return std::nullopt;
     }
-    show.image = std::get<LoadedPayload>(loaded).image;
-    show.name = std::filesystem::path(options.showPath).filename().string();
+    auto& source = std::get<tools::ShowSource>(loaded);
+    show.image = source.image;
+    show.name = source.name;
+    show.sources = std::move(source.sources);
   }
   if (options.textScreenPath.empty()) {
     std::string command = "INTRO";
@@ -59,8 +62,8 @@ std::optional<LoadedShow> loadShow(const ShowOptions& options) {
     std::error_code ec;
     const auto& path = options.textScreenPath;
     if (!std::filesystem::is_regular_file(path, ec)) {
-      reportError(path + ": " + (std::filesystem::exists(path, ec) ? "is not a regular file"
-                                                                   : "no such file"));
+      reportError(path + ": " +
+                  (std::filesystem::exists(path, ec) ? "is not a regular file" : "no such file"));
       return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);
@@ -70,8 +73,10 @@ std::optional<LoadedShow> loadShow(const ShowOptions& options) {
       return std::nullopt;
     }
     if (bytes.size() != show.startScreen.size()) {
-      reportError(path + ": a text screen has exactly 4000 bytes (80 x 25 characters and "
-                  "attributes); this file has " + std::to_string(bytes.size()));
+      reportError(path +
+                  ": a text screen has exactly 4000 bytes (80 x 25 characters and "
+                  "attributes); this file has " +
+                  std::to_string(bytes.size()));
       return std::nullopt;
     }
     std::copy(bytes.begin(), bytes.end(), show.startScreen.begin());

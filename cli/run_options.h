@@ -8,6 +8,7 @@
 
 #include "hw/start_screen.h"
 #include "payload/payload_image.h"
+#include "tools/show_builder.h"
 
 namespace CLI {
 class App;
@@ -17,14 +18,14 @@ namespace intro::cli {
 
 // Exit codes of the program.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFindings = 1;   // `check` found something wrong
-inline constexpr int kExitBadInput = 2;   // a bad file or option; nothing was played
-inline constexpr int kExitRunLimit = 3;   // a run was stopped by --max-refreshes or --duration
+inline constexpr int kExitFindings = 1;  // `check` found something wrong
+inline constexpr int kExitBadInput = 2;  // a bad file or option; nothing was played
+inline constexpr int kExitRunLimit = 3;  // a run was stopped by --max-refreshes or --duration
 
 struct ShowOptions {
-  std::string showPath;                   // empty: the built-in show
-  std::vector<double> keyAt_s{10.0};      // virtual times of keystrokes
-  std::string textScreenPath;             // empty: a DOS prompt
+  std::string showPath;               // empty: the built-in show
+  std::vector<double> keyAt_s{10.0};  // virtual times of keystrokes
+  std::string textScreenPath;         // empty: a DOS prompt
 };
 
 // Adds SHOW, --key-at and --text-screen to a command.
@@ -33,7 +34,8 @@ void addShowOptions(CLI::App& app, ShowOptions& options);
 struct LoadedShow {
   PayloadImage image;
   hw::TextScreenBytes startScreen{};
-  std::string name;  // the file name, or "built-in show"
+  std::string name;             // the file name, or "built-in show"
+  tools::BuildSources sources;  // for a show description: the files it was built from
 };
 
 // Loads the show and the start screen. On failure prints one line naming the file and what is

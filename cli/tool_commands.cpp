@@ -7,11 +7,12 @@
 #include "cli/commands.h"
 #include "cli/run_options.h"
 #include "payload/payload_file.h"
+#include "show/builtin_show.h"
 #include "tools/show_builder.h"
 #include "tools/show_checker.h"
 #include "tools/show_extractor.h"
-#include "show/builtin_show.h"
 #include "tools/show_info.h"
+#include "tools/show_source.h"
 
 namespace intro::cli {
 
@@ -30,13 +31,13 @@ std::optional<ToolShow> loadToolShow(const ShowOptions& options) {
   if (options.showPath.empty()) {
     return ToolShow{builtinShow(), "built-in show"};
   }
-  auto loaded = loadPayloadFile(options.showPath);
-  if (auto* error = std::get_if<LoadError>(&loaded)) {
-    toolError(options.showPath + ": " + error->message);
+  auto loaded = tools::loadShowSource(options.showPath);
+  if (auto* error = std::get_if<std::string>(&loaded)) {
+    toolError(*error);
     return std::nullopt;
   }
-  return ToolShow{std::get<LoadedPayload>(loaded).image,
-                  std::filesystem::path(options.showPath).filename().string()};
+  auto& source = std::get<tools::ShowSource>(loaded);
+  return ToolShow{source.image, source.name};
 }
 
 struct ToolOptions {
@@ -51,8 +52,8 @@ struct ToolOptions {
 
 void addShowArgument(CLI::App& command, ToolOptions& o) {
   command.add_option("SHOW", o.show.showPath,
-                     "Show file (a payload image or a program file ending with one); without it, "
-                     "the built-in show");
+                     "Show file (a payload image, a program file ending with one, or a show "
+                     "description NAME.txt); without it, the built-in show");
 }
 
 int runInfo(const ToolOptions& o) {

@@ -17,13 +17,23 @@ int hexDigit(char c) {
 
 }  // namespace
 
-std::variant<std::vector<std::uint8_t>, TextError> parseScriptText(std::string_view text) {
+std::string_view withoutByteOrderMark(std::string_view text) {
+  return text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+}
+
+std::variant<std::vector<std::uint8_t>, TextError> parseScriptText(
+    std::string_view text, std::vector<TextPosition>* positions) {
+  text = withoutByteOrderMark(text);
   std::vector<std::uint8_t> out;
   int line = 1;
+  std::size_t lineStart = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t before = out.size();
+    const TextPosition here{line, static_cast<int>(i - lineStart) + 1};
     if (c == '\n') {
       ++line;
+      lineStart = i + 1;
     } else if (c == '\r') {
       // part of a CR LF line break
     } else if (c == '\\') {
@@ -49,6 +59,7 @@ std::variant<std::vector<std::uint8_t>, TextError> parseScriptText(std::string_v
     } else {
       out.push_back(c);
     }
+    if (positions && out.size() > before) positions->push_back(here);
   }
   return out;
 }

@@ -17,7 +17,19 @@ struct TextError {
   std::string message;
 };
 
-std::variant<std::vector<std::uint8_t>, TextError> parseScriptText(std::string_view text);
+// Where a script byte came from in the file: line and column from 1 (a "\xHH" byte at its
+// backslash).
+struct TextPosition {
+  int line = 0;
+  int column = 0;
+};
+
+// With `positions`, also where each byte of the script stands in the text.
+std::variant<std::vector<std::uint8_t>, TextError> parseScriptText(
+    std::string_view text, std::vector<TextPosition>* positions = nullptr);
+
+// The text without a UTF-8 byte-order mark at its start (which some editors write).
+std::string_view withoutByteOrderMark(std::string_view text);
 
 // The script's bytes as such a file, trailing zero bytes left out (the builder fills the rest of
 // the 7,000 bytes with zeros); lines end after an end marker and after a command once a line is

@@ -93,10 +93,11 @@ std::optional<long> parseInteger(const std::string& s) {
 
 class Builder {
  public:
-  Builder(const std::filesystem::path& baseDir, std::string name)
-      : baseDir_(baseDir), name_(std::move(name)) {}
+  Builder(const std::filesystem::path& baseDir, std::string name, BuildSources& sources)
+      : baseDir_(baseDir), name_(std::move(name)), sources_(sources) {}
 
   std::optional<BuildError> run(std::string_view text) {
+    text = withoutByteOrderMark(text);
     image_ = makeShippedPayload();
     struct Deferred {
       std::string key, value;
@@ -120,6 +121,7 @@ class Builder {
         if (!fresh)
           return error(lineNo, "\"" + key + "\" is set twice (first on line " +
                                    std::to_string(it->second) + ")");
+        sources_.keyLines[key] = lineNo;
       }
       if (keyWord == "picture" || keyWord == "script" || keyWord == "tune" ||
           keyWord == "bankFont") {
@@ -219,8 +221,9 @@ class Builder {
   std::optional<BuildError> file(const std::string& key, const std::string& value, int line) {
     if (value.empty()) return error(line, key + " needs a file name");
     const std::filesystem::path path = baseDir_ / value;
+    sources_.files.push_back(path);
     if (key == "picture") {
-      auto result = withPicture(image_, path);
+      auto result = withPicture(image_, path, &sources_.pictureColours);
       if (auto* e = std::get_if<BuildError>(&result)) return *e;
       image_ = std::get<PayloadImage>(result);
       return std::nullopt;
@@ -230,7 +233,8 @@ class Builder {
     if (!file.error.empty()) return fileError(path, 0, file.error);
     const std::string& body = file.text;
     if (key == "script") {
-      auto bytes = parseScriptText(body);
+      sources_.scriptFile = path;
+      auto bytes = parseScriptText(body, &sources_.scriptPositions);
       if (auto* e = std::get_if<TextError>(&bytes)) return fileError(path, e->line, e->message);
       const auto& script = std::get<std::vector<std::uint8_t>>(bytes);
       if (script.size() > kScriptSize)
@@ -252,7 +256,7 @@ class Builder {
       return std::nullopt;
     }
     if (key == "tune") {
-      auto notes = parseMmlTune(body);
+      auto notes = parseMmlTune(withoutByteOrderMark(body));
       if (auto* e = std::get_if<TextError>(&notes)) return fileError(path, e->line, e->message);
       setTune(image_, std::get<std::vector<NoteBytes>>(notes));
       return std::nullopt;
@@ -287,6 +291,7 @@ class Builder {
       }
     }
     setBankFont(image_, static_cast<int>(*k), font);
+    sources_.bankFontHeights[static_cast<std::size_t>(*k)] = h;
     return std::nullopt;
   }
 
@@ -316,15 +321,18 @@ class Builder {
 
   std::filesystem::path baseDir_;
   std::string name_;
+  BuildSources& sources_;
 };
 
 }  // namespace
 
 std::variant<PayloadImage, BuildError> withPicture(PayloadImage image,
-                                                   const std::filesystem::path& png) {
+                                                   const std::filesystem::path& png,
+                                                   int* paletteColours) {
   auto read = readPng(png.string());
   if (!read.error.empty()) return BuildError{png.string(), 0, read.error};
   const IndexedImage& img = read.image;
+  if (paletteColours) *paletteColours = img.colours;
   if (img.width != kScreenWidth || img.height != kScreenHeight)
     return BuildError{png.string(), 0,
                       "the picture must be 320 x 200 pixels; this one is " +
@@ -337,16 +345,20 @@ std::variant<PayloadImage, BuildError> withPicture(PayloadImage image,
 
 std::variant<PayloadImage, BuildError> buildShow(std::string_view text,
                                                  const std::filesystem::path& baseDir,
-                                                 const std::string& descriptionName) {
-  Builder b(baseDir, descriptionName);
+                                                 const std::string& descriptionName,
+                                                 BuildSources* sources) {
+  BuildSources unused;
+  Builder b(baseDir, descriptionName, sources ? *sources : unused);
   if (auto e = b.run(text)) return *e;
   return b.image_;
 }
 
-std::variant<PayloadImage, BuildError> buildShowFile(const std::filesystem::path& description) {
+std::variant<PayloadImage, BuildError> buildShowFile(const std::filesystem::path& description,
+                                                     BuildSources* sources) {
+  if (sources) sources->files.push_back(description);
   const FileText file = readTextFile(description);
   if (!file.error.empty()) return BuildError{description.string(), 0, file.error};
-  return buildShow(file.text, description.parent_path(), description.string());
+  return buildShow(file.text, description.parent_path(), description.string(), sources);
 }
 
 std::string writeIntoProgram(const std::filesystem::path& program, const PayloadImage& image,

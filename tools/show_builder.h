@@ -2,13 +2,17 @@
 // names.
 #pragma once
 
+#include <array>
 #include <filesystem>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "payload/payload_image.h"
+#include "tools/script_file.h"
 
 namespace intro::tools {
 
@@ -19,15 +23,30 @@ struct BuildError {
   std::string text() const;  // "file:line: message"
 };
 
+// What a build read, for checking the author's files and for watching them.
+struct BuildSources {
+  std::vector<std::filesystem::path> files;       // the description and every file it names
+  std::map<std::string, int> keyLines;            // the line of each key ("slot 3", "bankFont 0")
+  std::filesystem::path scriptFile;               // empty when no script is named
+  std::vector<TextPosition> scriptPositions;      // where each script byte stands in that file
+  int pictureColours = 256;                       // palette entries of the picture file
+  std::array<int, kBankFonts> bankFontHeights{};  // rows a glyph of each sheet; 0 without one
+};
+
 // Files named in the text are found relative to baseDir; descriptionName names the text in errors.
+// With `sources`, also what the build read (filled as far as the build got).
 std::variant<PayloadImage, BuildError> buildShow(std::string_view text,
                                                  const std::filesystem::path& baseDir,
-                                                 const std::string& descriptionName);
-std::variant<PayloadImage, BuildError> buildShowFile(const std::filesystem::path& description);
+                                                 const std::string& descriptionName,
+                                                 BuildSources* sources = nullptr);
+std::variant<PayloadImage, BuildError> buildShowFile(const std::filesystem::path& description,
+                                                     BuildSources* sources = nullptr);
 
 // The picture of a PNG: 320 x 200, at most 256 colours, 8-bit components taken to 6 bits.
+// `paletteColours` receives the number of palette entries the file has.
 std::variant<PayloadImage, BuildError> withPicture(PayloadImage image,
-                                                   const std::filesystem::path& png);
+                                                   const std::filesystem::path& png,
+                                                   int* paletteColours = nullptr);
 
 // A 6-bit DAC component from an 8-bit one (the inverse of scaling 0..63 up to 0..255).
 constexpr std::uint8_t dacFrom8Bit(std::uint8_t v) {
