@@ -1,10 +1,8 @@
 // `intro --headless`: the show on the virtual PC with no window, as fast as the machine allows,
 // with keystrokes at given virtual times, and an optional trace of everything it produced.
-#include <CLI/CLI.hpp>
-#include <zlib.h>
-
 #include <sys/resource.h>
 
+#include <CLI/CLI.hpp>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include "cli/run_options.h"
 #include "driver/show_run.h"
 #include "hw/scheduled_keys.h"
+#include "media/refresh_checksums.h"
 
 namespace intro::cli {
 
@@ -27,13 +26,6 @@ struct HeadlessOptions {
 };
 HeadlessOptions gOptions;
 
-std::uint32_t crc32Of(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b = {}) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  crc = crc32(crc, a.data(), static_cast<uInt>(a.size()));
-  if (!b.empty()) crc = crc32(crc, b.data(), static_cast<uInt>(b.size()));
-  return static_cast<std::uint32_t>(crc);
-}
-
 std::int64_t micros(hw::Nanos t) { return t / hw::kNanosPerMicro; }
 
 // Writes the documented JSON Lines trace; without a trace file it does nothing but hand over
@@ -45,12 +37,12 @@ class HeadlessHost : public hw::Host {
   bool wantsRefreshes() const override { return trace_ != nullptr; }
   void refreshEnded(const hw::RefreshView& v) override {
     const bool text = v.mode == hw::VideoMode::Text;
-    const std::uint32_t frameCrc = text ? crc32Of(v.textScreen, v.fontPlane) : crc32Of(v.frameBuffer);
+    const media::RefreshSums sums = sums_.of(v);
     std::fprintf(trace_,
                  "{\"type\":\"refresh\",\"n\":%" PRId64 ",\"t_us\":%" PRId64
                  ",\"mode\":\"%s\",\"blank\":%s,\"frame_crc32\":\"%08x\",\"dac_crc32\":\"%08x\"}\n",
                  v.n, micros(v.end_ns), text ? "text" : "graphics", v.blank ? "true" : "false",
-                 frameCrc, crc32Of(v.dac));
+                 sums.picture, sums.dac);
   }
   void speakerChanged(hw::Nanos t, bool on, std::uint16_t divisor) override {
     if (trace_)
@@ -67,12 +59,14 @@ class HeadlessHost : public hw::Host {
   void standardOutput(std::uint8_t c) override { std::fputc(c, stdout); }
   void programExited(hw::Nanos t, int code) override {
     if (trace_)
-      std::fprintf(trace_, "{\"type\":\"exit\",\"t_us\":%" PRId64 ",\"code\":%d}\n", micros(t), code);
+      std::fprintf(trace_, "{\"type\":\"exit\",\"t_us\":%" PRId64 ",\"code\":%d}\n", micros(t),
+                   code);
   }
 
  private:
   hw::ScheduledKeys keys_;
   std::FILE* trace_;
+  media::RefreshChecksums sums_;
 };
 
 }  // namespace
@@ -120,10 +114,10 @@ int runHeadless(const ShowOptions& showOptions) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double virtual_s = static_cast<double>(result.end_ns) / 1e9;
-    std::fprintf(stderr,
-                 "intro: %.1f virtual s in %.3f real s: %.0f times real time; peak memory %.1f MB\n",
-                 virtual_s, real.count(), virtual_s / real.count(),
-                 static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::fprintf(
+        stderr, "intro: %.1f virtual s in %.3f real s: %.0f times real time; peak memory %.1f MB\n",
+        virtual_s, real.count(), virtual_s / real.count(),
+        static_cast<double>(usage.ru_maxrss) / 1024.0);
   }
   if (trace && std::fclose(trace) != 0) {
     reportError(gOptions.tracePath + ": writing failed");

@@ -3,6 +3,7 @@
 // calls into the show.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -13,18 +14,31 @@ namespace intro::hw {
 
 enum class VideoMode : std::uint8_t { Text = 3, Graphics = 0x13 };
 
+// What the show changed on the display since the refresh handed over before this one (for the
+// first refresh: everything). Hosts that derive something costly from a refresh, such as a trace's
+// checksums, keep it while nothing it depends on changed. Conservative: a part marked may still
+// hold the same bytes.
+struct DisplayChanges {
+  std::size_t frameFirst = 0;  // frame buffer bytes [frameFirst, frameEnd) may differ
+  std::size_t frameEnd = 0;
+  bool text = false;  // the text screen or the character plane
+  bool dac = false;
+  bool frame() const { return frameEnd > frameFirst; }
+};
+
 // What the monitor showed during one refresh: the display state as it stood when the next
 // vertical retrace pulse began. The spans stay valid only during the call.
 struct RefreshView {
-  std::int64_t n = 0;          // refresh number, from 0
-  Nanos start_ns = 0;          // when this refresh began
-  Nanos end_ns = 0;            // when it ended (the next retrace pulse began)
+  std::int64_t n = 0;  // refresh number, from 0
+  Nanos start_ns = 0;  // when this refresh began
+  Nanos end_ns = 0;    // when it ended (the next retrace pulse began)
   VideoMode mode = VideoMode::Text;
-  bool blank = false;          // the screen-off bit was set
-  std::span<const std::uint8_t> frameBuffer;   // 64,000 bytes (graphics mode)
-  std::span<const std::uint8_t> textScreen;    // 4,000 bytes, character then attribute (text mode)
-  std::span<const std::uint8_t> fontPlane;     // 8,192 bytes, 32 per glyph (text mode)
-  std::span<const std::uint8_t> dac;           // 768 bytes, 6-bit R, G, B from colour 0
+  bool blank = false;                         // the screen-off bit was set
+  std::span<const std::uint8_t> frameBuffer;  // 64,000 bytes (graphics mode)
+  std::span<const std::uint8_t> textScreen;   // 4,000 bytes, character then attribute (text mode)
+  std::span<const std::uint8_t> fontPlane;    // 8,192 bytes, 32 per glyph (text mode)
+  std::span<const std::uint8_t> dac;          // 768 bytes, 6-bit R, G, B from colour 0
+  DisplayChanges changes;
 };
 
 // A keystroke from the host: when it arrived and its BIOS code (scan code << 8 | character).

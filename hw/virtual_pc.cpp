@@ -118,6 +118,8 @@ void VirtualPC::handOverRefresh(std::int64_t n) {
   v.textScreen = text_;
   v.fontPlane = fontPlane_;
   v.dac = dac_;
+  v.changes = changes_;
+  changes_ = {};
   host_.refreshEnded(v);
 }
 
@@ -133,6 +135,7 @@ void VirtualPC::setDacRange(std::uint8_t first, std::uint16_t count,
     dac_[at + 2] = rgb[i + 2] & 0x3F;
     at = at + 3 == dac_.size() ? 0 : at + 3;
   }
+  if (n > 0) changes_.dac = true;
   spendPortAccesses(1 + 3 * static_cast<std::int64_t>(n));
 }
 
@@ -173,15 +176,18 @@ void VirtualPC::screenOn() {
 
 void VirtualPC::setVideoMode(std::uint8_t mode) {
   blank_ = false;  // the mode set reprograms the sequencer
+  changes_.dac = true;
   if (mode == 0x13) {
     mode_ = VideoMode::Graphics;
     frame_.fill(0);
+    markFrameChanged(0, frame_.size());
     dac_ = mode13Palette();
   } else {
     // Mode 3, and by this player's rule any other mode number: colour text.
     mode_ = VideoMode::Text;
     clearTextScreen(text_);
     loadTextFont(fontPlane_);
+    changes_.text = true;
     dac_ = textModePalette();
   }
 }
@@ -190,6 +196,7 @@ void VirtualPC::copyToFrame(std::size_t offset, std::span<const std::uint8_t> sr
   if (offset >= frame_.size()) return;
   const std::size_t n = std::min(src.size(), frame_.size() - offset);
   std::copy_n(src.begin(), n, frame_.begin() + static_cast<std::ptrdiff_t>(offset));
+  if (n > 0) markFrameChanged(offset, offset + n);
   spendDisplayBytes(static_cast<std::int64_t>(n));
 }
 
@@ -205,6 +212,7 @@ void VirtualPC::writeFontPlane(std::span<const std::uint8_t> buffer) {
   const std::size_t n = std::min(buffer.size(), fontPlane_.size());
   spendPortAccesses(kPlaneRegisterWrites / 2);
   std::copy_n(buffer.begin(), n, fontPlane_.begin());
+  if (n > 0) changes_.text = true;
   spendDisplayBytes(static_cast<std::int64_t>(n));
   spendPortAccesses(kPlaneRegisterWrites / 2);
 }

@@ -17,6 +17,7 @@
 // just ended is handed to the host.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -104,12 +105,21 @@ class VirtualPC {
   void setVideoMode(std::uint8_t mode);
   VideoMode videoMode() const { return mode_; }
   // The mode 13h frame buffer. Writers charge display memory themselves, or use copyToFrame.
-  std::span<std::uint8_t, 64000> frameBuffer() { return frame_; }
+  // Taking the writable span marks the whole buffer changed for the next refresh handed over:
+  // write through it before the clock moves on.
+  std::span<std::uint8_t, 64000> frameBuffer() {
+    markFrameChanged(0, frame_.size());
+    return frame_;
+  }
   std::span<const std::uint8_t, 64000> frameBuffer() const { return frame_; }
   // Copies src to the frame buffer from offset on, charging each byte; clipped at the end.
   void copyToFrame(std::size_t offset, std::span<const std::uint8_t> src);
   // Text mode: 80 x 25 character/attribute pairs and the character generator (plane 2).
-  std::span<std::uint8_t, kTextScreenBytes> textScreen() { return text_; }
+  // (The writable span marks the text screen changed, as frameBuffer() does.)
+  std::span<std::uint8_t, kTextScreenBytes> textScreen() {
+    changes_.text = true;
+    return text_;
+  }
   std::span<const std::uint8_t, kTextScreenBytes> textScreen() const { return text_; }
   std::span<const std::uint8_t, kFontPlaneBytes> fontPlane() const { return fontPlane_; }
   void readFontPlane(std::span<std::uint8_t> buffer);         // 8,192 bytes (or fewer)
@@ -153,6 +163,10 @@ class VirtualPC {
   void runHeldTicks();
   void pollKeys();
   void speakerState(std::uint8_t newPort61, std::uint16_t newDivisor);
+  void markFrameChanged(std::size_t first, std::size_t end) {
+    changes_.frameFirst = changes_.frame() ? std::min(changes_.frameFirst, first) : first;
+    changes_.frameEnd = std::max(changes_.frameEnd, end);
+  }
 
   Host& host_;
   Nanos now_ns_ = 0;
@@ -171,6 +185,8 @@ class VirtualPC {
   std::array<std::uint8_t, kFontPlaneBytes> fontPlane_{};
   VideoMode mode_ = VideoMode::Text;
   bool blank_ = false;
+  // Since the last refresh handed over; at first everything.
+  DisplayChanges changes_{0, 64000, true, true};
 
   std::uint32_t tickCount_ = 0;
   TickVector tickVector_{};
