@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,6 +18,8 @@
 #include "live/audio_output.h"
 #include "live/live_clock.h"
 #include "live/live_host.h"
+#include "live/picture_layout.h"
+#include "live/quiet_stderr.h"
 #include "live/window_view.h"
 
 namespace intro::cli {
@@ -37,6 +40,23 @@ LiveOptions gLive;
 
 volatile std::sig_atomic_t gInterrupted = 0;
 extern "C" void onInterrupt(int) { gInterrupted = 1; }
+
+constexpr const char* kOtherWays =
+    "to play without a display use `intro --headless`, or write the show to files with `intro "
+    "render`";
+
+// SDL falls back to drivers that show nothing (offscreen, dummy) when there is no display; a
+// person gets them only by asking for them through SDL_VIDEODRIVER.
+bool invisibleVideoDriverUnasked() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0))
+    return false;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return !asked || std::strstr(asked, driver) == nullptr;
+}
+
+// SDL's own log lines (on standard error by default) are left out; the player says what matters.
+extern "C" void discardSdlLog(void*, int, SDL_LogPriority, const char*) {}
 
 hw::Nanos toNanos(double seconds) {
   return static_cast<hw::Nanos>(seconds * static_cast<double>(hw::kNanosPerSecond));
@@ -114,24 +134,50 @@ int runLive(const ShowOptions& showOptions) {
   if (!show) return kExitBadInput;
 
   LiveSession session;
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    reportError(std::string("cannot open a window (") + SDL_GetError() +
-                "); to play without a display use `intro --headless`, or write the show to "
-                "files with `intro render`");
+  SDL_LogSetOutputFunction(discardSdlLog, nullptr);
+  int initialised = 0;
+  {
+    live::QuietStandardError quiet;
+    initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+  if (initialised != 0) {
+    reportError(std::string("cannot open a window (") + SDL_GetError() + "); " + kOtherWays);
+    return kExitBadInput;
+  }
+  if (invisibleVideoDriverUnasked()) {
+    reportError(
+        "cannot open a window (no display: DISPLAY and WAYLAND_DISPLAY name no running "
+        "server); " +
+        std::string(kOtherWays));
     return kExitBadInput;
   }
   live::WindowOptions windowOptions = gLive.window;
+  windowOptions.title = "intro: " + show->name;
+  if (windowOptions.scale > 0) {
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+      const int fits = live::largestFittingScale({usable.w, usable.h}, !gLive.noAspectRatio);
+      if (windowOptions.scale > fits) {
+        reportError("warning: --scale " + std::to_string(windowOptions.scale) +
+                    " does not fit the " + std::to_string(usable.w) + "x" +
+                    std::to_string(usable.h) + " desktop; using --scale " + std::to_string(fits));
+        windowOptions.scale = fits;
+      }
+    }
+  }
   windowOptions.aspectCorrect = !gLive.noAspectRatio;
   windowOptions.vsync = !gLive.noVsync;
   windowOptions.drawing = gLive.drawing == "gpu"   ? live::DrawingPath::GraphicsProcessor
                           : gLive.drawing == "cpu" ? live::DrawingPath::Cpu
                                                    : live::DrawingPath::Automatic;
   std::string why;
-  auto view = live::WindowView::open(windowOptions, why);
+  std::unique_ptr<live::WindowView> view;
+  {
+    live::QuietStandardError quiet;
+    view = live::WindowView::open(windowOptions, why);
+  }
   if (!view) {
-    reportError("cannot open a window (" + why +
-                "); to play without a display use `intro --headless`, or write the show to "
-                "files with `intro render`");
+    reportError("cannot open a window (" + why + "); " + kOtherWays);
     return kExitBadInput;
   }
   SDL_StopTextInput();
@@ -139,7 +185,10 @@ int runLive(const ShowOptions& showOptions) {
   live::LiveClock clock;
   std::unique_ptr<live::AudioOutput> audio;
   if (!gLive.mute) {
-    audio = live::AudioOutput::open(clock, gLive.volume_percent / 100.0, why);
+    {
+      live::QuietStandardError quiet;
+      audio = live::AudioOutput::open(clock, gLive.volume_percent / 100.0, why);
+    }
     if (!audio) reportError("no audio device (" + why + "); playing without sound");
   }
 

@@ -87,6 +87,7 @@ void LiveHost::clockReached(hw::Nanos t_ns) {
   now = LiveClock::steadyNow_ns();
   if (wake > now) std::this_thread::sleep_for(std::chrono::nanoseconds(wake - now));
   pumpEvents(t_ns);
+  view_.updatePointer(LiveClock::steadyNow_ns());
 }
 
 void LiveHost::present() {
@@ -134,6 +135,9 @@ void LiveHost::pumpEvents(hw::Nanos t_ns) {
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
         view_.invalidate();  // resized, uncovered, moved to another display...
         mustPresent_ = true;
+        break;
+      case SDL_MOUSEMOTION:
+        view_.pointerMoved(LiveClock::steadyNow_ns());
         break;
       case SDL_KEYDOWN: {
         const int usage = e.key.keysym.scancode;

@@ -79,4 +79,11 @@ inline int defaultScale(PictureSize desktop, bool aspectCorrect) {
   return std::max(1, std::min(byWidth, byHeight));
 }
 
+// The largest scale whose window fits the usable desktop (at least 1): where a --scale that is
+// too big is brought down to.
+inline int largestFittingScale(PictureSize desktop, bool aspectCorrect) {
+  const PictureSize base = baseWindowSize(aspectCorrect);
+  return std::max(1, std::min(desktop.width / base.width, desktop.height / base.height));
+}
+
 }  // namespace intro::live

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "live/live_clock.h"
 #include "live/sharp_scaler.h"
 
 namespace intro::live {
@@ -42,6 +43,8 @@ struct WindowView::Impl {
   WindowOptions options;
   SDL_Window* window = nullptr;
   bool fullScreen = false;
+  std::int64_t pointerMoved_ns = 0;
+  bool pointerShown = true;
 
   // Graphics-processor path.
   SDL_Renderer* renderer = nullptr;
@@ -203,8 +206,10 @@ std::unique_ptr<WindowView> WindowView::open(const WindowOptions& options, std::
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   impl->fullScreen = options.fullScreen;
-  impl->window = SDL_CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  base.width * scale, base.height * scale, flags);
+  impl->pointerMoved_ns = LiveClock::steadyNow_ns();
+  impl->window =
+      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       base.width * scale, base.height * scale, flags);
   if (!impl->window) {
     why = SDL_GetError();
     return nullptr;
@@ -241,6 +246,22 @@ std::optional<media::RgbImage> WindowView::show(const SourcePicture& picture, bo
 void WindowView::toggleFullScreen() {
   impl_->fullScreen = !impl_->fullScreen;
   SDL_SetWindowFullscreen(impl_->window, impl_->fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void WindowView::setTitle(const std::string& title) {
+  SDL_SetWindowTitle(impl_->window, title.c_str());
+}
+
+void WindowView::pointerMoved(std::int64_t now_ns) {
+  impl_->pointerMoved_ns = now_ns;
+  updatePointer(now_ns);
+}
+
+void WindowView::updatePointer(std::int64_t now_ns) {
+  const bool show = !impl_->fullScreen && now_ns - impl_->pointerMoved_ns < kPointerIdle_ns;
+  if (show == impl_->pointerShown) return;
+  SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+  impl_->pointerShown = show;
 }
 
 void WindowView::invalidate() {

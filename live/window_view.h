@@ -26,6 +26,7 @@ struct WindowOptions {
   bool filtering = false;     // linear filtering instead of sharp pixels
   bool vsync = true;
   DrawingPath drawing = DrawingPath::Automatic;
+  std::string title = "intro";
 };
 
 // A refresh as the monitor showed it, 1:1: pixels 0x00RRGGBB, row by row.
@@ -46,6 +47,12 @@ class WindowView {
   // picture as it was drawn (without the border).
   std::optional<media::RgbImage> show(const SourcePicture& picture, bool capture = false);
   void toggleFullScreen();
+  void setTitle(const std::string& title);
+  // The pointer is hidden in full screen, and in a window once it has not moved over the picture
+  // for kPointerIdle_ns. Times are of the steady clock.
+  static constexpr std::int64_t kPointerIdle_ns = 2'000'000'000;
+  void pointerMoved(std::int64_t now_ns);
+  void updatePointer(std::int64_t now_ns);
   void invalidate();                   // the whole window is drawn again at the next show
   bool visible() const;                // not minimised or hidden
   bool synchronisedToDisplay() const;  // presenting waits for the display's refresh

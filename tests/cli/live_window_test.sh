@@ -11,12 +11,24 @@ if ! "$INTRO" --help | grep -q -- --fullscreen; then
 fi
 
 if [ -z "${LIVE_TEST_IN_XVFB:-}" ]; then
-  # Without a display: a clear error naming the other ways to play, exit 2, nothing on stdout.
-  out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$INTRO" 2>&1 >/dev/null)
-  rc=$?
-  [ $rc = 2 ] || fail "no display: exit code $rc, expected 2"
-  case "$out" in *"intro --headless"*"intro render"*) ;; *) fail "no display: message: $out" ;; esac
-  [ -z "$(env -u DISPLAY SDL_VIDEODRIVER=x11 "$INTRO" 2>/dev/null)" ] || fail "no display: stdout"
+  # Without a display (none named, or one naming no server), whatever drivers SDL would fall
+  # back to: a one-line error naming the other ways to play, exit 2, nothing on stdout.
+  for case in unset x11 no-server; do
+    case $case in
+      unset) run() { env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$INTRO"; } ;;
+      x11) run() { env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 10 "$INTRO"; } ;;
+      no-server) run() { env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:59999 timeout 10 "$INTRO"; } ;;
+    esac
+    out=$(run 2>&1 >/dev/null)
+    rc=$?
+    [ $rc = 2 ] || fail "no display ($case): exit code $rc, expected 2"
+    case "$out" in *"intro --headless"*"intro render"*) ;; *) fail "no display ($case): $out" ;; esac
+    [ "$(printf '%s\n' "$out" | wc -l)" = 1 ] || fail "no display ($case): more than one line: $out"
+    [ -z "$(run 2>/dev/null)" ] || fail "no display ($case): stdout"
+  done
+  # SDL's invisible driver plays when it is asked for by name.
+  env -u DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 20 "$INTRO" --key-at 0.5 \
+    >/dev/null 2>&1 || fail "SDL_VIDEODRIVER=offscreen, asked for, did not play"
   # A bad show is refused before any window opens.
   env -u DISPLAY "$INTRO" /nonexistent/show.exe 2>/dev/null
   [ $? = 2 ] || fail "a missing show file is not refused with exit code 2"
@@ -129,7 +141,7 @@ echo "ok   live window matches the offline snapshots"
 # an ordinary key then ends it through its exit transition, with the carriage return and exit 0.
 "$INTRO" --scale 1 >keys.out 2>keys.err &
 pid=$!
-wid=$(timeout 10 xdotool search --sync --name '^intro$' | head -n 1)
+wid=$(timeout 10 xdotool search --sync --name '^intro: built-in show$' | head -n 1)
 [ -n "$wid" ] || fail "no window appeared"
 sleep 2
 xdotool windowfocus --sync "$wid"
@@ -181,7 +193,7 @@ EOF
 ends_at_once() {  # $1: what ends it; the show is in its start effect or main loop
   "$INTRO" --scale 1 >stop.out 2>stop.err &
   pid=$!
-  wid=$(timeout 10 xdotool search --sync --name '^intro$' | head -n 1)
+  wid=$(timeout 10 xdotool search --sync --name '^intro: built-in show$' | head -n 1)
   sleep 1.5
   case "$1" in
     close) python3 close.py "$wid" ;;
@@ -204,3 +216,65 @@ SDL_AUDIODRIVER=no-such-driver "$INTRO" --scale 1 --key-at 0.5 >/dev/null 2>audi
 [ "$(grep -c 'no audio device' audio.err)" = 1 ] || fail "audio warning: $(cat audio.err)"
 [ "$(wc -l <audio.err)" = 1 ] || fail "more than the one warning: $(cat audio.err)"
 echo "ok   live without an audio device"
+
+# Whatever the sound library finds (no server in an empty runtime folder, perhaps no card), the
+# player's standard error holds at most its own one warning.
+XDG_RUNTIME_DIR="$tmp" env -u SDL_AUDIODRIVER "$INTRO" --scale 1 --key-at 0.5 >/dev/null \
+  2>sound.err || fail "with the system's own sound drivers the show did not play"
+[ "$(wc -l <sound.err)" -le 1 ] || fail "sound library messages on stderr: $(cat sound.err)"
+[ ! -s sound.err ] || grep -q '^intro: no audio device' sound.err || fail "stderr: $(cat sound.err)"
+echo "ok   live standard error keeps the sound library's messages out"
+
+# The title names the show; a --scale beyond the desktop (1280x1024 here) is brought down to the
+# largest that fits, with one warning.
+"$INTRO" --scale 16 --key-at 3 >/dev/null 2>scale.err &
+pid=$!
+wid=$(timeout 10 xdotool search --sync --name '^intro: built-in show$' | head -n 1)
+[ -n "$wid" ] || fail "no window titled 'intro: built-in show'"
+geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
+wait $pid
+[ "$geometry" = 1280x960 ] || fail "--scale 16 on 1280x1024: window $geometry, expected 1280x960"
+[ "$(cat scale.err)" = "intro: warning: --scale 16 does not fit the 1280x1024 desktop; using --scale 4" ] ||
+  fail "--scale warning: $(cat scale.err)"
+echo "ok   live title and --scale beyond the desktop"
+
+# The pointer: shown after it moves over the picture, hidden two seconds later; in full screen
+# hidden even while it moves. The cursor the server shows is read through XFixes.
+cat >pointer.py <<'EOF2'
+import ctypes
+x = ctypes.CDLL("libX11.so.6")
+xf = ctypes.CDLL("libXfixes.so.3")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+class CursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)),
+                ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+xf.XFixesGetCursorImage.restype = ctypes.POINTER(CursorImage)
+xf.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+img = xf.XFixesGetCursorImage(x.XOpenDisplay(None)).contents
+shown = any((img.pixels[i] >> 24) & 0xFF for i in range(img.width * img.height))
+print("shown" if shown else "hidden")
+EOF2
+pointer_over() {  # $1: window, $2: x; moves the pointer over it and says what the server shows
+  xdotool mousemove --window "$1" "$2" 110
+  sleep 0.4
+  python3 pointer.py
+}
+"$INTRO" --scale 1 --key-at 8 >/dev/null 2>&1 &
+pid=$!
+wid=$(timeout 10 xdotool search --sync --name '^intro: built-in show$' | head -n 1)
+sleep 1
+[ "$(pointer_over "$wid" 150)" = shown ] || fail "pointer hidden right after it moved in a window"
+sleep 2.5
+[ "$(python3 pointer.py)" = hidden ] || fail "pointer still shown 2.5 s after it last moved"
+[ "$(pointer_over "$wid" 170)" = shown ] || fail "pointer not shown again when it moved"
+kill $pid; wait $pid 2>/dev/null
+"$INTRO" --fullscreen --key-at 8 >/dev/null 2>&1 &
+pid=$!
+wid=$(timeout 10 xdotool search --sync --name '^intro: built-in show$' | head -n 1)
+sleep 1
+[ "$(pointer_over "$wid" 150)" = hidden ] || fail "pointer shown in full screen"
+kill $pid; wait $pid 2>/dev/null
+echo "ok   live pointer hidden"
