@@ -25,4 +25,15 @@ void addRenderCommand(CLI::App& app, int& exitCode);
 // `intro info|check|extract|build ...` (tools/).
 void addToolCommands(CLI::App& app, int& exitCode);
 
+// `intro help [COMMAND]` (cli/help_command).
+void addHelpCommand(CLI::App& app);
+
+// `intro --version [--verbose]` (cli/version_command).
+struct VersionOptions {
+  bool version = false;
+  bool verbose = false;
+};
+void addVersionOptions(CLI::App& app, VersionOptions& options);
+void printVersion(bool verbose);
+
 }  // namespace intro::cli

@@ -72,17 +72,24 @@ class HeadlessHost : public hw::Host {
 }  // namespace
 
 void addHeadlessOptions(CLI::App& app) {
+  const char* group = "Headless run";
   app.add_flag("--headless", gOptions.headless,
-               "Run the show with no window, as fast as possible, with keystrokes at --key-at");
+               "Run the show with no window, as fast as possible, with keystrokes at --key-at")
+      ->group(group);
   app.add_option("--trace", gOptions.tracePath,
-                 "With --headless: write a JSON Lines trace of every refresh, speaker change, key "
-                 "and the exit to this file");
+                 "Write a JSON Lines trace of every refresh, speaker change, key and the exit to "
+                 "this file")
+      ->option_text("FILE")
+      ->group(group);
   app.add_option("--max-refreshes", gOptions.maxRefreshes,
-                 "With --headless: stop after this many refreshes of virtual time (exit code 3)")
-      ->check(CLI::PositiveNumber);
+                 "Stop after this many refreshes of virtual time (exit code 3)")
+      ->check(CLI::PositiveNumber)
+      ->option_text("N")
+      ->group(group);
   app.add_flag("--bench", gOptions.bench,
-               "With --headless: report on standard error how fast the run went (virtual seconds "
-               "per real second) and the peak memory");
+               "Report on standard error how fast the run went (virtual seconds per real second) "
+               "and the peak memory")
+      ->group(group);
 }
 
 bool headlessRequested() { return gOptions.headless; }

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <variant>
 
+#include "cli/option_values.h"
 #include "show/builtin_show.h"
 #include "tools/show_source.h"
 
@@ -19,21 +20,14 @@ void addShowOptions(CLI::App& app, ShowOptions& options) {
                  "or a show description (NAME.txt, built in memory); without it, the built-in "
                  "show");
   app.add_option("--key-at", options.keyAt_s,
-                 "Virtual time in seconds at which a keystroke arrives (repeatable)")
+                 "Virtual time in seconds at which a keystroke arrives (repeatable; default 10)")
       ->allow_extra_args(false)  // one time after each --key-at, so that SHOW may follow
-      ->check(CLI::Validator(
-          [](std::string& text) {
-            char* end = nullptr;
-            const double s = std::strtod(text.c_str(), &end);
-            return end != text.c_str() && *end == '\0' && s >= 0 && s <= 1e9
-                       ? std::string()
-                       : "\"" + text + "\" is not a time in seconds from 0 on";
-          },
-          "SECONDS"))
-      ->capture_default_str();
+      ->check(seconds(0, 1e9))
+      ->option_text("SECONDS");
   app.add_option("--text-screen", options.textScreenPath,
                  "A 4,000-byte 80x25 character/attribute screen to start from, instead of a DOS "
-                 "prompt");
+                 "prompt")
+      ->option_text("FILE");
 }
 
 void reportError(const std::string& what) { std::cerr << "intro: " << what << '\n'; }

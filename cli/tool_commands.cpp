@@ -4,7 +4,9 @@
 #include <iostream>
 #include <memory>
 
+#include "cli/command_line_errors.h"
 #include "cli/commands.h"
+#include "cli/help_text.h"
 #include "cli/run_options.h"
 #include "payload/payload_file.h"
 #include "show/builtin_show.h"
@@ -122,6 +124,10 @@ void addToolCommands(CLI::App& app, int& exitCode) {
       "info",
       "What a show holds: effects, cycling slots, band and scroller settings, the script "
       "with its commands spelled out, the tune's length, the font bank");
+  describeCommand(*info,
+                  {"intro info [SHOW] [--json]",
+                   {{"intro info SHOW.EXE", "what the show holds, as text"},
+                    {"intro info --json SHOW.EXE > show.json", "the same as one JSON document"}}});
   addShowArgument(*info, o);
   info->add_flag("--json", o.json, "One JSON document instead of text");
   info->callback([options, &exitCode] { exitCode = runInfo(*options); });
@@ -130,6 +136,11 @@ void addToolCommands(CLI::App& app, int& exitCode) {
       "check",
       "Every way the show is not well formed, one line each with where it is; exit code "
       "1 when something is wrong");
+  describeCommand(*check,
+                  {"intro check [SHOW]",
+                   {{"intro check SHOW.EXE", "every value outside its limits, one line each"},
+                    {"intro check myshow.bin || echo 'not well formed'",
+                     "exit code 1 when something is wrong"}}});
   addShowArgument(*check, o);
   check->callback([options, &exitCode] { exitCode = runCheck(*options); });
 
@@ -137,15 +148,25 @@ void addToolCommands(CLI::App& app, int& exitCode) {
       "extract",
       "Takes a show apart into DIR: picture.png, script.txt, tune.mml, bank-font-K.png "
       "and show.txt, from which `intro build` makes the same payload again");
+  describeCommand(*extract,
+                  {"intro extract [SHOW] DIR",
+                   {{"intro extract myshow", "the built-in show into the folder myshow"},
+                    {"intro extract SHOW.EXE myshow", "a show file into the folder myshow"}}});
   // [SHOW] DIR: one positional is the folder, two are the show and the folder.
-  extract
-      ->add_option("SHOW_DIR", o.extractArguments,
-                   "[SHOW] DIR: the show file (without it, the built-in show) and the folder for "
-                   "the files (made when missing)")
-      ->expected(1, 2)
-      ->required();
-  extract->callback([options, &exitCode] {
+  neededAs(extract
+               ->add_option("DIR", o.extractArguments,
+                            "[SHOW] DIR: the show file (without it, the built-in show) and the "
+                            "folder for the files (made when missing)")
+               ->option_text("[SHOW] DIR")
+               ->expected(1, 2)
+               ->required(),
+           "a folder");
+  extract->callback([options, extract, &exitCode] {
     auto& args = options->extractArguments;
+    std::error_code ec;
+    if (args.size() == 1 && std::filesystem::is_regular_file(args.front(), ec))
+      throw CommandLineError("extract needs a folder: intro extract [SHOW] DIR (see " +
+                             commandPath(*extract) + " --help)");
     options->dir = args.back();
     if (args.size() == 2) options->show.showPath = args.front();
     exitCode = runExtract(*options);
@@ -153,12 +174,21 @@ void addToolCommands(CLI::App& app, int& exitCode) {
 
   auto* build = app.add_subcommand(
       "build", "Makes a payload image from a show description (see `intro extract`)");
-  build->add_option("DESCRIPTION", o.description, "The show description")->required();
-  build->add_option("-o,--output", o.out, "The payload image (or program file) to write")
-      ->required();
-  build->add_option("--into", o.program,
-                    "Write a program file instead: this program file with its last 128,464 bytes "
-                    "replaced (the given file is not changed)");
+  describeCommand(*build, {"intro build DESCRIPTION -o OUT [--into PROGRAM]",
+                           {{"intro build myshow/show.txt -o myshow.bin", "a payload image"},
+                            {"intro build myshow/show.txt --into OLD.EXE -o NEW.EXE",
+                             "a DOS program that plays the show"}}});
+  neededAs(build->add_option("DESCRIPTION", o.description, "The show description")->required(),
+           "a show description");
+  neededAs(build->add_option("-o,--output", o.out, "The payload image (or program file) to write")
+               ->option_text("OUT")
+               ->required(),
+           "an output file (-o OUT)");
+  build
+      ->add_option("--into", o.program,
+                   "Write a program file instead: this program file with its last 128,464 bytes "
+                   "replaced (the given file is not changed)")
+      ->option_text("PROGRAM");
   build->callback([options, &exitCode] { exitCode = runBuild(*options); });
 }
 

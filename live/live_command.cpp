@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/option_values.h"
 #include "cli/run_options.h"
 #include "driver/show_run.h"
 #include "live/audio_output.h"
@@ -94,7 +95,8 @@ void addLiveOptions(CLI::App& app) {
   app.add_option("--scale", gLive.window.scale,
                  "Window size in multiples of 320x240 (320x200 with --no-aspect-ratio); default: "
                  "the largest that fits the desktop")
-      ->check(CLI::Range(1, 16))
+      ->check(wholeNumber(1, 16))
+      ->option_text("N")
       ->group(group);
   app.add_flag("--fullscreen", gLive.window.fullScreen,
                "Start in full screen (F11 or Alt+Enter toggles it)")
@@ -112,19 +114,18 @@ void addLiveOptions(CLI::App& app) {
                  "How the window is drawn: gpu (SDL's renderer, scaled by the graphics processor), "
                  "cpu (scaled by the processor into the window), or auto (gpu unless only a "
                  "software rasteriser is there)")
-      ->check(CLI::IsMember({"auto", "gpu", "cpu"}))
-      ->type_name("auto|gpu|cpu")
-      ->capture_default_str()
+      ->check(oneOf({"auto", "gpu", "cpu"}))
+      ->option_text("auto|gpu|cpu")
       ->group(group);
   app.add_flag("--mute", gLive.mute, "No sound")->group(group);
-  app.add_option("--volume", gLive.volume_percent, "Sound volume in percent")
-      ->check(CLI::Range(0, 100))
-      ->capture_default_str()
+  app.add_option("--volume", gLive.volume_percent, "Sound volume in percent (default 50)")
+      ->check(wholeNumber(0, 100))
+      ->option_text("PERCENT")
       ->group(group);
   app.add_option("--screenshot-at", gLive.screenshotAt,
                  "Save the window's picture of the refresh showing at virtual time SECONDS as a "
                  "PNG file (repeatable; F12 saves one at any time)")
-      ->type_name("SECONDS FILE")
+      ->option_text("SECONDS FILE")
       ->group(group);
   gLive.keyAt = app.get_option_no_throw("--key-at");
 }

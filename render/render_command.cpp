@@ -4,7 +4,10 @@
 #include <cmath>
 #include <filesystem>
 
+#include "cli/command_line_errors.h"
 #include "cli/commands.h"
+#include "cli/help_text.h"
+#include "cli/option_values.h"
 #include "cli/run_options.h"
 #include "render/render_job.h"
 
@@ -88,38 +91,64 @@ void addRenderCommand(CLI::App& app, int& exitCode) {
       "seen and heard. OUT's extension picks the kind: .png (snapshots, with --at or --refresh), "
       ".gif (animated), .wav (the tune, 48 kHz), .mp4, .mkv or .webm (picture and sound, through "
       "the ffmpeg program)");
+  describeCommand(*sub, {"intro render [SHOW] -o OUT [OPTIONS]",
+                         {{"intro render -o show.gif --key-after-script 1",
+                           "the built-in show once through, as an animated GIF"},
+                          {"intro render SHOW.EXE --at 5 --at 12.5 -o shot.png",
+                           "two snapshots, shot-NNNNNN.png, numbered by refresh"},
+                          {"intro render SHOW.EXE --scale 3 -o show.mp4",
+                           "a 960x720 video with sound (needs the ffmpeg program)"}}});
   addShowOptions(*sub, o.show);
-  sub->add_option("-o,--output", o.outPath, "The file to write (OUT)")->required();
+  neededAs(
+      sub->add_option("-o,--output", o.outPath, "The file to write; its extension picks the kind")
+          ->option_text("OUT")
+          ->required(),
+      "an output file (-o OUT)");
+  const char* snapshots = "Snapshots (.png)";
   sub->add_option("--at", o.at,
-                  "PNG: snapshot of the refresh showing at this virtual time in seconds, or of "
-                  "every refresh in a range FIRST-LAST (repeatable; several are numbered "
-                  "OUT-NNNNNN.png by refresh)");
+                  "Snapshot of the refresh showing at this virtual time in seconds, or of every "
+                  "refresh in a range FIRST-LAST (repeatable; several are numbered "
+                  "OUT-NNNNNN.png by refresh)")
+      ->option_text("SECONDS")
+      ->group(snapshots);
   sub->add_option("--refresh", o.refresh,
-                  "PNG: snapshot of refresh N (from 0), or of every refresh in a range FIRST-LAST "
-                  "(repeatable)");
+                  "Snapshot of refresh N (from 0), or of every refresh in a range FIRST-LAST "
+                  "(repeatable)")
+      ->option_text("N")
+      ->group(snapshots);
+  const char* picture = "Picture (not for .wav)";
   auto* size = sub->add_option("--size", o.size,
-                               "Picture size WIDTHxHEIGHT; every refresh is stretched to it");
+                               "Picture size WIDTHxHEIGHT; every refresh is stretched to it")
+                   ->option_text("WxH")
+                   ->group(picture);
   sub->add_option("--scale", o.scale,
                   "Picture size as a multiple: a 4:3 frame of 320N x 240N (default 2: 640x480), "
                   "or with --no-aspect-ratio N times the mode's own dots (default 1)")
-      ->check(CLI::Range(1, render::kMaxScale))
-      ->excludes(size);
+      ->check(wholeNumber(1, render::kMaxScale))
+      ->option_text("N")
+      ->excludes(size)
+      ->group(picture);
   sub->add_flag("--no-aspect-ratio", o.rawAspect,
                 "Keep the mode's own dots (320x200 picture, 720x400 text screen) instead of the "
                 "monitor's 4:3 frame; an animation takes the size of its first refresh")
-      ->excludes(size);
+      ->excludes(size)
+      ->group(picture);
   sub->add_option("--key-after-script", o.keyAfterScript,
                   "The keystroke comes once the script has met its end marker N times (to "
                   "capture a whole show once); without --key-at, no keystroke comes at 10 s")
-      ->check(CLI::PositiveNumber);
+      ->check(wholeNumber(1, 1000000))
+      ->option_text("N");
   sub->add_option("--duration", o.duration_s,
-                  "Hard limit of virtual time in seconds: the render stops there even if the show "
-                  "has not ended (exit code 3; what was shown until then is written)")
-      ->check(CLI::Range(0.001, 86400.0))
-      ->capture_default_str();
+                  "Hard limit of virtual time in seconds (default 600): the render stops there "
+                  "even if the show has not ended (exit code 3; what was shown until then is "
+                  "written)")
+      ->check(seconds(0.001, 86400.0))
+      ->option_text("SECONDS");
   sub->add_flag("--force", o.force, "Replace OUT if it exists");
   sub->add_flag("-q,--quiet", o.quiet, "No progress line on standard error");
-  sub->callback([sub, &exitCode] {
+  sub->callback([sub, picture, &exitCode] {
+    if (render::outputKindOf(o.outPath) == render::OutputKind::Wav)
+      refuseGroup(*sub, picture, "sets the picture; a .wav render has only sound");
     exitCode = runRender(o, sub->get_option("--key-at")->count() > 0,
                          sub->get_option("--key-after-script")->count() > 0);
   });

@@ -1,0 +1,211 @@
+#include "cli/command_line_errors.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "cli/help_text.h"
+
+namespace intro::cli {
+
+namespace {
+
+std::map<const CLI::Option*, std::string>& neededNames() {
+  static std::map<const CLI::Option*, std::string> names;
+  return names;
+}
+
+// The command the line chose: the subcommand, or the program itself.
+CLI::App& chosenCommand(CLI::App& app) {
+  auto chosen = app.get_subcommands();
+  return chosen.empty() ? app : *chosen.front();
+}
+
+std::string seeHelp(const CLI::App& command) {
+  return " (see " + commandPath(command) + " --help)";
+}
+
+std::string firstUsageLine(const CLI::App& command) {
+  const std::string& usage = commandHelp(command).usage;
+  return usage.empty() ? commandPath(command) + " [OPTIONS]" : usage.substr(0, usage.find('\n'));
+}
+
+std::vector<std::string> optionNames(const CLI::App& command) {
+  std::vector<std::string> names;
+  for (const CLI::Option* o : command.get_options()) {
+    if (isHidden(*o) || o->get_positional()) continue;
+    for (const auto& n : o->get_lnames()) names.push_back("--" + n);
+    for (const auto& n : o->get_snames()) names.push_back("-" + n);
+  }
+  return names;
+}
+
+std::vector<CLI::App*> allCommands(CLI::App& app) {
+  return app.get_subcommands([](CLI::App*) { return true; });
+}
+
+std::vector<std::string> commandNames(CLI::App& app) {
+  std::vector<std::string> names;
+  for (CLI::App* c : allCommands(app)) names.push_back(c->get_name());
+  return names;
+}
+
+bool looksLikeOption(const std::string& arg) {
+  if (arg.size() < 2 || arg[0] != '-') return false;
+  return !(std::isdigit(static_cast<unsigned char>(arg[1])) || arg[1] == '.');  // -1, -.5
+}
+
+// The option-like argument no command knew, named with what it may have meant.
+std::string unknownOption(CLI::App& app, CLI::App& command, std::string arg) {
+  arg = arg.substr(0, arg.find('='));
+  if (auto near = nearestName(arg, optionNames(command)); !near.empty())
+    return "unknown option " + arg + "; did you mean " + near + "?" + seeHelp(command);
+  // An option of another command, or of the player when a command was chosen.
+  std::vector<CLI::App*> others = allCommands(app);
+  others.insert(others.begin(), &app);
+  for (CLI::App* other : others) {
+    if (other == &command) continue;
+    const auto names = optionNames(*other);
+    if (std::find(names.begin(), names.end(), arg) != names.end())
+      return arg + " is not an option of " + commandPath(command) + " but of " +
+             commandPath(*other) + ": " + firstUsageLine(*other);
+  }
+  return "unknown option " + arg + seeHelp(command);
+}
+
+// The shell's quoting, for a command line shown back to the user.
+std::string quoted(const std::string& arg) {
+  if (!arg.empty() && arg.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                            "0123456789-_./=:,+@%") == std::string::npos)
+    return arg;
+  std::string out = "'";
+  for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Optimal string alignment distance: insertions, deletions, substitutions and swaps of two
+// neighbouring letters ("sacle" for "scale") each count one.
+std::size_t editDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i)
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
+}  // namespace
+
+std::string nearestName(const std::string& word, const std::vector<std::string>& candidates) {
+  auto bare = [](const std::string& s) {
+    return s.substr(std::min(s.find_first_not_of('-'), s.size()));
+  };
+  const std::string w = bare(word);
+  if (w.empty()) return "";
+  const std::size_t allowed = w.size() >= 5 ? 2 : 1;
+  std::string best;
+  std::size_t bestDistance = allowed + 1;
+  for (const auto& c : candidates) {
+    const std::string b = bare(c);
+    // A beginning of a longer name counts as near ("--no-aspect").
+    const std::size_t d = w.size() >= 3 && b.rfind(w, 0) == 0 ? 1 : editDistance(w, b);
+    if (d < bestDistance) {
+      best = c;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+void keepUnknownArguments(CLI::App& app) {
+  app.allow_extras();
+  for (CLI::App* command : allCommands(app)) command->allow_extras();
+}
+
+void checkCommandLine(CLI::App& app, const std::vector<std::string>& args) {
+  CLI::App& command = chosenCommand(app);
+  // `intro rendr ...`: a mistyped command is taken as the show's file name.
+  if (&command == &app) {
+    const CLI::Option* show = app.get_option_no_throw("SHOW");
+    if (show && show->count() > 0) {
+      const std::string& name = show->results().front();
+      std::error_code ec;
+      if (!std::filesystem::exists(name, ec))
+        if (auto near = nearestName(name, commandNames(app)); !near.empty())
+          throw CommandLineError(name + ": no such command or show file; did you mean " + near +
+                                 "?" + seeHelp(app));
+    }
+  }
+  std::vector<std::string> unknown = command.remaining();
+  if (&command != &app)
+    for (const auto& arg : app.remaining()) unknown.push_back(arg);
+  for (const auto& arg : unknown)
+    if (looksLikeOption(arg)) throw CommandLineError(unknownOption(app, command, arg));
+  if (!unknown.empty())
+    throw CommandLineError("\"" + unknown.front() +
+                           "\" was not expected: " + firstUsageLine(command) + seeHelp(command));
+  // `intro show.exe check`: the player's SHOW and options before a command.
+  if (&command != &app) {
+    bool before = false;
+    for (const CLI::Option* o : app.get_options())
+      if (o->count() > 0 && o->get_name() != "--help") before = true;
+    if (before) {
+      std::string fixed = "intro " + command.get_name();
+      bool moved = false;
+      for (const auto& arg : args) {
+        if (!moved && arg == command.get_name()) {
+          moved = true;
+          continue;
+        }
+        fixed += " " + quoted(arg);
+      }
+      throw CommandLineError("the command comes first, then SHOW and options: " + fixed);
+    }
+  }
+}
+
+std::string describeParseError(CLI::App& app, const std::vector<std::string>& args,
+                               const CLI::ParseError& error) {
+  try {
+    checkCommandLine(app, args);  // a typo explains the rest
+  } catch (const CommandLineError& e) {
+    return e.what();
+  }
+  CLI::App& command = chosenCommand(app);
+  std::string what = error.what();
+  if (dynamic_cast<const CLI::RequiredError*>(&error)) {
+    for (const CLI::Option* o : command.get_options()) {
+      if (!o->get_required() || o->count() > 0) continue;
+      auto named = neededNames().find(o);
+      const std::string needs =
+          named != neededNames().end() ? named->second : o->get_name() + " " + valueName(*o);
+      return (&command == &app ? std::string("intro") : command.get_name()) + " needs " + needs +
+             ": " + firstUsageLine(command) + seeHelp(command);
+    }
+  }
+  if (dynamic_cast<const CLI::ValidationError*>(&error)) {
+    // "--scale: takes a whole number ..." reads "--scale takes a whole number ...".
+    if (auto at = what.find(": takes "); at != std::string::npos) what.erase(at, 1);
+  }
+  if (dynamic_cast<const CLI::ExcludesError*>(&error)) {
+    if (auto at = what.find(" excludes "); at != std::string::npos)
+      what = what.substr(0, at) + " and " + what.substr(at + 10) + " cannot go together";
+  }
+  return what + seeHelp(command);
+}
+
+void refuseGroup(const CLI::App& command, const std::string& group, const std::string& why) {
+  for (const CLI::Option* o : command.get_options())
+    if (o->get_group() == group && o->count() > 0)
+      throw CommandLineError(o->get_name() + " " + why);
+}
+
+void neededAs(CLI::Option* option, std::string what) { neededNames()[option] = std::move(what); }
+
+}  // namespace intro::cli
