@@ -13,17 +13,32 @@ using hw::Nanos;
 using hw::VirtualPC;
 using testing::RecordingHost;
 
+// Counts refreshes and keeps only the last one's timing: an hour is 252,310 refreshes, too many
+// to keep pictures of.
+class RefreshCounter : public hw::Host {
+ public:
+  void refreshEnded(const hw::RefreshView& v) override {
+    ++count;
+    last_n = v.n;
+    last_end_ns = v.end_ns;
+  }
+  std::int64_t count = 0;
+  std::int64_t last_n = -1;
+  Nanos last_end_ns = 0;
+};
+
 TEST(VirtualClock, RefreshesKeepTheirRateOverAnHour) {
-  RecordingHost host({}, true);
+  RefreshCounter host;
   VirtualPC pc(host);
   pc.advanceTo(3600 * hw::kNanosPerSecond);
-  ASSERT_GT(host.refreshes.size(), 250000u);
-  const auto& last = host.refreshes.back();
+  ASSERT_GT(host.count, 250000);
+  EXPECT_EQ(host.last_n + 1, host.count);
   // 25,175,000 / (800 x 449) Hz: 14,268.1231 us a refresh, with no drift after an hour.
-  const double mean_us = static_cast<double>(last.end_ns) / 1000.0 / static_cast<double>(last.n + 1);
+  const double mean_us =
+      static_cast<double>(host.last_end_ns) / 1000.0 / static_cast<double>(host.last_n + 1);
   EXPECT_NEAR(mean_us, 14268.1231, 0.0001);
-  EXPECT_EQ(last.end_ns, hw::refreshStart_ns(last.n + 1));
-  EXPECT_EQ(host.refreshes.size(), 252310u);  // floor(3600 s / 14.2681231 ms)
+  EXPECT_EQ(host.last_end_ns, hw::refreshStart_ns(host.last_n + 1));
+  EXPECT_EQ(host.count, 252310);  // floor(3600 s / 14.2681231 ms)
 }
 
 TEST(VirtualClock, TicksComeAtTheBiosRate) {
@@ -68,7 +83,8 @@ TEST(Retrace, IsLevelTriggered) {
   EXPECT_EQ(pc.now(), inside + hw::kPortAccessCost_ns);
   pc.advanceTo(hw::retracePulseEnd_ns(1));  // the pulse lasts two lines, about 63.6 us
   EXPECT_FALSE(pc.inRetrace());
-  EXPECT_NEAR(static_cast<double>(hw::retracePulseEnd_ns(1) - hw::refreshStart_ns(1)), 63555.1, 1.0);
+  EXPECT_NEAR(static_cast<double>(hw::retracePulseEnd_ns(1) - hw::refreshStart_ns(1)), 63555.1,
+              1.0);
   pc.waitRetrace();
   EXPECT_EQ(pc.now(), hw::refreshStart_ns(2));
 }
@@ -79,8 +95,8 @@ TEST(DelayCentis, WaitsForTheDescribedNumberOfTickChanges) {
     std::uint16_t n;
     std::uint32_t ticks;
   };
-  const Case cases[] = {{0, 1}, {10, 2}, {100, 19}, {65527, 11927}, {65529, 11927},
-                        {65530, 11927}, {65535, 11927}};
+  const Case cases[] = {{0, 1},         {10, 2},        {100, 19},     {65527, 11927},
+                        {65529, 11927}, {65530, 11927}, {65535, 11927}};
   for (const Case& c : cases) {
     hw::NullHost host;
     VirtualPC pc(host);
@@ -99,7 +115,7 @@ TEST(Speaker, ToneDivisorsAndGate) {
   EXPECT_EQ(pc.toneDivisor(), 62798);
   pc.setToneFrequency(18);  // no 16-bit quotient: the lowest tone
   EXPECT_EQ(pc.toneDivisor(), 0);
-  pc.setToneFrequency(0);   // no division by zero either
+  pc.setToneFrequency(0);  // no division by zero either
   EXPECT_EQ(pc.toneDivisor(), 0);
   EXPECT_FALSE(pc.speakerSounding());
   pc.speakerOn();
