@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "driver/intro_driver.h"
+#include "frame/animation_frame.h"
 #include "driver/show_run.h"
 #include "effects/picture_transitions.h"
 #include "hw/scheduled_keys.h"

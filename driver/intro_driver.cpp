@@ -4,8 +4,7 @@
 
 #include "effects/picture_transitions.h"
 #include "effects/start_effects.h"
-#include "palette/cycler.h"
-#include "scroller/band.h"
+#include "frame/animation_frame.h"
 #include "scroller/glyphs.h"
 #include "tune/tune_player.h"
 
@@ -44,13 +43,6 @@ void tickThunk(void* context) { tune::timerTick(*static_cast<ShowContext*>(conte
 ShowOperation startEffectFor(std::uint8_t setting) { return entryFor(kStartEffect, setting); }
 ShowOperation pictureTransitionFor(std::uint8_t setting) {
   return entryFor(kPictureTransition, setting);
-}
-
-void runFrame(ShowContext& ctx) {
-  palette::cycleStep(ctx);
-  scroller::bandStep(ctx);
-  scroller::bounceStep(ctx);
-  scroller::composeBand(ctx);
 }
 
 void setPicturePalette(ShowContext& ctx) {

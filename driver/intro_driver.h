@@ -1,17 +1,14 @@
-// The show's entry point: start-up, the main loop and shut-down, and the animation frame.
+// The show's entry point: start-up, the main loop and shut-down.
 #pragma once
 
 #include <array>
 
-#include "driver/show_context.h"
+#include "context/show_context.h"
 
 namespace intro {
 
 // Runs the whole show on ctx.pc, from the start effect to exitProgram(0).
 void runIntro(ShowContext& ctx);
-
-// One animation frame: cycleStep, bandStep, bounceStep, composeBand.
-void runFrame(ShowContext& ctx);
 
 // All 256 DAC colours from picturePalette.
 void setPicturePalette(ShowContext& ctx);

@@ -7,8 +7,8 @@
 namespace intro {
 
 ShowRun::ShowRun(const PayloadImage& payload, hw::Host& host,
-                 const hw::TextScreenBytes& startScreen)
-    : image(payload), pc(host), ctx{image, pc} {
+                 const hw::TextScreenBytes& startScreen, ShowObserver* observer)
+    : image(payload), pc(host), ctx{image, pc, observer} {
   auto text = pc.textScreen();
   std::copy(startScreen.begin(), startScreen.end(), text.begin());
 }

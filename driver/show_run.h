@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "driver/show_context.h"
+#include "context/show_context.h"
 #include "hw/start_screen.h"
 #include "hw/virtual_pc.h"
 #include "payload/payload_image.h"
@@ -20,7 +20,9 @@ struct RunResult {
 class ShowRun {
  public:
   // The payload is copied: the run changes its copy in place and the caller's stays as it was.
-  ShowRun(const PayloadImage& payload, hw::Host& host, const hw::TextScreenBytes& startScreen);
+  // The observer, if any, hears of the show's events (the script's end) as they happen.
+  ShowRun(const PayloadImage& payload, hw::Host& host, const hw::TextScreenBytes& startScreen,
+          ShowObserver* observer = nullptr);
   ShowRun(const ShowRun&) = delete;
   ShowRun& operator=(const ShowRun&) = delete;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "driver/intro_driver.h"
+#include "frame/animation_frame.h"
 #include "palette/cycler.h"
 
 namespace intro::effects {

@@ -6,7 +6,7 @@
 // retrace waits alone.
 #pragma once
 
-#include "driver/show_context.h"
+#include "context/show_context.h"
 
 namespace intro::effects {
 

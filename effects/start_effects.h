@@ -1,7 +1,7 @@
 // The start effects, played on the text screen before the show switches to graphics.
 #pragma once
 
-#include "driver/show_context.h"
+#include "context/show_context.h"
 
 namespace intro::effects {
 

@@ -13,6 +13,7 @@
 #include <array>
 
 #include "driver/intro_driver.h"
+#include "frame/animation_frame.h"
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/image_checks.h"
 #include "payload/payload_builder.h"

@@ -3,7 +3,7 @@
 // moves the colours as the DAC holds them, one colour at a time.
 #pragma once
 
-#include "driver/show_context.h"
+#include "context/show_context.h"
 
 namespace intro::palette {
 

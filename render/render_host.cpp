@@ -70,8 +70,7 @@ void RenderHost::finishSound(hw::Nanos end_ns) {
 
 std::optional<hw::KeyArrival> RenderHost::takeKey(hw::Nanos t_ns) {
   if (auto key = keys_.take(t_ns)) return key;
-  if (keyAfterScriptEnds_ && !scriptKeyGiven_ && ctx_ &&
-      ctx_->scriptEndsMet >= *keyAfterScriptEnds_) {
+  if (keyAfterScriptEnds_ && !scriptKeyGiven_ && scriptEnds_ >= *keyAfterScriptEnds_) {
     scriptKeyGiven_ = true;
     return hw::KeyArrival{t_ns};
   }

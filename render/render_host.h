@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "driver/show_context.h"
+#include "context/show_context.h"
 #include "hw/host.h"
 #include "hw/scheduled_keys.h"
 #include "render/progress_line.h"
@@ -18,7 +18,7 @@
 
 namespace intro::render {
 
-class RenderHost : public hw::Host {
+class RenderHost : public hw::Host, public ShowObserver {
  public:
   using RefreshConsumer = std::function<void(const hw::RefreshView&)>;
   using SampleConsumer = std::function<void(std::span<const float>)>;
@@ -26,8 +26,6 @@ class RenderHost : public hw::Host {
   RenderHost(hw::ScheduledKeys keys, std::optional<std::uint64_t> keyAfterScriptEnds,
              ProgressLine* progress = nullptr);
 
-  // The run's context, for the count of script ends (set once the run exists).
-  void attach(const ShowContext* ctx) { ctx_ = ctx; }
   void onRefresh(RefreshConsumer consumer) { refreshConsumer_ = std::move(consumer); }
   void onSamples(sound::SpeakerSynth* synth, SampleConsumer consumer);
   // Asks the run to stop at the next refresh (the consumer has all it wants).
@@ -44,6 +42,9 @@ class RenderHost : public hw::Host {
   bool moreKeysPossible() const override;
   void standardOutput(std::uint8_t c) override;
   bool stopRequested() const override;
+  // The render's run reports the script's ends here (the host is the run's observer).
+  void scriptEnded() override { ++scriptEnds_; }
+  std::uint64_t scriptEndsSeen() const { return scriptEnds_; }
 
  private:
   void renderSound(hw::Nanos t_ns);
@@ -51,7 +52,7 @@ class RenderHost : public hw::Host {
   hw::ScheduledKeys keys_;
   std::optional<std::uint64_t> keyAfterScriptEnds_;
   bool scriptKeyGiven_ = false;
-  const ShowContext* ctx_ = nullptr;
+  std::uint64_t scriptEnds_ = 0;
   ProgressLine* progress_;
   RefreshConsumer refreshConsumer_;
   sound::SpeakerSynth* synth_ = nullptr;

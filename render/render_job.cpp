@@ -21,8 +21,7 @@ std::optional<OutputKind> outputKindOf(const std::string& path) {
 }
 
 RunOutcome runForRender(const RenderJob& job, RenderHost& host) {
-  auto run = std::make_unique<ShowRun>(job.show->image, host, job.show->startScreen);
-  host.attach(&run->ctx);
+  auto run = std::make_unique<ShowRun>(job.show->image, host, job.show->startScreen, &host);
   run->setTimeLimit(job.limit_ns);
   RunOutcome outcome;
   outcome.result = run->run();
@@ -31,7 +30,6 @@ RunOutcome runForRender(const RenderJob& job, RenderHost& host) {
   // A run stopped by its limit has shown everything up to the limit, though its clock stands at
   // the last step before it.
   outcome.end_ns = outcome.limitReached ? job.limit_ns : outcome.result.end_ns;
-  host.attach(nullptr);
   return outcome;
 }
 

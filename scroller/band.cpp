@@ -42,7 +42,7 @@ void takeGlyph(ShowContext& ctx) {
   if (c.end) {
     ch = kSpace;
     image.setU16(field::textPos, 0xFFFF);
-    ++ctx.scriptEndsMet;
+    if (ctx.observer) ctx.observer->scriptEnded();
   }
   renderGlyph(ctx, ch);
   image.setU16(field::scrolledSinceGlyph, 0);

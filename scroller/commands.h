@@ -6,7 +6,7 @@
 #include <array>
 #include <span>
 
-#include "driver/show_context.h"
+#include "context/show_context.h"
 
 namespace intro::scroller {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "driver/show_context.h"
+#include "context/show_context.h"
 
 namespace intro::scroller {
 

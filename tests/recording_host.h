@@ -74,18 +74,25 @@ class RecordingHost : public hw::Host {
   bool keepRefreshes_;
 };
 
+// Counts the script's end markers as the show meets them.
+struct ScriptEndCounter : ShowObserver {
+  void scriptEnded() override { ++count; }
+  std::uint64_t count = 0;
+};
+
 inline hw::Nanos seconds(double s) { return static_cast<hw::Nanos>(s * 1e9); }
 
 // A whole run of a payload with keys at the given times; the run is kept for inspection.
 struct TestRun {
   TestRun(const PayloadImage& payload, std::vector<hw::Nanos> keyTimes, bool keepRefreshes = true,
           const hw::TextScreenBytes& screen = hw::makeDosPromptScreen("INTRO"))
-      : host(std::move(keyTimes), keepRefreshes), run(payload, host, screen) {}
+      : host(std::move(keyTimes), keepRefreshes), run(payload, host, screen, &scriptEnds) {}
   RunResult go(hw::Nanos limit_ns = seconds(3600)) {
     run.setTimeLimit(limit_ns);
     return run.run();
   }
   RecordingHost host;
+  ScriptEndCounter scriptEnds;
   ShowRun run;
 };
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/intro_driver.h"
+#include "frame/animation_frame.h"
 #include "hw/timing.h"
 #include "recording_host.h"
 #include "scroller/band.h"
@@ -82,7 +82,7 @@ TEST(Band, TheEndMarkerGivesASpaceAndIsCounted) {
   show->image.setU8(field::fontNumber, 3);
   scroller::initFont(show->ctx);
   for (int frame = 0; frame < 6; ++frame) scroller::bandStep(show->ctx);
-  EXPECT_EQ(show->ctx.scriptEndsMet, 3u);
+  EXPECT_EQ(show->scriptEnds.count, 3u);
   EXPECT_EQ(show->image.u16(field::textPos), 0xFFFF);
   EXPECT_EQ(bandPixel(*show, 16, 316), 5);
 }

@@ -177,8 +177,7 @@ struct ScriptRun {
       : payload(makeTestPatternPayload()), host(hw::ScheduledKeys(std::move(keys)), afterEnds) {
     setEffects(payload, 0, 0, 0);
     setScript(payload, "abc[END]");
-    run = std::make_unique<ShowRun>(payload, host, hw::makeDosPromptScreen("INTRO"));
-    host.attach(&run->ctx);
+    run = std::make_unique<ShowRun>(payload, host, hw::makeDosPromptScreen("INTRO"), &host);
     run->setTimeLimit(seconds(120));
     result = run->run();
   }
@@ -193,7 +192,7 @@ TEST(Render, KeystrokeAfterTheScriptsNthEnd) {
   for (std::uint64_t n : {1, 2, 3}) {
     ScriptRun r(n);
     ASSERT_TRUE(r.result.completed) << n;
-    EXPECT_EQ(r.run->ctx.scriptEndsMet, n);  // the show ended at the first chance after it
+    EXPECT_EQ(r.host.scriptEndsSeen(), n);  // the show ended at the first chance after it
     EXPECT_GT(r.result.end_ns, previousEnd);
     EXPECT_FALSE(r.host.moreKeysPossible());
     previousEnd = r.result.end_ns;
@@ -202,7 +201,7 @@ TEST(Render, KeystrokeAfterTheScriptsNthEnd) {
   // (One pass of this script takes about 0.23 s.)
   ScriptRun early(2, {seconds(0.3)});
   ASSERT_TRUE(early.result.completed);
-  EXPECT_EQ(early.run->ctx.scriptEndsMet, 1u);
+  EXPECT_EQ(early.host.scriptEndsSeen(), 1u);
   EXPECT_LT(early.result.end_ns, seconds(0.4));
   // Without any keystroke to come, the run goes on to its limit.
   ScriptRun none(std::nullopt);

@@ -43,7 +43,7 @@ TEST_P(LongShow, RunsTenVirtualMinutesToAnOrdinaryExit) {
   EXPECT_GE(r.end_ns, seconds(kTenMinutes_s));
   EXPECT_EQ(t.host.exitCode, 0);
   EXPECT_EQ(t.host.stdoutBytes, "\r");
-  EXPECT_GT(t.run.ctx.scriptEndsMet, 10u) << c.name;
+  EXPECT_GT(t.scriptEnds.count, 10u) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

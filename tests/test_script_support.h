@@ -6,9 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "driver/show_context.h"
+#include "context/show_context.h"
 #include "hw/virtual_pc.h"
 #include "payload/payload_builder.h"
+#include "recording_host.h"
 #include "scroller/script_reader.h"
 
 namespace intro::testing {
@@ -17,7 +18,8 @@ struct BareShow {
   PayloadImage image = makeShippedPayload();
   hw::NullHost host;
   hw::VirtualPC pc{host};
-  ShowContext ctx{image, pc};
+  ScriptEndCounter scriptEnds;
+  ShowContext ctx{image, pc, &scriptEnds};
 };
 
 inline std::unique_ptr<BareShow> bareShow(std::string_view script = "[END]") {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "driver/show_context.h"
+#include "context/show_context.h"
 
 namespace intro::tune {
 

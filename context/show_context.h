@@ -8,12 +8,19 @@
 
 namespace intro {
 
+// What a front end may want to hear of the show beyond what the virtual PC produces. The show
+// only reports to it and never asks it anything.
+class ShowObserver {
+ public:
+  virtual ~ShowObserver() = default;
+  // The script reader has met the end marker: the whole script has been shown once more.
+  virtual void scriptEnded() {}
+};
+
 struct ShowContext {
   PayloadImage& image;
   hw::VirtualPC& pc;
-  // How often the script reader has met the end marker; front ends read it (a keystroke after
-  // the whole script has been shown once, progress lines). The show itself never reads it.
-  std::uint64_t scriptEndsMet = 0;
+  ShowObserver* observer = nullptr;  // none: nobody listens
 };
 
 // An entry of the show's dispatch tables: an operation without arguments or result.

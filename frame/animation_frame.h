@@ -1,0 +1,11 @@
+// One animation frame of the main loop, also run between the fade steps of exit transition 10.
+#pragma once
+
+#include "context/show_context.h"
+
+namespace intro {
+
+// cycleStep, bandStep, bounceStep, composeBand.
+void runFrame(ShowContext& ctx);
+
+}  // namespace intro
