@@ -14,6 +14,7 @@
 #include "tools/show_checker.h"
 #include "tools/show_extractor.h"
 #include "tools/show_info.h"
+#include "tools/show_lint.h"
 #include "tools/show_source.h"
 
 namespace intro::cli {
@@ -45,6 +46,7 @@ std::optional<ToolShow> loadToolShow(const ShowOptions& options) {
 struct ToolOptions {
   ShowOptions show;
   bool json = false;
+  bool strict = false;
   std::string dir;
   std::vector<std::string> extractArguments;
   std::string description;
@@ -66,7 +68,22 @@ int runInfo(const ToolOptions& o) {
   return kExitOk;
 }
 
+// A description is checked at the author's files, line and column.
+int checkDescription(const ToolOptions& o) {
+  // A description that cannot be read at all is a bad file, as for any other command.
+  if (const auto file = tools::readTextFile(o.show.showPath); !file.error.empty()) {
+    toolError(o.show.showPath + ": " + file.error);
+    return kExitBadInput;
+  }
+  const auto lint = tools::lintDescription(o.show.showPath);
+  for (const auto& m : lint.messages) std::cout << m.text() << "\n";
+  const bool failed = lint.hasErrors() || (o.strict && lint.hasWarnings());
+  if (lint.messages.empty()) std::cout << o.show.showPath << ": well formed\n";
+  return failed ? kExitFindings : kExitOk;
+}
+
 int runCheck(const ToolOptions& o) {
+  if (tools::isShowDescriptionName(o.show.showPath)) return checkDescription(o);
   auto show = loadToolShow(o.show);
   if (!show) return kExitBadInput;
   const auto findings = tools::checkShow(show->image);
@@ -90,12 +107,15 @@ int runExtract(const ToolOptions& o) {
 }
 
 int runBuild(const ToolOptions& o) {
-  auto built = tools::buildShowFile(o.description);
-  if (auto* e = std::get_if<tools::BuildError>(&built)) {
-    toolError(e->text());
-    return kExitBadInput;
+  // What `check` would say goes to standard error; an error stops the build unless the
+  // description says "buildAnyway = yes" (as `extract` writes for a payload that has them).
+  auto lint = tools::lintDescription(o.description);
+  for (auto& m : lint.messages) {
+    if (lint.sources.buildAnyway && lint.image) m.level = tools::LintLevel::Warning;
+    std::cerr << m.text() << "\n";
   }
-  const auto& image = std::get<PayloadImage>(built);
+  if (lint.hasErrors() || !lint.image) return kExitBadInput;
+  const auto& image = *lint.image;
   if (!o.program.empty()) {
     if (auto e = tools::writeIntoProgram(o.program, image, o.out); !e.empty()) {
       toolError(e);
@@ -142,6 +162,8 @@ void addToolCommands(CLI::App& app, int& exitCode) {
                     {"intro check myshow.bin || echo 'not well formed'",
                      "exit code 1 when something is wrong"}}});
   addShowArgument(*check, o);
+  check->add_flag("--strict", o.strict,
+                  "For a show description: warnings count as errors (exit code 1)");
   check->callback([options, &exitCode] { exitCode = runCheck(*options); });
 
   auto* extract = app.add_subcommand(

@@ -68,12 +68,71 @@ std::string_view subLetters(char group) {
   }
 }
 
+namespace {
+
+// Each command's arguments in script order: a name, then ":w" for a word (all 16 bits used) or
+// ":b" for a byte (the low 8 bits used). Tg's colours follow its pattern number, as many as the
+// pattern's length says.
+struct CommandArguments {
+  std::string_view name;
+  std::string_view arguments;
+};
+constexpr CommandArguments kCommandArguments[] = {
+    {"Sb", "screen-on:b"},
+    {"Sw", "hundredths:w"},
+    {"Tf", "font:b"},
+    {"Td", "double-height:b"},
+    {"Ts", "speed:w"},
+    {"Tc", "colour:b"},
+    {"Ti", "pattern:w start:b"},
+    {"Tg", "pattern:w"},
+    {"Tw", "bounce:b"},
+    {"Tl", "column:w"},
+    {"Tr", "column:w"},
+    {"Tt", "row:w"},
+    {"Tb", "row:w"},
+    {"Tm", "colour:w colour:w colour:w colour:w colour:w colour:w colour:w colour:w"},
+    {"Tv", "row:w"},
+    {"Pc", "colour:b red:b green:b blue:b"},
+    {"Pr", "first-colour:w count:w"},
+    {"M", "tune-switch:b"},
+    {"Cc", "slot:w first-colour:b last-colour:b mode:b delay:b"},
+    {"Cs", "slot:w delay:b"},
+    {"Cd", "slot:w mode:b"},
+    {"Cf", "slot:w first-colour:b"},
+    {"Cl", "slot:w last-colour:b"},
+};
+
+// Argument i of the command as "name:w" or "name:b"; empty past the last.
+std::string_view argumentSpec(std::string_view command, std::size_t i) {
+  if (command == "Tg" && i > 0) return "colour:b";
+  for (const CommandArguments& c : kCommandArguments) {
+    if (c.name != command) continue;
+    std::string_view rest = c.arguments;
+    for (; i > 0 && !rest.empty(); --i) {
+      const std::size_t space = rest.find(' ');
+      rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+    }
+    return rest.substr(0, rest.find(' '));
+  }
+  return {};
+}
+
+}  // namespace
+
 int fixedArgumentCount(std::string_view c) {
-  if (c == "Cc") return 5;
-  if (c == "Pc") return 4;
-  if (c == "Tm") return 8;
-  if (c == "Ti" || c == "Pr" || c == "Cs" || c == "Cd" || c == "Cf" || c == "Cl") return 2;
-  return 1;  // Tg's one fixed argument is its pattern number
+  int n = 0;
+  while (!argumentSpec(c, static_cast<std::size_t>(n)).empty() && !(c == "Tg" && n == 1)) ++n;
+  return n;
+}
+
+bool argumentIsByte(std::string_view command, std::size_t i) {
+  return argumentSpec(command, i).ends_with(":b");
+}
+
+std::string_view argumentName(std::string_view command, std::size_t i) {
+  const std::string_view spec = argumentSpec(command, i);
+  return spec.substr(0, spec.find(':'));
 }
 
 ScriptReading readScript(std::span<const std::uint8_t> script,

@@ -50,6 +50,10 @@ std::string_view subLetters(char group);
 
 // Argument count of a command (Tg: 1 + the colour count, given separately).
 int fixedArgumentCount(std::string_view command);
+// Whether argument i of a command is a byte (only its low 8 bits are used) rather than a word.
+bool argumentIsByte(std::string_view command, std::size_t i);
+// What argument i stands for, in a word ("slot", "colour").
+std::string_view argumentName(std::string_view command, std::size_t i);
 
 // One line in words for a command and its arguments ("Tf 1: font 1 (BIOS 8x14)").
 std::string describeCommand(const ScriptItem& command);

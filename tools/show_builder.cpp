@@ -19,8 +19,6 @@
 
 namespace intro::tools {
 
-namespace {
-
 // An error is one line on standard error: control characters that a description or a file name
 // brought into it (a carriage return, a tab) are written as \xHH.
 std::string oneLine(const std::string& text) {
@@ -38,8 +36,6 @@ std::string oneLine(const std::string& text) {
   }
   return out;
 }
-
-}  // namespace
 
 std::string BuildError::text() const {
   return oneLine(line > 0 ? file + ":" + std::to_string(line) + ": " + message
@@ -128,6 +124,10 @@ class Builder {
         files.push_back({key, value, lineNo});
       } else if (keyWord == "bytes") {
         bytes.push_back({key, value, lineNo});
+      } else if (key == "buildAnyway") {
+        if (value != "yes" && value != "no")
+          return error(lineNo, "buildAnyway is \"yes\" or \"no\"");
+        sources_.buildAnyway = value == "yes";
       } else if (keyWord == "slot") {
         if (auto e = slot(key, value, lineNo)) return e;
       } else if (auto e = namedField(key, value, lineNo)) {
@@ -237,6 +237,7 @@ class Builder {
       auto bytes = parseScriptText(body, &sources_.scriptPositions);
       if (auto* e = std::get_if<TextError>(&bytes)) return fileError(path, e->line, e->message);
       const auto& script = std::get<std::vector<std::uint8_t>>(bytes);
+      sources_.script = script;
       if (script.size() > kScriptSize)
         return fileError(
             path, 0,

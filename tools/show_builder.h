@@ -23,14 +23,19 @@ struct BuildError {
   std::string text() const;  // "file:line: message"
 };
 
+// Text for one line on standard error: control characters written as \xHH.
+std::string oneLine(const std::string& text);
+
 // What a build read, for checking the author's files and for watching them.
 struct BuildSources {
   std::vector<std::filesystem::path> files;       // the description and every file it names
   std::map<std::string, int> keyLines;            // the line of each key ("slot 3", "bankFont 0")
   std::filesystem::path scriptFile;               // empty when no script is named
+  std::vector<std::uint8_t> script;               // the script's bytes as the file gives them
   std::vector<TextPosition> scriptPositions;      // where each script byte stands in that file
   int pictureColours = 256;                       // palette entries of the picture file
   std::array<int, kBankFonts> bankFontHeights{};  // rows a glyph of each sheet; 0 without one
+  bool buildAnyway = false;                       // the description says "buildAnyway = yes"
 };
 
 // Files named in the text are found relative to baseDir; descriptionName names the text in errors.

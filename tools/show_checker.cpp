@@ -34,9 +34,10 @@ class Checker {
   }
 
  private:
-  void add(std::string where, std::string what) {
+  void add(std::string where, std::string what, std::size_t scriptPos = Finding::kNoScriptPos) {
+    if (scriptPos == Finding::kNoScriptPos) scriptPos = commandPos_;
     if (seen_.insert(where + "\n" + what).second)
-      findings_.push_back({std::move(where), std::move(what)});
+      findings_.push_back({std::move(where), std::move(what), scriptPos});
   }
 
   void effects() {
@@ -112,37 +113,46 @@ class Checker {
     unsigned font, doubleHeight, step, left, right, top, bottom, bounce;
     int glyphTop = -1;  // -1: as initFont sets it
     std::string glyphWhere, columnsWhere, rowsWhere;
+    // Where in the script the command that last set them starts.
+    std::size_t glyphPos = Finding::kNoScriptPos, columnsPos = Finding::kNoScriptPos,
+                rowsPos = Finding::kNoScriptPos;
   };
 
   void checkGlyph(const State& s) {
     const unsigned base = image_.u16(field::fontHeights, s.font % 8);
     const unsigned height = s.doubleHeight ? 2 * base : base;
     if (height < 1 || height > 32) {
-      add(s.glyphWhere, "font " + std::to_string(s.font % 8) +
-                            (s.doubleHeight ? " at double height" : "") + " gives glyphs of " +
-                            std::to_string(height) + " rows; they must be 1 to 32");
+      add(s.glyphWhere,
+          "font " + std::to_string(s.font % 8) + (s.doubleHeight ? " at double height" : "") +
+              " gives glyphs of " + std::to_string(height) + " rows; they must be 1 to 32",
+          s.glyphPos);
     } else if (s.glyphTop >= 0 && static_cast<unsigned>(s.glyphTop) + height > 32) {
-      add(s.glyphWhere, "glyph top " + std::to_string(s.glyphTop) + " + glyph height " +
-                            std::to_string(height) + " is more than 32");
+      add(s.glyphWhere,
+          "glyph top " + std::to_string(s.glyphTop) + " + glyph height " + std::to_string(height) +
+              " is more than 32",
+          s.glyphPos);
     }
     if (s.step != 2 && s.step != 4 && s.step != 8)
-      add(s.glyphWhere, "scroll step " + std::to_string(s.step) + " is not 2, 4 or 8");
+      add(s.glyphWhere, "scroll step " + std::to_string(s.step) + " is not 2, 4 or 8", s.glyphPos);
   }
 
   void checkBand(const State& s) {
     if (!(s.left < s.right && s.right <= 320))
-      add(s.columnsWhere, "band columns " + std::to_string(s.left) + " to " +
-                              std::to_string(s.right) +
-                              ": the left must be less than the right, which is at most 320");
+      add(s.columnsWhere,
+          "band columns " + std::to_string(s.left) + " to " + std::to_string(s.right) +
+              ": the left must be less than the right, which is at most 320",
+          s.columnsPos);
     const unsigned row = image_.u16(field::bandRow);
     const bool moving = (s.bounce & 0xFF) != 4;
     if (!moving) return;
     const bool up = (s.bounce & 0xFF) != 0;
     if (s.bottom > 166)
-      add(s.rowsWhere, "a moving band turns above row " + std::to_string(s.bottom) +
-                           "; at most 166 keeps it on the picture (rows up to 165)");
+      add(s.rowsWhere,
+          "a moving band turns above row " + std::to_string(s.bottom) +
+              "; at most 166 keeps it on the picture (rows up to 165)",
+          s.rowsPos);
     if (row == 0 && (up || s.bottom <= 1))
-      add(s.rowsWhere, "the band at row 0 moves up and leaves the picture");
+      add(s.rowsWhere, "the band at row 0 moves up and leaves the picture", s.rowsPos);
   }
 
   std::string scriptWhere(const ScriptItem& item) {
@@ -179,7 +189,10 @@ class Checker {
             -1,
             "fontNumber, doubleHeight, scrollStep, fontHeights",
             "bandLeft, bandRight",
-            "bandRow, bandTop, bandBottom, bounceMode"};
+            "bandRow, bandTop, bandBottom, bounceMode",
+            Finding::kNoScriptPos,
+            Finding::kNoScriptPos,
+            Finding::kNoScriptPos};
     checkGlyph(s);
     checkBand(s);
 
@@ -192,7 +205,9 @@ class Checker {
     for (int pass = 0; pass < 2; ++pass) {
       for (const ScriptItem& item : reading.items) {
         if (item.kind == ScriptItemKind::Command) {
+          commandPos_ = item.pos;
           command(item, s);
+          commandPos_ = Finding::kNoScriptPos;
         } else if (item.kind == ScriptItemKind::Character ||
                    item.kind == ScriptItemKind::EndMarker) {
           checkGlyph(s);
@@ -231,6 +246,7 @@ class Checker {
       s.font = arg(0) & 0xFF;
       s.glyphTop = -1;
       s.glyphWhere = where;
+      s.glyphPos = c.pos;
       const unsigned f = s.font % 8;
       if ((image_.u16(field::fontSources, f) & 0xFF) == 0 && image_.u16(field::fontHeights, f) > 16)
         add(where, "font " + std::to_string(f) + " comes from the bank with more than 16 rows");
@@ -238,28 +254,34 @@ class Checker {
       s.doubleHeight = arg(0) & 0xFF;
       s.glyphTop = -1;
       s.glyphWhere = where;
+      s.glyphPos = c.pos;
     } else if (n == "Ts") {
       if (arg(0) > 3) add(where, "scroll speed " + std::to_string(arg(0)) + " is outside 0 to 3");
       const unsigned step = 2 * (arg(0) + 1);
       s.step = step == 6 ? 8 : step;
       s.glyphTop = -1;
       s.glyphWhere = where;
+      s.glyphPos = c.pos;
     } else if (n == "Tv") {
       s.glyphTop = static_cast<int>(arg(0));
       s.glyphWhere = where;
+      s.glyphPos = c.pos;
     } else if (n == "Tl" || n == "Tr") {
       (n == "Tl" ? s.left : s.right) = arg(0);
       s.columnsWhere = where;
+      s.columnsPos = c.pos;
     } else if (n == "Tt" || n == "Tb" || n == "Tw") {
       if (n == "Tt") s.top = arg(0);
       if (n == "Tb") s.bottom = arg(0);
       if (n == "Tw")
         s.bounce = (arg(0) & 0xFF) == 3 ? ((s.bounce % 2 == 0) ? 1 : 0) : (arg(0) & 0xFF);
       s.rowsWhere = where;
+      s.rowsPos = c.pos;
     }
   }
 
   const PayloadImage& image_;
+  std::size_t commandPos_ = Finding::kNoScriptPos;  // the command being checked
   std::vector<Finding> findings_;
   std::set<std::string> seen_;
 };

@@ -3,6 +3,7 @@
 // arguments, and the band and glyph limits that the script's commands lead to.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ namespace intro::tools {
 struct Finding {
   std::string where;  // a field, a note, a colour or a script position
   std::string what;
+  static constexpr std::size_t kNoScriptPos = static_cast<std::size_t>(-1);
+  std::size_t scriptPos =
+      kNoScriptPos;  // the script byte where the command that leads to it starts
 };
 
 std::vector<Finding> checkShow(const PayloadImage& image);

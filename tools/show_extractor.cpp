@@ -13,6 +13,7 @@
 #include "tools/script_file.h"
 #include "tools/show_builder.h"
 #include "tools/show_description.h"
+#include "tools/show_lint.h"
 
 namespace intro::tools {
 
@@ -206,6 +207,12 @@ ExtractResult extractShow(const PayloadImage& image, const std::filesystem::path
   }
   if (std::get<PayloadImage>(built).bytes != image.bytes)
     return fail("extract: the description does not give back the same payload (a fault in intro)");
+  // A payload with faults (a script typo, a value outside its limits) still builds from its
+  // description as it is, but says so.
+  if (lintShow(text, dir, kDescriptionFileName).hasErrors())
+    text += "\n# `intro check " + std::string(kDescriptionFileName) +
+            "` finds faults that the payload has; `intro build` reports them and\n"
+            "# builds it as it is. Remove this line once they are mended.\nbuildAnyway = yes\n";
   if (auto e = writeFile(dir / kDescriptionFileName, text); !e.empty()) return fail(e);
   result.files.push_back(kDescriptionFileName);
   return result;

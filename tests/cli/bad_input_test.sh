@@ -63,6 +63,7 @@ head -c 128463 /dev/zero >"$f/short.bin"
 head -c 128465 /dev/zero >"$f/long.bin"
 : >"$f/empty.bin"
 printf 'not a show, just text\n' >"$f/text.txt"
+printf 'not a show, just text\n' >"$f/text.doc"  # a NAME.txt would be read as a show description
 { printf 'MZ'; head -c 1000 /dev/zero; } >"$f/small_program.exe"
 cp "$f/good.bin" "$f/unreadable.bin"
 chmod 000 "$f/unreadable.bin"
@@ -72,7 +73,7 @@ chmod 000 "$f/unreadable.bin"
 chmod 555 "$out/read_only"
 
 bad_shows=(missing:"$f/missing.bin" folder:"$f/a_folder" empty:"$f/empty.bin"
-  "one byte short:$f/short.bin" "one byte long:$f/long.bin" "not a show file:$f/text.txt"
+  "one byte short:$f/short.bin" "one byte long:$f/long.bin" "not a show file:$f/text.doc"
   "program file too small:$f/small_program.exe" "a pipe:$f/a_pipe")
 # Without root's rights an unreadable file is a case of its own.
 if [ "$(id -u)" != 0 ] || command -v setpriv >/dev/null; then

@@ -17,7 +17,7 @@ same() {  # what, then the arguments with SHOW where the show goes
   "$INTRO" "${@/SHOW/$tmp/show.bin}" >bin.out 2>bin.err; local rc_bin=$?
   "$INTRO" "${@/SHOW/../show/show.txt}" >txt.out 2>txt.err; local rc_txt=$?
   [ "$rc_bin" = "$rc_txt" ] || fail "$what: exit code $rc_txt for the description, $rc_bin for the payload"
-  sed -i 's/show\.bin/SHOWNAME/g' bin.out; sed -i 's/show\.txt/SHOWNAME/g' txt.out
+  sed -i 's/show\.bin/SHOWNAME/g' bin.out; sed -i 's#\.\./show/##; s/show\.txt/SHOWNAME/g' txt.out
   cmp -s bin.out txt.out || fail "$what: standard output differs: $(diff bin.out txt.out | head -5)"
   [ ! -s txt.err ] || fail "$what: $(cat txt.err)"
   echo "ok   $what"

@@ -1,0 +1,171 @@
+// `intro check` on a show description: every typo that visibly breaks a show is an error at the
+// script file's line and column, with the command as written; what is likely a mistake but may be
+// meant is a warning; a clean show has nothing to say.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tools/indexed_png.h"
+#include "tools/show_lint.h"
+
+namespace intro::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Lint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir_ = fs::temp_directory_path() / ("intro-lint-" + test.substr(0, test.find('/')) +
+                                        std::to_string(std::hash<std::string>{}(test)));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    // A picture in colours 1 to 4, with a palette of 16 colours.
+    IndexedImage img;
+    img.width = 320;
+    img.height = 200;
+    img.colours = 16;
+    img.pixels.assign(320 * 200, 0);
+    for (std::size_t i = 0; i < img.pixels.size(); ++i)
+      img.pixels[i] = static_cast<std::uint8_t>(1 + i % 4);
+    for (int i = 0; i < 48; ++i) img.palette[static_cast<std::size_t>(i)] = 200;
+    ASSERT_EQ(writeIndexedPng((dir_ / "picture.png").string(), img), "");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  LintResult lint(const std::string& script, const std::string& extra = "") {
+    write("script.txt", script);
+    write("show.txt", "picture = picture.png\nscript = script.txt\n" + extra);
+    return lintDescription(dir_ / "show.txt");
+  }
+  static std::string all(const LintResult& r) {
+    std::string s;
+    for (const auto& m : r.messages) s += m.text() + "\n";
+    return s;
+  }
+  std::string script() const { return (dir_ / "script.txt").string(); }
+  fs::path dir_;
+};
+
+TEST_F(Lint, ACleanShowHasNothingToSay) {
+  const auto r =
+      lint("Hello [Tc 2][Ti 1,3]world [Tg 2,1,2,3,4,1,2,3,4][Cc 0,1,4,0,2]\n[M 1][END]\n",
+           "slot 1 = first 2, last 3, delay 4, mode up\nmaskColours = 3, 300, 300, 300, 300, 300, "
+           "300, 300\n");
+  EXPECT_EQ(all(r), "");
+  EXPECT_TRUE(r.image.has_value());
+}
+
+// Each typo on line 2, after two characters; the first message is the error at that place.
+struct Typo {
+  const char* script;
+  const char* command;  // the command as the message shows it
+  const char* says;     // a part of what it says
+};
+
+class LintTypo : public Lint, public ::testing::WithParamInterface<Typo> {};
+
+TEST_P(LintTypo, IsAnErrorAtItsLineAndColumn) {
+  const Typo& t = GetParam();
+  const auto r = lint(std::string("Hello\nab") + t.script + " end [Tc 2]x[END]\n");
+  ASSERT_FALSE(r.messages.empty()) << t.script;
+  const LintMessage& m = r.messages.front();
+  EXPECT_EQ(m.level, LintLevel::Error) << m.text();
+  EXPECT_EQ(m.file, script());
+  EXPECT_EQ(m.line, 2) << m.text();
+  EXPECT_EQ(m.column, 3) << m.text();
+  EXPECT_EQ(m.command, t.command) << m.text();
+  EXPECT_NE(m.message.find(t.says), std::string::npos) << m.text();
+  EXPECT_TRUE(r.hasErrors());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryTypo, LintTypo,
+    ::testing::Values(
+        Typo{"[Xx 1]", "[Xx 1]", "\"[X\" is no command"}, Typo{"[tc 2]", "[tc 2]", "in capitals"},
+        Typo{"[ Tc 1 ]", "[ Tc 1 ]", "no space"},
+        Typo{"[Tc 1,2,3]", "[Tc 1,2,3]", "draws \",3]\" as text"},
+        Typo{"[Tc one]", "[Tc one]", "\"one\" is not a number"},
+        Typo{"[Tc 999]", "[Tc 999]", "999 does not fit in the colour, a byte"},
+        Typo{"[Tc] there [Tc 2]", "[Tc] there [Tc 2]", "takes 1 argument (colour)"},
+        Typo{"[Tq 1]", "[Tq 1]", "the T commands are Tf, Td"},
+        Typo{"[Cs 1]", "[Cs 1] end [Tc 2]", "takes 2 arguments (slot, delay); 1 given"},
+        Typo{"[Cs 1, 5]", "[Cs 1, 5]", "no spaces"},
+        Typo{"[Cc 1,,2,3,4]", "[Cc 1,,2,3,4] end [Tc 2]", "an empty field for the first colour"},
+        Typo{"[Tf ]", "[Tf ] end [Tc 2]", "0 given"},
+        Typo{"[M1]", "[M1] end [Tc 2]", "no separator after \"M\""},
+        Typo{"[Tc 12345]", "[Tc 12345]", "more than 4 digits"},
+        Typo{"[Sw 5", "[Sw 5 end [Tc 2]", "runs on into the text"},
+        Typo{"[EN]", "[EN]", "an end marker taken apart"},
+        Typo{"[ENDX", "[ENDX end [Tc 2]", "draws \"X\""},
+        Typo{"[Tf 9]", "[Tf 9]", "font 9 is outside 0 to 7"},
+        Typo{"[Cc 16,1,2,0,1]", "[Cc 16,1,2,0,1]", "slot 16 is outside 0 to 15"}));
+
+TEST_F(Lint, AnEndMarkerSwallowedIsReportedAtTheCommandThatSwallowsIt) {
+  const auto r = lint("Hello\n[Tc] there\n[END]\n");
+  ASSERT_GE(r.messages.size(), 2u) << all(r);
+  EXPECT_FALSE(r.image.has_value());
+  const LintMessage& m = r.messages.back();
+  EXPECT_EQ(m.line, 2);
+  EXPECT_EQ(m.column, 1);
+  EXPECT_NE(m.message.find("end marker on line 3:1"), std::string::npos) << m.text();
+  EXPECT_EQ(all(r).find("never reaches its end marker \"[END]\" (a"), std::string::npos)
+      << "the builder's own message, with no line, is left out: " << all(r);
+}
+
+TEST_F(Lint, AScriptWithoutAnEndMarkerIsAnError) {
+  const auto r = lint("Hello\nworld\n");
+  ASSERT_EQ(r.messages.size(), 1u) << all(r);
+  EXPECT_NE(r.messages[0].message.find("no end marker"), std::string::npos);
+}
+
+TEST_F(Lint, DescriptionFaultsAreAtTheirLine) {
+  const auto r = lint("[END]", "bandRow = 170\n");
+  ASSERT_EQ(r.messages.size(), 1u) << all(r);
+  EXPECT_EQ(r.messages[0].file, (dir_ / "show.txt").string());
+  EXPECT_EQ(r.messages[0].line, 3);
+  EXPECT_EQ(r.messages[0].level, LintLevel::Error);
+  const auto broken = lint("[END]", "bandRow = -1\n");
+  ASSERT_EQ(broken.messages.size(), 1u) << all(broken);
+  EXPECT_EQ(broken.messages[0].line, 3);
+  EXPECT_FALSE(broken.image.has_value());
+}
+
+struct Doubt {
+  const char* script;
+  const char* description;
+  const char* says;
+};
+
+class LintWarning : public Lint, public ::testing::WithParamInterface<Doubt> {};
+
+TEST_P(LintWarning, IsAWarningOnly) {
+  const Doubt& d = GetParam();
+  const auto r = lint(d.script, d.description);
+  ASSERT_EQ(r.messages.size(), 1u) << all(r);
+  EXPECT_EQ(r.messages[0].level, LintLevel::Warning);
+  EXPECT_NE(r.messages[0].text().find(": warning: "), std::string::npos);
+  EXPECT_NE(r.messages[0].message.find(d.says), std::string::npos) << r.messages[0].text();
+  EXPECT_FALSE(r.hasErrors());
+  EXPECT_TRUE(r.image.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryDoubt, LintWarning,
+    ::testing::Values(Doubt{"[Tc 2][END]", "slot 0 = first 100, last 120, delay 1, mode up\n",
+                            "slot 0 cycles colours 100 to 120, which neither"},
+                      Doubt{"[Tc 2][Cc 3,100,120,0,1][END]", "", "cycles colours 100 to 120"},
+                      Doubt{"[Tc 2][Tm 3,99,300,300,300,300,300,300][END]", "", "mask colour 99"},
+                      Doubt{"[Tc 2][END]", "maskColours = 3, 98, 300, 300, 300, 300, 300, 300\n",
+                            "mask colour 98"},
+                      Doubt{"[Tc 200][END]", "", "palette has 16 colours, so colour 200 is black"},
+                      Doubt{"[Tc 0]x[Tc 2][END]", "", "colour 0 is transparent"},
+                      Doubt{"[Tc 2][Pc 77,1,2,3][END]", "", "colour 77 is neither"}));
+
+}  // namespace
+}  // namespace intro::tools
