@@ -1,11 +1,13 @@
 // intro: plays presentation shows made for a DOS PC with a VGA card and a PC speaker.
 #include <CLI/CLI.hpp>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/command_line_errors.h"
 #include "cli/commands.h"
 #include "cli/help_text.h"
+#include "cli/manual.h"
 #include "cli/run_options.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +27,9 @@ int main(int argc, char** argv) {
          "the show with no window, as fast as possible, every refresh written to run.jsonl"}}});
   VersionOptions version;
   addVersionOptions(app, version);
+  // The build writes the man page and the completions with it (CMakeLists.txt); help hides it.
+  std::string generated;
+  app.add_option("--generate", generated)->check(CLI::IsMember(generatedKinds()))->group("");
   ShowOptions show;
   addShowOptions(app, show);
   addHeadlessOptions(app);
@@ -42,6 +47,10 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
     if (!app.get_subcommands().empty()) return exitCode;
+    if (!generated.empty()) {
+      std::cout << generate(generated, app);
+      return kExitOk;
+    }
     if (version.version) {
       printVersion(version.verbose);
       return kExitOk;

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The Debian package: cpack makes it from the main build; it must install on this Debian with its
+# dependencies (ffmpeg only recommended); then the program, run from an unpacked copy of the
+# package, must work, and the man page, the completions, the desktop entry and the MIME type it
+# installs must be in place and well formed.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${INTRO_NATIVE_BUILD:-$PWD/build}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "package: FAIL $*" >&2; exit 1; }
+
+rm -f "$build"/intro_*.deb
+(cd "$build" && cpack -G DEB >"$tmp/cpack.log" 2>&1) || { cat "$tmp/cpack.log"; fail "cpack"; }
+deb=$(ls "$build"/intro_*.deb)
+echo "package: $(basename "$deb"), $(du -k "$deb" | cut -f1) KB"
+dpkg-deb -f "$deb" Depends Recommends
+dpkg-deb -f "$deb" Depends | grep -q ffmpeg && fail "ffmpeg is a dependency; it is only recommended"
+dpkg-deb -f "$deb" Recommends | grep -q ffmpeg || fail "ffmpeg is not recommended"
+# Every dependency can be met here (a simulated install changes nothing).
+apt-get install -s "$deb" >"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log"; fail "apt-get cannot install it"; }
+
+root=$tmp/root
+dpkg-deb -x "$deb" "$root"
+intro=$root/usr/bin/intro
+for f in usr/share/man/man6/intro.6.gz usr/share/bash-completion/completions/intro \
+         usr/share/zsh/vendor-completions/_intro usr/share/fish/vendor_completions.d/intro.fish \
+         usr/share/applications/intro.desktop usr/share/mime/packages/intro.xml \
+         usr/share/icons/hicolor/scalable/apps/intro.svg usr/share/doc/intro/copyright; do
+  [ -s "$root/$f" ] || fail "$f is missing"
+done
+
+# The program runs and says what it was built with.
+"$intro" --version >"$tmp/version"
+cat "$tmp/version"
+grep -q -E '^intro [0-9.]+ \(commit [0-9a-f]+' "$tmp/version" || fail "--version names no commit"
+grep -q '^live window: ' "$tmp/version" || fail "--version says nothing of the live window"
+if [ -f build-web/wasm/page/index.html ]; then
+  grep -q "^web page: installed in $root/usr/share/intro/web" "$tmp/version" ||
+    fail "the web page was built but --version does not find it installed"
+fi
+"$intro" --version --verbose | grep -q 'GPL-2.0-or-later' || fail "--version --verbose names no licence"
+"$intro" render --at 8 -q -o "$tmp/shot.png" || fail "the installed program cannot render"
+"$intro" check >/dev/null || fail "the installed program cannot check the built-in show"
+
+# The man page is section 6 and formats without a warning.
+zcat "$root/usr/share/man/man6/intro.6.gz" >"$tmp/intro.6"
+grep -q '^\.TH INTRO 6 ' "$tmp/intro.6" || fail "the man page is not in section 6"
+warnings=$(groff -man -Tutf8 -ww -z "$tmp/intro.6" 2>&1)
+[ -z "$warnings" ] || fail "the man page: $warnings"
+groff -man -Tascii -P-cbou "$tmp/intro.6" 2>/dev/null | grep -q -- '--key-after-script' ||
+  fail "the man page lacks an option of render"
+
+# The completions load and complete a command, an option and an option's value.
+mkdir "$tmp/empty"  # no file names to complete
+complete_bash() {
+  (cd "$tmp/empty" && bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _intro; echo "${COMPREPLY[*]}"' \
+    _ "$root/usr/share/bash-completion/completions/intro" "$@")
+}
+[ "$(complete_bash intro rend)" = render ] || fail "bash completes 'rend' as '$(complete_bash intro rend)'"
+[ "$(complete_bash intro render --dur)" = --duration ] || fail "bash does not complete render --dur"
+[ "$(complete_bash intro --drawing '')" = "auto gpu cpu" ] || fail "bash does not offer --drawing's values"
+zsh -n "$root/usr/share/zsh/vendor-completions/_intro" || fail "the zsh completion does not parse"
+fish -n "$root/usr/share/fish/vendor_completions.d/intro.fish" || fail "the fish completion does not parse"
+fish -c "source $root/usr/share/fish/vendor_completions.d/intro.fish; complete -C 'intro render --dur'" |
+  grep -q -- '^--duration' || fail "fish does not complete render --dur"
+
+# The desktop entry and the MIME type.
+desktop-file-validate "$root/usr/share/applications/intro.desktop" || fail "the desktop entry"
+grep -q '^MimeType=application/x-intro-show;' "$root/usr/share/applications/intro.desktop" ||
+  fail "the desktop entry does not open show files"
+mkdir -p "$tmp/mime/packages"
+cp "$root/usr/share/mime/packages/intro.xml" "$tmp/mime/packages/"
+update-mime-database "$tmp/mime" >"$tmp/mime.log" 2>&1 || fail "the MIME type does not load"
+grep -q 'application/x-intro-show' "$tmp/mime/globs2" || fail "the MIME type has no glob"
+echo "package: ok"
