@@ -5,7 +5,7 @@
 #include "hw/scheduled_keys.h"
 #include "hw/start_screen.h"
 #include "media/refresh_checksums.h"
-#include "show/builtin_show.h"
+#include "builtin_show/builtin_show.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "palette/cycler.h"
 #include "payload/payload_builder.h"
 #include "scroller/glyphs.h"
-#include "show/builtin_show.h"
+#include "builtin_show/builtin_show.h"
 #include "tune/tune_player.h"
 
 namespace {

@@ -4,15 +4,14 @@
 
 #include <CLI/CLI.hpp>
 #include <chrono>
-#include <cinttypes>
 #include <cstdio>
 #include <iostream>
 
 #include "cli/commands.h"
 #include "cli/run_options.h"
 #include "driver/show_run.h"
+#include "headless/headless_host.h"
 #include "hw/scheduled_keys.h"
-#include "media/refresh_checksums.h"
 
 namespace intro::cli {
 
@@ -25,49 +24,6 @@ struct HeadlessOptions {
   bool bench = false;
 };
 HeadlessOptions gOptions;
-
-std::int64_t micros(hw::Nanos t) { return t / hw::kNanosPerMicro; }
-
-// Writes the documented JSON Lines trace; without a trace file it does nothing but hand over
-// keys and standard output.
-class HeadlessHost : public hw::Host {
- public:
-  HeadlessHost(hw::ScheduledKeys keys, std::FILE* trace) : keys_(std::move(keys)), trace_(trace) {}
-
-  bool wantsRefreshes() const override { return trace_ != nullptr; }
-  void refreshEnded(const hw::RefreshView& v) override {
-    const bool text = v.mode == hw::VideoMode::Text;
-    const media::RefreshSums sums = sums_.of(v);
-    std::fprintf(trace_,
-                 "{\"type\":\"refresh\",\"n\":%" PRId64 ",\"t_us\":%" PRId64
-                 ",\"mode\":\"%s\",\"blank\":%s,\"frame_crc32\":\"%08x\",\"dac_crc32\":\"%08x\"}\n",
-                 v.n, micros(v.end_ns), text ? "text" : "graphics", v.blank ? "true" : "false",
-                 sums.picture, sums.dac);
-  }
-  void speakerChanged(hw::Nanos t, bool on, std::uint16_t divisor) override {
-    if (trace_)
-      std::fprintf(trace_, "{\"type\":\"speaker\",\"t_us\":%" PRId64 ",\"on\":%s,\"divisor\":%u}\n",
-                   micros(t), on ? "true" : "false", divisor);
-  }
-  std::optional<hw::KeyArrival> takeKey(hw::Nanos t) override { return keys_.take(t); }
-  bool moreKeysPossible() const override { return keys_.more(); }
-  void keyEvent(hw::Nanos t, hw::KeyEvent e) override {
-    if (trace_)
-      std::fprintf(trace_, "{\"type\":\"key\",\"t_us\":%" PRId64 ",\"event\":\"%s\"}\n", micros(t),
-                   e == hw::KeyEvent::Arrived ? "arrived" : "read");
-  }
-  void standardOutput(std::uint8_t c) override { std::fputc(c, stdout); }
-  void programExited(hw::Nanos t, int code) override {
-    if (trace_)
-      std::fprintf(trace_, "{\"type\":\"exit\",\"t_us\":%" PRId64 ",\"code\":%d}\n", micros(t),
-                   code);
-  }
-
- private:
-  hw::ScheduledKeys keys_;
-  std::FILE* trace_;
-  media::RefreshChecksums sums_;
-};
 
 }  // namespace
 
@@ -110,7 +66,7 @@ int runHeadless(const ShowOptions& showOptions) {
   for (double s : showOptions.keyAt_s)
     keyTimes.push_back(static_cast<hw::Nanos>(s * static_cast<double>(hw::kNanosPerSecond)));
 
-  HeadlessHost host(hw::ScheduledKeys(std::move(keyTimes)), trace);
+  headless::HeadlessHost host(hw::ScheduledKeys(std::move(keyTimes)), trace);
   ShowRun run(show->image, host, show->startScreen);
   if (gOptions.maxRefreshes > 0) run.setTimeLimit(hw::refreshStart_ns(gOptions.maxRefreshes));
   const auto started = std::chrono::steady_clock::now();

@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "cli/option_values.h"
-#include "show/builtin_show.h"
+#include "builtin_show/builtin_show.h"
 #include "tools/show_source.h"
 
 namespace intro::cli {

@@ -9,7 +9,7 @@
 #include "cli/help_text.h"
 #include "cli/run_options.h"
 #include "payload/payload_file.h"
-#include "show/builtin_show.h"
+#include "builtin_show/builtin_show.h"
 #include "tools/show_builder.h"
 #include "tools/show_checker.h"
 #include "tools/show_extractor.h"

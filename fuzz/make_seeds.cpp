@@ -13,7 +13,7 @@
 #include "fuzz/fuzz_targets.h"
 #include "media/gif_encoder.h"
 #include "payload/payload_builder.h"
-#include "show/builtin_show.h"
+#include "builtin_show/builtin_show.h"
 #include "tools/show_extractor.h"
 
 namespace {

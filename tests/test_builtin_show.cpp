@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "show/builtin_show.h"
+#include "builtin_show/builtin_show.h"
 #include "tools/script_reading.h"
 #include "tools/show_checker.h"
 

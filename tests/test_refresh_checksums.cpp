@@ -7,7 +7,7 @@
 #include "hw/virtual_pc.h"
 #include "media/refresh_checksums.h"
 #include "recording_host.h"
-#include "show/builtin_show.h"
+#include "builtin_show/builtin_show.h"
 
 namespace intro {
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "payload/payload_builder.h"
-#include "show/builtin_show.h"
+#include "builtin_show/builtin_show.h"
 #include "tools/show_builder.h"
 #include "tools/show_extractor.h"
 

@@ -12,7 +12,7 @@
 #include "hw/start_screen.h"
 #include "live/bios_keystrokes.h"
 #include "payload/payload_file.h"
-#include "show/builtin_show.h"
+#include "builtin_show/builtin_show.h"
 #include "web/web_host.h"
 
 namespace {

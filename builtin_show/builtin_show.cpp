@@ -1,4 +1,4 @@
-#include "show/builtin_show.h"
+#include "builtin_show/builtin_show.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "show/show_picture.h"
+#include "builtin_show/show_picture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,39 @@
+// The headless run's host: keystrokes at given virtual times, the show's standard output to
+// ours, and, given a file, the JSON Lines trace of every refresh, speaker change, key and the
+// exit (the format is in the README, "Headless runs and traces").
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+#include "hw/host.h"
+#include "hw/scheduled_keys.h"
+#include "media/refresh_checksums.h"
+
+namespace intro::headless {
+
+class HeadlessHost : public hw::Host {
+ public:
+  // trace may be null: then the run writes no trace and asks for no pictures. The show's
+  // standard output goes to out.
+  HeadlessHost(hw::ScheduledKeys keys, std::FILE* trace, std::FILE* out = stdout)
+      : keys_(std::move(keys)), trace_(trace), out_(out) {}
+
+  bool wantsRefreshes() const override { return trace_ != nullptr; }
+  void refreshEnded(const hw::RefreshView& v) override;
+  void speakerChanged(hw::Nanos t_ns, bool on, std::uint16_t divisor) override;
+  std::optional<hw::KeyArrival> takeKey(hw::Nanos t_ns) override { return keys_.take(t_ns); }
+  bool moreKeysPossible() const override { return keys_.more(); }
+  void keyEvent(hw::Nanos t_ns, hw::KeyEvent e) override;
+  void standardOutput(std::uint8_t c) override { std::fputc(c, out_); }
+  void programExited(hw::Nanos t_ns, int code) override;
+
+ private:
+  hw::ScheduledKeys keys_;
+  std::FILE* trace_;
+  std::FILE* out_;
+  media::RefreshChecksums sums_;
+};
+
+}  // namespace intro::headless
