@@ -26,6 +26,8 @@ class NearestScaler {
   int srcHeight() const { return srcHeight_; }
   int dstWidth() const { return static_cast<int>(srcX_.size()); }
   int dstHeight() const { return static_cast<int>(srcY_.size()); }
+  // The source row that output row y shows.
+  int sourceRow(int y) const { return srcY_[static_cast<std::size_t>(y)]; }
 
   // The output pixels that show any pixel of a source rectangle (empty when none does, as when
   // only dropped columns or rows changed).

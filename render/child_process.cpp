@@ -57,6 +57,8 @@ std::string ChildProcess::start(const std::string& program, const std::vector<st
     return program + ": cannot be started (" + std::strerror(rc) + ")";
   }
   input_ = fds[1];
+  // A larger pipe (where the system allows it) takes a whole frame at a time.
+  (void)::fcntl(input_, F_SETPIPE_SZ, 1 << 20);
   return {};
 }
 

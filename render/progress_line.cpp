@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace intro::render {
@@ -19,8 +20,16 @@ void ProgressLine::update(hw::Nanos virtual_ns, std::int64_t refreshes) {
   lastDrawn_ = now;
   const double real_s = std::chrono::duration<double>(now - started_).count();
   const double virtual_s = static_cast<double>(virtual_ns) / 1e9;
-  std::fprintf(stderr, "\rintro: %.1f s of the show, %lld refreshes, %.0fx real time\033[K",
-               virtual_s, static_cast<long long>(refreshes), real_s > 0 ? virtual_s / real_s : 0.0);
+  const std::int64_t frames = frames_ >= 0 ? frames_ : refreshes;
+  const double speed = real_s > 0 ? virtual_s / real_s : 0.0;
+  char left[64] = "";
+  if (end_ns_ > 0 && speed > 0)
+    std::snprintf(left, sizeof left, ", %.0f s left",
+                  std::max(0.0, (static_cast<double>(end_ns_) / 1e9 - virtual_s) / speed));
+  std::fprintf(stderr,
+               "\rintro: %.1f s of the show, %lld frames, %.0f frames/s, %.0fx real time%s\033[K",
+               virtual_s, static_cast<long long>(frames),
+               real_s > 0 ? static_cast<double>(frames) / real_s : 0.0, speed, left);
   std::fflush(stderr);
   shown_ = true;
 }

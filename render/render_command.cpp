@@ -22,6 +22,7 @@ struct RenderCommandOptions {
   std::string size;
   int scale = 0;  // 0: not given
   bool rawAspect = false;
+  int fps = 0;
   std::uint64_t keyAfterScript = 0;
   double duration_s = 600;
   bool force = false;
@@ -57,6 +58,13 @@ int runRender(const RenderCommandOptions& o, bool keyAtGiven, bool keyAfterScrip
       reportError(error);
       return kExitBadInput;
     }
+  const bool video =
+      job.kind == OutputKind::Mp4 || job.kind == OutputKind::Mkv || job.kind == OutputKind::Webm;
+  if (o.fps > 0 && !video) {
+    reportError("--fps sets the frame rate of .mp4, .mkv and .webm video");
+    return kExitBadInput;
+  }
+  job.fps = o.fps;
   job.force = o.force;
   job.quiet = o.quiet;
   job.limit_ns = static_cast<hw::Nanos>(std::llround(o.duration_s * 1e9));
@@ -132,6 +140,13 @@ void addRenderCommand(CLI::App& app, int& exitCode) {
                 "Keep the mode's own dots (320x200 picture, 720x400 text screen) instead of the "
                 "monitor's 4:3 frame; an animation takes the size of its first refresh")
       ->excludes(size)
+      ->group(picture);
+  sub->add_option("--fps", o.fps,
+                  "Video: N frames a second, each showing the refresh on screen at its time (for "
+                  "sites and players that want a common rate such as 60 or 30); by default every "
+                  "refresh is one frame, at the display's 70.086 Hz")
+      ->check(wholeNumber(1, 240))
+      ->option_text("N")
       ->group(picture);
   sub->add_option("--key-after-script", o.keyAfterScript,
                   "The keystroke comes once the script has met its end marker N times (to "

@@ -28,6 +28,7 @@ struct RenderJob {
   bool force = false;
   bool quiet = false;
   FrameSizeChoice frame;
+  int fps = 0;  // video: output frames a second; 0: one frame per refresh
   std::vector<hw::Nanos> keyTimes;
   std::optional<std::uint64_t> keyAfterScriptEnds;
   hw::Nanos limit_ns = 0;

@@ -33,5 +33,16 @@ for ext in mp4 mkv; do
   frames=$(ffprobe -v error -select_streams v -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "v.$ext")
   [ "$frames" -ge 139 ] && [ "$frames" -le 141 ] || fail "$ext: $frames frames for 2 s at 70.086 Hz"
 done
+# --fps: a common rate, each frame the refresh on screen at its time; not for other kinds.
+"$INTRO" render -o f.mp4 --key-at 100 --duration 2 --scale 1 --fps 60
+[ $? = 3 ] || fail "--fps 60 render"
+rate=$(ffprobe -v error -select_streams v -show_entries stream=r_frame_rate -of csv=p=0 f.mp4)
+[ "$rate" = 60/1 ] || fail "--fps 60: rate $rate"
+frames=$(ffprobe -v error -select_streams v -count_frames -show_entries stream=nb_read_frames -of csv=p=0 f.mp4)
+[ "$frames" -ge 119 ] && [ "$frames" -le 121 ] || fail "--fps 60: $frames frames for 2 s"
+"$INTRO" render -o f.gif --duration 1 --fps 30 2>err
+[ $? = 2 ] || fail "--fps with a GIF: exit code"
+grep -q -- '--fps' err || fail "--fps with a GIF: $(cat err)"
+[ -e f.gif ] && fail "--fps with a GIF: a file was written"
 ls -A | grep -q '\.part-' && fail "temporary files left behind"
 echo "ok   render video"
