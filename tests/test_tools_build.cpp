@@ -12,6 +12,7 @@
 #include "tools/indexed_png.h"
 #include "tools/show_builder.h"
 #include "tools/show_extractor.h"
+#include "tools/show_info.h"
 
 namespace intro::tools {
 namespace {
@@ -116,6 +117,7 @@ TEST_F(Build, RefusesBadInputWithFileAndLine) {
   for (int i = 0; i < 2492; ++i) many += "C";
   write("many.mml", many);
   write("bad.mml", "A\nB\nO12\n");
+  write("badlater.mml", "A O\n\nC\n");
   struct Case {
     const char* description;
     const char* file;  // the error names this file
@@ -133,6 +135,7 @@ TEST_F(Build, RefusesBadInputWithFileAndLine) {
       {"script = badscript.txt\n", "badscript.txt", 2, "not printable"},
       {"tune = many.mml\n", "many.mml", 1, "2491"},
       {"tune = bad.mml\n", "bad.mml", 3, "octave 12"},
+      {"tune = badlater.mml\n", "badlater.mml", 1, "octave needs a number"},
       {"\n\nbandRow = 1\nbandrow = 2\n", "show.txt", 4, "unknown setting \"bandrow\""},
       {"colour = 3\n", "show.txt", 1, "unknown setting"},
       {"bandRow = 1\nbandRow = 2\n", "show.txt", 2, "set twice (first on line 1)"},
@@ -156,9 +159,80 @@ TEST_F(Build, RefusesBadInputWithFileAndLine) {
     EXPECT_EQ(e.line, c.line) << c.description << e.text();
     EXPECT_NE(e.message.find(c.says), std::string::npos) << c.description << e.text();
   }
-  // An RGB picture of exactly 256 colours is fine: its colours become the palette.
+  // An RGB picture is refused even with few colours: renumbering them would make the cycling
+  // slots and colour commands name other colours. The message says how to mend it.
   auto built = build("picture = enough.png\n");
+  ASSERT_TRUE(std::holds_alternative<BuildError>(built));
+  const std::string why = std::get<BuildError>(built).text();
+  EXPECT_NE(why.find("enough.png: the picture has no palette"), std::string::npos) << why;
+  EXPECT_NE(why.find("indexed PNG"), std::string::npos) << why;
+  EXPECT_EQ(why.find('\n'), std::string::npos);
+}
+
+TEST_F(Build, KeysLeftOutDoNothing) {
+  auto built = build("picture = picture.png\nslot 3 = first 16, last 31\n");
   ASSERT_TRUE(std::holds_alternative<PayloadImage>(built)) << std::get<BuildError>(built).text();
+  const auto& p = std::get<PayloadImage>(built);
+  for (int s = 0; s < 16; ++s) {
+    if (s == 3) continue;
+    EXPECT_EQ(p.u8(field::cycleMode, s), 2) << "slot " << s << " is off";
+  }
+  // A slot line that names only its colours cycles them up on every frame.
+  EXPECT_EQ(p.u8(field::cycleFirst, 3), 16);
+  EXPECT_EQ(p.u8(field::cycleLast, 3), 31);
+  EXPECT_EQ(p.u8(field::cycleMode, 3), 0);
+  EXPECT_EQ(p.i8(field::cycleDelay, 3), 0);
+  for (int i = 0; i < 8; ++i) EXPECT_GE(p.u16(field::maskColours, i), 256) << "nothing masked";
+  EXPECT_EQ(p.u16(field::bandLeft), 0);
+  EXPECT_EQ(p.u16(field::bandRight), 320);
+  EXPECT_EQ(p.u8(field::startEffect), 0);
+  EXPECT_EQ(p.u8(field::entranceEffect), 0);
+  EXPECT_EQ(p.u8(field::exitEffect), 0);
+  EXPECT_EQ(p.u8(field::musicOn), 0);
+  // A slot line without its colours is refused rather than guessed.
+  auto partial = build("slot 2 = delay 3\n");
+  ASSERT_TRUE(std::holds_alternative<BuildError>(partial));
+  EXPECT_NE(std::get<BuildError>(partial).message.find("first N, last N"), std::string::npos);
+}
+
+TEST_F(Build, ABankFontSheetIsItsFontAtItsHeight) {
+  IndexedImage sheet;
+  sheet.width = 128;
+  sheet.height = 8 * 16;
+  sheet.colours = 2;
+  sheet.palette[3] = sheet.palette[4] = sheet.palette[5] = 255;
+  sheet.pixels.assign(128 * 128, 1);
+  ASSERT_EQ(writeIndexedPng((dir_ / "font8.png").string(), sheet), "");
+  auto built = build("bankFont 2 = font8.png\n");
+  ASSERT_TRUE(std::holds_alternative<PayloadImage>(built)) << std::get<BuildError>(built).text();
+  const auto& p = std::get<PayloadImage>(built);
+  EXPECT_EQ(p.u16(field::fontSources, 5) & 0xFF, 0) << "font 5 takes bank font 2";
+  EXPECT_EQ(p.u16(field::fontHeights, 5), 8);
+  EXPECT_EQ(p.u16(field::fontSources, 3), 6) << "the other fonts stay as they were";
+  // What the description says itself holds.
+  auto own = build("bankFont 2 = font8.png\nfontHeights = 8, 14, 16, 16, 16, 16, 16, 16\n");
+  ASSERT_TRUE(std::holds_alternative<PayloadImage>(own)) << std::get<BuildError>(own).text();
+  EXPECT_EQ(std::get<PayloadImage>(own).u16(field::fontHeights, 5), 16);
+  EXPECT_EQ(std::get<PayloadImage>(own).u16(field::fontSources, 5) & 0xFF, 0);
+  // info counts the sheet's 256 glyphs at its own height.
+  const std::string info = showInfoText(std::get<PayloadImage>(built), "show");
+  EXPECT_NE(info.find("bank font 2: 256 glyphs drawn of 8 rows, font number 5"), std::string::npos)
+      << info;
+}
+
+TEST_F(Build, InfoListsMaskColoursInTheDescriptionsOrder) {
+  auto built = build("maskColours = 5, 300, 7, 300, 300, 300, 300, 9\n");
+  ASSERT_TRUE(std::holds_alternative<PayloadImage>(built)) << std::get<BuildError>(built).text();
+  const std::string info = showInfoText(std::get<PayloadImage>(built), "show");
+  EXPECT_NE(info.find("masked colours: 5 7 9\n"), std::string::npos) << info;
+}
+
+TEST_F(Build, AcceptsAByteOrderMark) {
+  auto built = build(
+      "\xEF\xBB\xBF"
+      "bandRow = 12\n");
+  ASSERT_TRUE(std::holds_alternative<PayloadImage>(built)) << std::get<BuildError>(built).text();
+  EXPECT_EQ(std::get<PayloadImage>(built).u16(field::bandRow), 12);
 }
 
 TEST_F(Build, BankFontSheetsReadBack) {

@@ -127,4 +127,21 @@ TEST(ScriptFile, EveryByteSurvivesTheTextForm) {
 }
 
 }  // namespace
+TEST(ScriptFile, LongLinesWrapBetweenWordsOnly) {
+  std::string text;
+  for (int i = 0; i < 40; ++i)
+    text += "word" + std::to_string(i) + " [Tc " + std::to_string(i) + "]";
+  text += "[END]";
+  const std::vector<std::uint8_t> script(text.begin(), text.end());
+  const std::string file = scriptToText(script);
+  for (std::size_t at = file.find('\n'); at + 1 < file.size(); at = file.find('\n', at + 1)) {
+    const char before = file[at - 1], after = file[at + 1];
+    EXPECT_TRUE(after == ' ' || before == ']')
+        << "a line ends inside a word or command: " << file.substr(at - 10, 20);
+  }
+  auto parsed = parseScriptText(file);
+  ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(parsed));
+  EXPECT_EQ(std::get<std::vector<std::uint8_t>>(parsed), script);
+}
+
 }  // namespace intro::tools

@@ -122,6 +122,7 @@ PngReadResult readPng(const std::string& path) {
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = data.data() + y * rowBytes;
   png_read_image(png, rows.data());
   IndexedImage& img = out.image;
+  img.paletted = paletted;
   img.width = static_cast<int>(width);
   img.height = static_cast<int>(height);
   img.pixels.resize(static_cast<std::size_t>(width) * height);

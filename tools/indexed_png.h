@@ -14,6 +14,7 @@ struct IndexedImage {
   std::vector<std::uint8_t> pixels;         // width * height palette indexes, row by row
   std::array<std::uint8_t, 768> palette{};  // 8-bit R, G, B of up to 256 colours
   int colours = 0;                          // palette entries in use (from the file)
+  bool paletted = true;                     // the file has a palette (not grey or RGB)
 };
 
 // Writes an 8-bit palette PNG with all 256 palette entries (or `colours` of them when fewer).

@@ -25,9 +25,12 @@ class MmlReader {
     while (true) {
       skipBlanks();
       if (atEnd()) return notes_;
+      // A fault is reported on the line of the command it is in, even when the command's number
+      // would be looked for on a later line.
+      const int commandLine = line_;
       const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text_[pos_++])));
       std::string problem;
-      if (!command(c, problem)) return TextError{line_, problem};
+      if (!command(c, problem)) return TextError{commandLine, problem};
     }
   }
 

@@ -70,13 +70,22 @@ std::string scriptToText(std::span<const std::uint8_t> script) {
   std::string out;
   std::size_t lineLength = 0;
   constexpr std::size_t kLongLine = 72;
+  bool inBrackets = false;
   for (std::size_t i = 0; i < used; ++i) {
+    // A long line is wrapped between words (in front of a space, which an editor keeps) or after
+    // a command, never inside a word or a command.
+    if (script[i] == '[') inBrackets = true;
+    if (lineLength >= kLongLine && script[i] == ' ' && !inBrackets) {
+      out += '\n';
+      lineLength = 0;
+    }
     const std::string piece = escapeScriptBytes(script.subspan(i, 1));
     out += piece;
     lineLength += piece.size();
     const bool endMarker = i >= 4 && script[i] == ']' && script[i - 1] == 'D' &&
                            script[i - 2] == 'N' && script[i - 3] == 'E' && script[i - 4] == '[';
-    if (endMarker || lineLength >= 2 * kLongLine || (lineLength >= kLongLine && script[i] == ']')) {
+    if (script[i] == ']') inBrackets = false;
+    if (endMarker || (lineLength >= kLongLine && script[i] == ']')) {
       out += '\n';
       lineLength = 0;
     }

@@ -32,8 +32,8 @@ std::variant<std::vector<std::uint8_t>, TextError> parseScriptText(
 std::string_view withoutByteOrderMark(std::string_view text);
 
 // The script's bytes as such a file, trailing zero bytes left out (the builder fills the rest of
-// the 7,000 bytes with zeros); lines end after an end marker and after a command once a line is
-// long.
+// the 7,000 bytes with zeros); lines end after an end marker, and a long line is wrapped in front
+// of a space or after a command, never inside a word.
 std::string scriptToText(std::span<const std::uint8_t> script);
 
 }  // namespace intro::tools

@@ -94,7 +94,7 @@ class Builder {
 
   std::optional<BuildError> run(std::string_view text) {
     text = withoutByteOrderMark(text);
-    image_ = makeShippedPayload();
+    image_ = makeNeutralPayload();
     struct Deferred {
       std::string key, value;
       int line;
@@ -140,6 +140,7 @@ class Builder {
           e->message += " (named on line " + std::to_string(d.line) + " of " + name_ + ")";
         return e;
       }
+    useBankFonts();
     for (const Deferred& d : bytes)
       if (auto e = byteLine(d.key, d.value, d.line)) return e;
     return std::nullopt;
@@ -179,10 +180,31 @@ class Builder {
     return std::nullopt;
   }
 
+  // A bank font given as a sheet is the font of its number (bank font k is font k + 3), at the
+  // sheet's glyph height, unless the description sets fontSources or fontHeights itself.
+  void useBankFonts() {
+    for (int k = 0; k < kBankFonts; ++k) {
+      const int h = sources_.bankFontHeights[static_cast<std::size_t>(k)];
+      if (h == 0) continue;
+      const auto n = static_cast<std::size_t>(k + 3);
+      if (!sources_.keyLines.count("fontSources")) image_.setU16(field::fontSources, 0, n);
+      if (!sources_.keyLines.count("fontHeights"))
+        image_.setU16(field::fontHeights, static_cast<std::uint16_t>(h), n);
+    }
+  }
+
+  // A slot line names its colours; the mode is up and the delay and counter 0 unless it says.
   std::optional<BuildError> slot(const std::string& key, const std::string& value, int line) {
     const auto number = parseInteger(trim(key.substr(4)));
     if (!number || *number < 0 || *number > 15) return error(line, "slots are numbered 0 to 15");
     const int s = static_cast<int>(*number);
+    image_.setU8(field::cycleMode, 0, s);
+    image_.setU8(field::cycleDelay, 0, s);
+    image_.setU8(field::cycleCounter, 0, s);
+    if (value.find("first") == std::string::npos || value.find("last") == std::string::npos)
+      return error(line, "slot " + std::to_string(s) +
+                             " needs its colours: first N, last N (then delay N, mode "
+                             "up|down|off|N, counter N if they are not 0, up, 0)");
     for (const std::string& item : split(value, ',')) {
       const std::size_t space = item.find(' ');
       const std::string what = item.substr(0, space);
@@ -327,12 +349,26 @@ class Builder {
 
 }  // namespace
 
+PayloadImage makeNeutralPayload() {
+  PayloadImage image = makeShippedPayload();
+  setEffects(image, 0, 0, 0);
+  for (int s = 0; s < 16; ++s) setCycleSlot(image, s, 0, 0, 0, 2);
+  image.setU16(field::bandRight, kScreenWidth);
+  return image;
+}
+
 std::variant<PayloadImage, BuildError> withPicture(PayloadImage image,
                                                    const std::filesystem::path& png,
                                                    int* paletteColours) {
   auto read = readPng(png.string());
   if (!read.error.empty()) return BuildError{png.string(), 0, read.error};
   const IndexedImage& img = read.image;
+  if (!img.paletted)
+    return BuildError{png.string(), 0,
+                      "the picture has no palette (it is RGB or greyscale); the cycling slots and "
+                      "colour commands name palette indexes, so save it as an indexed PNG of up to "
+                      "256 colours (GIMP: Image > Mode > Indexed; ImageMagick: -colors 256 "
+                      "PNG8:picture.png)"};
   if (paletteColours) *paletteColours = img.colours;
   if (img.width != kScreenWidth || img.height != kScreenHeight)
     return BuildError{png.string(), 0,

@@ -47,6 +47,11 @@ std::variant<PayloadImage, BuildError> buildShow(std::string_view text,
 std::variant<PayloadImage, BuildError> buildShowFile(const std::filesystem::path& description,
                                                      BuildSources* sources = nullptr);
 
+// What a description starts from before its lines: the shipped tables with nothing switched on,
+// so that a key left out does nothing: no start effect, the picture shown and taken away at once,
+// every cycling slot off, no mask colour, the band drawn over the whole width, the tune off.
+PayloadImage makeNeutralPayload();
+
 // The picture of a PNG: 320 x 200, at most 256 colours, 8-bit components taken to 6 bits.
 // `paletteColours` receives the number of palette entries the file has.
 std::variant<PayloadImage, BuildError> withPicture(PayloadImage image,

@@ -11,8 +11,9 @@
 //   bytes WorkBuffer+16 = 01 02  bytes of a field, or of FontBank, picturePalette or
 //                                picturePixels, from a byte offset: for what the rest cannot say
 //
-// Files are named relative to the description. Everything not given keeps the value of a shipped
-// payload; the settings are applied in this order: fields and slots, files, bytes.
+// Files are named relative to the description. Everything not given keeps its neutral value
+// (makeNeutralPayload: nothing switched on), and a bank font sheet is the font of its number at
+// the sheet's height; the settings are applied in this order: fields and slots, files, bytes.
 #pragma once
 
 #include <cstddef>

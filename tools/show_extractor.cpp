@@ -195,7 +195,7 @@ ExtractResult extractShow(const PayloadImage& image, const std::filesystem::path
       others += std::string(f.name) + " = " + fieldValues(image, f) + "\n";
   }
   if (!others.empty()) {
-    text += "\n# Other fields that differ from a shipped payload\n" + others;
+    text += "\n# Other fields that differ from what a description starts from\n" + others;
     built = build(text);
     if (auto* e = std::get_if<BuildError>(&built)) return fail("extract: " + e->text());
   }

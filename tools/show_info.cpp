@@ -44,7 +44,8 @@ std::string fontWords(const PayloadImage& image, int n) {
 std::string slotMode(std::uint8_t m) { return m == 1 ? "down" : m == 2 ? "off" : "up"; }
 
 struct BankFont {
-  int glyphsDrawn = 0;      // glyphs with at least one set bit, at 16 rows a glyph
+  int glyphsDrawn = 0;      // glyphs with at least one set bit
+  int glyphRows = 16;       // rows a glyph: the height of the font number that uses it
   std::vector<int> usedBy;  // font numbers whose glyphs come from it
 };
 
@@ -52,12 +53,18 @@ std::vector<BankFont> bankFonts(const PayloadImage& image) {
   std::vector<BankFont> out(kBankFonts);
   const auto bank = image.fontBank();
   for (int k = 0; k < kBankFonts; ++k) {
+    const auto n = static_cast<std::size_t>(k + 3);
+    if ((image.u16(field::fontSources, n) & 0xFF) == 0) {
+      out[k].usedBy.push_back(k + 3);
+      const int h = image.u16(field::fontHeights, n);
+      if (h >= 1 && h <= 16) out[k].glyphRows = h;
+    }
+    const int h = out[k].glyphRows;
     for (int g = 0; g < 256; ++g) {
       bool any = false;
-      for (int r = 0; r < 16; ++r) any |= bank[k * kBankFontSize + g * 16 + r] != 0;
+      for (int r = 0; r < h; ++r) any |= bank[k * kBankFontSize + g * h + r] != 0;
       out[k].glyphsDrawn += any;
     }
-    if ((image.u16(field::fontSources, k + 3) & 0xFF) == 0) out[k].usedBy.push_back(k + 3);
   }
   return out;
 }
@@ -154,7 +161,7 @@ std::string showInfoText(const PayloadImage& image, const std::string& name) {
     << bounceWords(image.u8(field::bounceMode)) << " (bounce mode "
     << int(image.u8(field::bounceMode)) << ")\n  masked colours:";
   bool anyMask = false;
-  for (int i = 7; i >= 0; --i)
+  for (int i = 0; i < 8; ++i)  // in the order show.txt's maskColours gives them
     if (image.u16(field::maskColours, i) < 256)
       o << " " << image.u16(field::maskColours, i), anyMask = true;
   o << (anyMask ? "" : " none") << "\n";
@@ -170,7 +177,9 @@ std::string showInfoText(const PayloadImage& image, const std::string& name) {
   const auto fonts = bankFonts(image);
   for (int k = 0; k < kBankFonts; ++k) {
     o << "  bank font " << k << ": "
-      << (fonts[k].glyphsDrawn ? std::to_string(fonts[k].glyphsDrawn) + " glyphs drawn" : "empty");
+      << (fonts[k].glyphsDrawn ? std::to_string(fonts[k].glyphsDrawn) + " glyphs drawn of " +
+                                     std::to_string(fonts[k].glyphRows) + " rows"
+                               : "empty");
     o << (fonts[k].usedBy.empty() ? ", used by no font number"
                                   : ", font number " + std::to_string(fonts[k].usedBy[0]))
       << "\n";
