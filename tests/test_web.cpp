@@ -1,7 +1,11 @@
-// The web page's pacing of the virtual clock against the page's clock.
+// The web page's pacing of the virtual clock against the page's clock, and its choice of the
+// refreshes worth drawing.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "web/pacer.h"
+#include "web/shown_picture.h"
 
 namespace intro::web {
 namespace {
@@ -16,7 +20,8 @@ TEST(WebPacer, SleepsUntilTheVirtualTimeIsDue) {
   };
   // Anchored at virtual 0 = real 1000 ms, last yield at 1000 ms.
   const Case cases[] = {
-      {14 * kMs, 1000.0, 14.0},          // ahead: sleep the difference
+      {28 * kMs, 1000.0, 28.0},          // two refreshes ahead: sleep the difference
+      {14 * kMs, 1000.0, -1.0},          // one refresh ahead: run the next one first
       {14 * kMs, 1013.5, -1.0},          // less than a millisecond ahead: go on
       {14 * kMs, 1040.0, -1.0},          // a little behind, yielded recently: catch up
       {14 * kMs, 1060.0, 0.0},           // behind and busy for 60 ms: yield once
@@ -37,7 +42,7 @@ TEST(WebPacer, FarBehindGoesOnFromNowInsteadOfRacing) {
   // A hidden tab woke up a second late: the show is not run at full speed to catch up.
   EXPECT_EQ(pacer.sleepFor_ms(10 * kMs, 1000.0), -1.0);
   EXPECT_DOUBLE_EQ(pacer.dueAt_ms(10 * kMs), 1000.0);
-  EXPECT_DOUBLE_EQ(pacer.sleepFor_ms(24 * kMs, 1000.0), 14.0);
+  EXPECT_DOUBLE_EQ(pacer.sleepFor_ms(34 * kMs, 1000.0), 24.0);
   // Within the allowed lag it keeps its schedule and catches up.
   Pacer steady;
   steady.anchor(0, 0.0);
@@ -52,6 +57,42 @@ TEST(WebPacer, AYieldResetsTheBusyTime) {
   EXPECT_EQ(pacer.sleepFor_ms(0, 100.0), 0.0);
   pacer.yielded(100.0);
   EXPECT_EQ(pacer.sleepFor_ms(0, 120.0), -1.0);
+}
+
+TEST(WebShownPicture, OnlyARefreshThatLooksDifferentIsDrawn) {
+  std::vector<std::uint8_t> frame(64000, 7), text(4000, 0x20), font(8192, 0), dac(768, 0);
+  const auto graphics = [&](bool blank = false) {
+    hw::RefreshView v;
+    v.mode = hw::VideoMode::Graphics;
+    v.blank = blank;
+    v.frameBuffer = frame;
+    v.dac = dac;
+    return v;
+  };
+  const auto textMode = [&] {
+    hw::RefreshView v;
+    v.mode = hw::VideoMode::Text;
+    v.textScreen = text;
+    v.fontPlane = font;
+    v.dac = dac;
+    return v;
+  };
+  ShownPicture shown;
+  EXPECT_TRUE(shown.update(textMode())) << "the first refresh";
+  EXPECT_FALSE(shown.update(textMode())) << "the same text screen";
+  font[100] = 0xFF;  // a start effect moves the glyph shapes
+  EXPECT_TRUE(shown.update(textMode())) << "a glyph changed";
+  EXPECT_TRUE(shown.update(graphics())) << "the mode changed";
+  EXPECT_FALSE(shown.update(graphics()));
+  dac[5] = 63;  // a palette cycle
+  EXPECT_TRUE(shown.update(graphics())) << "a colour changed";
+  frame[63999] = 1;  // the band moved
+  EXPECT_TRUE(shown.update(graphics())) << "a pixel changed";
+  EXPECT_TRUE(shown.update(graphics(true))) << "the screen went off";
+  frame[0] = 2;
+  dac[0] = 1;
+  EXPECT_FALSE(shown.update(graphics(true))) << "a blanked screen stays black";
+  EXPECT_TRUE(shown.update(graphics())) << "the screen came back";
 }
 
 }  // namespace

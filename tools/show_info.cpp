@@ -1,7 +1,8 @@
 #include "tools/show_info.h"
 
+#include <concepts>
 #include <cstdio>
-#include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "payload/payload_builder.h"
@@ -12,6 +13,28 @@
 namespace intro::tools {
 
 namespace {
+
+// The little of std::ostringstream that info needs: the iostreams would more than double the
+// size of the web page's WebAssembly, which describes shows with this same code.
+class TextOut {
+ public:
+  TextOut& operator<<(std::string_view s) {
+    text_ += s;
+    return *this;
+  }
+  TextOut& operator<<(char c) {
+    text_ += c;
+    return *this;
+  }
+  TextOut& operator<<(std::integral auto v) {
+    text_ += std::to_string(v);
+    return *this;
+  }
+  std::string str() const { return text_; }
+
+ private:
+  std::string text_;
+};
 
 struct Effect {
   const char* key;
@@ -144,7 +167,7 @@ std::string fixed1(double v) {
 }  // namespace
 
 std::string showInfoText(const PayloadImage& image, const std::string& name) {
-  std::ostringstream o;
+  TextOut o;
   o << name << "\n\nEffects\n";
   for (const Effect& e : kEffects)
     o << "  " << e.key << " " << int(image.u8(e.field)) << ": " << effectName(image, e) << "\n";
@@ -198,7 +221,7 @@ std::string showInfoText(const PayloadImage& image, const std::string& name) {
 }
 
 std::string showInfoJson(const PayloadImage& image, const std::string& name) {
-  std::ostringstream o;
+  TextOut o;
   o << "{\"show\":" << jsonString(name) << ",\"effects\":{";
   bool first = true;
   for (const Effect& e : kEffects) {

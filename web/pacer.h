@@ -13,6 +13,11 @@ class Pacer {
   static constexpr double kMaxLag_ms = 250.0;
   // Even when it is behind, the show gives the page the processor back this often.
   static constexpr double kMaxBusy_ms = 50.0;
+  // Less far ahead than this, the show goes on instead of sleeping: it then runs two refreshes
+  // (14.3 ms each) for every wake-up, the page draws only the second, and the browser wakes and
+  // draws half as often. The picture is then at most this much early; the sound plays later than
+  // that anyway (the worklet keeps about 60 ms queued).
+  static constexpr double kMinSleep_ms = 16.0;
 
   // Virtual time t_ns happens at real time now_ms.
   void anchor(hw::Nanos t_ns, double now_ms) {
@@ -21,8 +26,9 @@ class Pacer {
     lastYield_ms_ = now_ms;
   }
 
-  // How long to sleep when the show reaches t_ns and the page's clock reads now_ms: a positive
-  // time, 0 for "yield once and go on", or a negative value for "go on without yielding".
+  // How long to sleep when the show reaches t_ns and the page's clock reads now_ms: a time of at
+  // least kMinSleep_ms, 0 for "yield once and go on", or a negative value for "go on without
+  // yielding".
   double sleepFor_ms(hw::Nanos t_ns, double now_ms) {
     if (now_ms - dueAt_ms(t_ns) > kMaxLag_ms) {
       const double lastYield_ms = lastYield_ms_;
@@ -30,7 +36,7 @@ class Pacer {
       lastYield_ms_ = lastYield_ms;
     }
     const double ahead_ms = dueAt_ms(t_ns) - now_ms;
-    if (ahead_ms >= 1.0) return ahead_ms;
+    if (ahead_ms >= kMinSleep_ms) return ahead_ms;
     if (now_ms - lastYield_ms_ >= kMaxBusy_ms) return 0.0;
     return -1.0;
   }

@@ -2,10 +2,12 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+#include <array>
+
 // The page's side (intro_page.js installs these on the module before the show starts).
-EM_JS(void, intro_present_frame, (const std::uint8_t* rgba, int width, int height), {
-  Module.introPage.presentFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
-});
+EM_JS(void, intro_present_frame, (const std::uint32_t* rgba, int width, int height),
+      { Module.introPage.presentFrame(HEAPU8.buffer, rgba, width, height); });
 EM_JS(void, intro_play_samples, (const float* samples, int count),
       { Module.introPage.playSamples(HEAPF32.subarray(samples >> 2, (samples >> 2) + count)); });
 EM_JS(void, intro_held_refresh, (double n), { Module.introPage.heldRefresh(n); });
@@ -22,16 +24,19 @@ constexpr int kHoldPoll_ms = 16;
 WebHost::WebHost() { pacer_.anchor(0, emscripten_get_now()); }
 
 void WebHost::refreshEnded(const hw::RefreshView& view) {
-  media::refreshToRgb(view, rgb_);
-  const std::size_t pixels = static_cast<std::size_t>(rgb_.width) * rgb_.height;
-  rgba_.resize(pixels * 4);
-  for (std::size_t i = 0; i < pixels; ++i) {
-    rgba_[i * 4] = rgb_.rgb[i * 3];
-    rgba_[i * 4 + 1] = rgb_.rgb[i * 3 + 1];
-    rgba_[i * 4 + 2] = rgb_.rgb[i * 3 + 2];
-    rgba_[i * 4 + 3] = 255;
+  if (shown_.update(view)) {
+    // Canvas pixels are R, G, B, A bytes: one 32-bit word per DAC entry, little-endian.
+    media::refreshToIndexed(view, indexed_);
+    std::array<std::uint32_t, 256> rgba{};
+    for (std::size_t i = 0; i < rgba.size(); ++i) {
+      const std::uint8_t* c = indexed_.palette.data() + 3 * i;
+      rgba[i] = 0xFF000000u | std::uint32_t{c[2]} << 16 | std::uint32_t{c[1]} << 8 | c[0];
+    }
+    rgba_.resize(indexed_.pixels.size());
+    std::transform(indexed_.pixels.begin(), indexed_.pixels.end(), rgba_.begin(),
+                   [&](std::uint8_t index) { return rgba[index]; });
+    intro_present_frame(rgba_.data(), indexed_.width, indexed_.height);
   }
-  intro_present_frame(rgba_.data(), rgb_.width, rgb_.height);
 
   if (view.n == holdAt_) {
     held_.n = view.n;

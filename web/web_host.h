@@ -1,7 +1,8 @@
 // The web page's front end: the host that the virtual PC of one run talks to. It paces the
 // virtual clock against the page's clock (sleeping through Asyncify, so the browser keeps
-// running between refreshes), hands each refresh to the page's canvas, synthesises the speaker
-// for the page's audio worklet and feeds the page's key presses to the keyboard queue.
+// running between refreshes), hands each refresh that looks different to the page's canvas,
+// synthesises the speaker for the page's audio worklet and feeds the page's key presses to the
+// keyboard queue.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "media/refresh_image.h"
 #include "sound/speaker_synth.h"
 #include "web/pacer.h"
+#include "web/shown_picture.h"
 
 namespace intro::web {
 
@@ -58,8 +60,9 @@ class WebHost : public hw::Host {
   std::int64_t holdAt_ = -1;
   bool holding_ = false;
   HeldRefresh held_;
-  media::RgbImage rgb_;
-  std::vector<std::uint8_t> rgba_;
+  ShownPicture shown_;
+  media::IndexedImage indexed_;
+  std::vector<std::uint32_t> rgba_;  // the canvas's pixels
   sound::SpeakerSynth synth_{kAudioRate_hz};
   std::vector<float> samples_;
 };

@@ -1,16 +1,20 @@
-// The page around the show: the canvas, the sound, the keyboard, opening show files, full
-// screen and playing again. The show itself runs in intro.wasm (web_main.cpp).
+// The page around the show: the canvas, the sound and its volume, keys, clicks and taps, opening
+// show files (picker, drop, ?show= URL, a page that embeds this one), the "about this show"
+// panel, full screen and playing again. The show itself runs in intro.wasm (web_main.cpp).
 'use strict';
 
 (() => {
-  const screen = document.getElementById('screen');
-  const picture = document.getElementById('picture');
-  const overlay = document.getElementById('overlay');
-  const playButton = document.getElementById('play');
-  const fileInput = document.getElementById('file');
-  const builtinButton = document.getElementById('builtin');
-  const fullscreenButton = document.getElementById('fullscreen');
-  const message = document.getElementById('message');
+  const $ = (id) => document.getElementById(id);
+  const screen = $('screen');
+  const picture = $('picture');
+  const start = $('start');
+  const playButton = $('play');
+  const hint = $('hint');
+  const fileInput = $('file');
+  const muteButton = $('mute');
+  const volumeSlider = $('volume');
+  const message = $('message');
+  const about = $('about');
 
   // KeyboardEvent.code to the key's USB HID usage, the numbering the keystroke rule works in.
   const usageOfCode = (() => {
@@ -36,85 +40,121 @@
     for (const [code, usage] of named) map[code] = usage;
     return map;
   })();
+  const kSpace = {usage: 44, character: 32};  // what a click or tap on the picture presses
+
+  // Origins besides the page's own that the site allows shows from (intro_config.js).
+  const allowedOrigins = new Set();
+  for (const o of (window.introConfig && window.introConfig.showOrigins) || []) {
+    try { allowedOrigins.add(new URL(String(o)).origin); } catch { /* not an origin: ignored */ }
+  }
+  const originAllowed = (origin) => origin === location.origin || allowedOrigins.has(origin);
 
   let module = null;
   let state = 'loading';  // loading, ready, playing, ended
   let showName = 'built-in show';
   let pendingStart = null;  // a show to start as soon as the one playing has stopped
-  let audio = null;  // {context, node} once sound has started
 
-  // ---- the picture: each refresh into a canvas of its own size, then shown at 4:3, sharp ----
-  // The visible canvas holds the refresh enlarged by whole multiples with nearest neighbour; the
-  // browser scales that the rest of the way to the 4:3 rectangle, smoothly. Sharp pixels at any
-  // size, without the uneven columns of plain nearest neighbour, and one copy per frame.
-  const source = document.createElement('canvas');
-  const sourceContext = source.getContext('2d');
-  const pictureContext = picture.getContext('2d');
-  let rect = {width: 1, height: 1};  // the 4:3 rectangle in device pixels
-  let dirty = false;
+  // ---- settings the browser keeps for the next visit ----
+  const settings = {
+    get(key, fallback) {
+      try { return localStorage.getItem('intro.' + key) ?? fallback; } catch { return fallback; }
+    },
+    set(key, value) {
+      try { localStorage.setItem('intro.' + key, String(value)); } catch { /* not kept */ }
+    },
+  };
 
-  function layout() {
-    const w = screen.clientWidth, h = screen.clientHeight;
-    let pw = w, ph = Math.floor(w * 3 / 4);
-    if (ph > h) { ph = h; pw = Math.floor(h * 4 / 3); }
-    pw = Math.max(pw, 1); ph = Math.max(ph, 1);
-    const ratio = window.devicePixelRatio || 1;
-    picture.style.left = Math.floor((w - pw) / 2) + 'px';
-    picture.style.top = Math.floor((h - ph) / 2) + 'px';
-    picture.style.width = pw + 'px';
-    picture.style.height = ph + 'px';
-    rect = {width: Math.round(pw * ratio), height: Math.round(ph * ratio)};
-    dirty = true;
-  }
-
-  function draw() {
-    requestAnimationFrame(draw);
-    if (!dirty || source.width === 0) return;
-    dirty = false;
-    const kx = Math.max(1, Math.floor(rect.width / source.width));
-    const ky = Math.max(1, Math.floor(rect.height / source.height));
-    if (picture.width !== kx * source.width || picture.height !== ky * source.height) {
-      picture.width = kx * source.width;
-      picture.height = ky * source.height;
+  // ---- the picture: each refresh that looks different, at its own size ----
+  // The pixels are read straight from the WebAssembly memory, through an ImageData kept for as
+  // long as the memory and the picture's place in it stay the same.
+  const offscreen = picture.transferControlToOffscreen ? picture.transferControlToOffscreen() : picture;
+  const pictureContext = offscreen.getContext('2d', {alpha: false});
+  let frame = {buffer: null, at: 0, image: null};
+  function presentFrame(buffer, at, width, height) {
+    if (offscreen.width !== width || offscreen.height !== height) {
+      offscreen.width = width;
+      offscreen.height = height;
     }
-    pictureContext.imageSmoothingEnabled = false;
-    pictureContext.drawImage(source, 0, 0, picture.width, picture.height);
-  }
-
-  function presentFrame(rgba, width, height) {
-    if (source.width !== width || source.height !== height) {
-      source.width = width;
-      source.height = height;
+    const image = frame.image;
+    if (frame.buffer !== buffer || frame.at !== at || !image || image.width !== width ||
+        image.height !== height) {
+      frame = {buffer, at, image: new ImageData(
+          new Uint8ClampedArray(buffer, at, width * height * 4), width, height)};
     }
-    sourceContext.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
-    dirty = true;
+    pictureContext.putImageData(frame.image, 0, 0);
   }
 
-  // ---- sound: an AudioWorklet fed with the show's samples, started by a gesture ----
-  async function startAudio() {
-    if (audio || !window.AudioContext) return;
-    audio = {context: null, node: null};
+  // ---- sound: an AudioWorklet fed with the show's samples ----
+  // The context is made when the page starts; where the browser wants a gesture first, it waits
+  // suspended and the hint says so until a click, tap or key (anywhere on the page) wakes it.
+  // The default volume is the native player's (--volume 50).
+  const kDefaultVolume = 50;
+  let volume = Math.min(100, Math.max(0, Number(settings.get('volume', kDefaultVolume))));
+  if (!Number.isFinite(volume)) volume = kDefaultVolume;
+  let muted = settings.get('muted', '0') === '1';
+  let audio = null;  // {context, node (once its module has loaded)}
+  const sound = {samples: 0, peak: 0};  // what has gone to the speaker (for the browser test)
+
+  const soundRunning = () => !!(audio && audio.context.state === 'running');
+  const gain = () => (muted ? 0 : volume / 100);
+
+  function startAudio() {
+    if (!window.AudioContext || !window.AudioWorkletNode) return;
     try {
       const context = new AudioContext({sampleRate: module._web_audio_rate()});
-      audio.context = context;
-      context.resume();
-      await context.audioWorklet.addModule('speaker_worklet.js');
-      const node = new AudioWorkletNode(context, 'speaker-player', {outputChannelCount: [1]});
-      node.connect(context.destination);
-      audio.node = node;
+      audio = {context, node: null};
+      context.addEventListener('statechange', showHint);
+      context.audioWorklet.addModule('speaker_worklet.js').then(() => {
+        audio.node = new AudioWorkletNode(context, 'speaker-player', {outputChannelCount: [1]});
+        audio.node.connect(context.destination);
+        audio.node.port.postMessage({gain: gain()});
+      }).catch((e) => console.warn('intro: no sound:', e));
     } catch (e) {
+      audio = null;
       console.warn('intro: no sound:', e);
     }
   }
 
-  const sound = {samples: 0, peak: 0};  // what has gone to the speaker (for the browser test)
+  // A gesture: lets the sound start where the browser waited for one.
+  function wakeSound() {
+    if (audio && audio.context.state === 'suspended') audio.context.resume().catch(() => {});
+  }
+
+  // The hint stands over the picture while a show plays without sound for want of a gesture.
+  // It changes only when the context's state does, after the gesture's handlers have run, so a
+  // handler sees whether its gesture is the one that answers the hint.
+  const hintShowing = () => !hint.hidden;
+  function showHint() {
+    hint.hidden = !(state === 'playing' && audio && audio.context.state === 'suspended');
+  }
+
   function playSamples(samples) {
-    if (audio && audio.node && audio.context.state === 'running') {
+    if (soundRunning() && audio.node) {
       audio.node.port.postMessage(samples.slice());
       sound.samples += samples.length;
       for (const v of samples) sound.peak = Math.max(sound.peak, Math.abs(v));
     }
   }
+
+  function applyVolume() {
+    volumeSlider.value = String(volume);
+    muteButton.textContent = muted ? 'Unmute' : 'Mute';
+    muteButton.setAttribute('aria-pressed', muted ? 'true' : 'false');
+    if (audio && audio.node) audio.node.port.postMessage({gain: gain()});
+  }
+  muteButton.addEventListener('click', () => {
+    muted = !muted;
+    settings.set('muted', muted ? 1 : 0);
+    applyVolume();
+  });
+  volumeSlider.addEventListener('input', () => {
+    volume = Number(volumeSlider.value);
+    if (muted && volume > 0) muted = false;  // moving the slider is asking for sound
+    settings.set('volume', volume);
+    settings.set('muted', muted ? 1 : 0);
+    applyVolume();
+  });
+  applyVolume();
 
   // ---- the self-check hold (used by the browser test) ----
   let held = null;
@@ -131,29 +171,37 @@
     message.classList.toggle('error', !!isError);
   }
 
-  function showOverlay(label) {
+  function setShowName(name) {
+    showName = name;
+    document.title = name + ' – intro';
+  }
+
+  function showStart(label) {
     playButton.textContent = label;
     playButton.disabled = false;
-    overlay.hidden = false;
+    start.hidden = false;
   }
 
   async function play() {
-    if (state === 'playing') return;
+    if (state === 'playing' || !module) return;
     state = 'playing';
-    overlay.hidden = true;
-    screen.focus();
-    setMessage('Playing ' + showName + '. Any key ends the show.');
+    start.hidden = true;
+    showHint();
+    screen.focus({preventScroll: true});
+    setMessage('Playing ' + showName + '. Any key, click or tap ends the show.');
     if (audio && audio.node) audio.node.port.postMessage('flush');
     const code = await module.ccall('web_play', 'number', [], [], {async: true});
     state = 'ended';
+    showHint();
     if (pendingStart) {
-      const start = pendingStart;
+      const next = pendingStart;
       pendingStart = null;
-      start();
+      next();
       return;
     }
-    setMessage(code < 0 ? 'The show was stopped.' : 'The show has ended.');
-    showOverlay('Play again');
+    setMessage((code < 0 ? 'The show was stopped.' : 'The show has ended.') +
+               ' Any key, click or tap plays it again.');
+    showStart('Play again');
   }
 
   // Starts the chosen show now, or as soon as the one playing has stopped.
@@ -166,29 +214,49 @@
     }
   }
 
-  // Makes these file bytes the show; a file that is not a show gives the command line's message
-  // and changes nothing.
-  function chooseShowBytes(bytes, name) {
+  const tooLarge = (name) => name + ': is far too large to be a show';
+
+  // Makes the file's bytes (one buffer, or the pieces of a download) the show; a file that is not
+  // a show gives the command line's message and changes nothing.
+  function chooseShowBytes(pieces, name) {
     // Direct calls, not ccall: while a show sleeps, ccall would hand back a promise.
-    const data = new Uint8Array(bytes);
-    const ptr = module._malloc(Math.max(1, data.length));
-    module.HEAPU8.set(data, ptr);
+    const size = pieces.reduce((n, p) => n + p.byteLength, 0);
+    if (size > module._web_max_show_file_size()) {
+      setMessage(tooLarge(name), true);
+      return false;
+    }
     const nameSize = module.lengthBytesUTF8(name) + 1;
+    const ptr = module._malloc(Math.max(1, size));
     const namePtr = module._malloc(nameSize);
+    if (!ptr || !namePtr) {
+      module._free(ptr);
+      module._free(namePtr);
+      setMessage(name + ': there is not enough memory to open it', true);
+      return false;
+    }
+    let at = ptr;
+    for (const p of pieces) {
+      module.HEAPU8.set(new Uint8Array(p.buffer || p, p.byteOffset || 0, p.byteLength), at);
+      at += p.byteLength;
+    }
     module.stringToUTF8(name, namePtr, nameSize);
-    const failed = module._web_load_show(ptr, data.length, namePtr);
+    const failed = module._web_load_show(ptr, size, namePtr);
     module._free(namePtr);
     module._free(ptr);
     if (failed) {
       setMessage(module.UTF8ToString(module._web_last_error()), true);
       return false;
     }
-    showName = name;
+    setShowName(name);
     return true;
   }
 
   async function openFile(file) {
     if (!file || !module) return;
+    if (file.size > module._web_max_show_file_size()) {
+      setMessage(tooLarge(file.name), true);
+      return;
+    }
     let bytes;
     try {
       bytes = await file.arrayBuffer();
@@ -196,29 +264,82 @@
       setMessage(file.name + ': cannot be read', true);
       return;
     }
-    if (chooseShowBytes(bytes, file.name)) {
-      startAudio();
-      startChosenShow();
+    if (chooseShowBytes([bytes], file.name)) startChosenShow();
+  }
+
+  // The last part of a URL's path, decoded where it can be, as the show's name.
+  function nameInUrl(text) {
+    const last = String(text).split(/[?#]/)[0].split('/').pop() || 'show';
+    try { return decodeURIComponent(last) || 'show'; } catch { return last; }
+  }
+
+  // Reads a download, stopping as soon as it passes the largest show file.
+  async function download(url, name) {
+    const response = await fetch(url, {credentials: 'same-origin'});
+    if (!response.ok) throw new Error('HTTP ' + response.status);
+    if (!originAllowed(new URL(response.url).origin)) throw new Error('redirected to another site');
+    const limit = module._web_max_show_file_size();
+    if (Number(response.headers.get('Content-Length')) > limit) {
+      response.body?.cancel().catch(() => {});
+      return null;
+    }
+    if (!response.body) return [];
+    const pieces = [];
+    let size = 0;
+    const reader = response.body.getReader();
+    for (;;) {
+      const {done, value} = await reader.read();
+      if (done) return pieces;
+      size += value.byteLength;
+      if (size > limit) {
+        reader.cancel().catch(() => {});
+        return null;
+      }
+      pieces.push(value);
     }
   }
 
-  async function openUrl(url, autoplay) {
-    const name = decodeURIComponent(url.split(/[?#]/)[0].split('/').pop() || 'show');
-    let bytes;
+  // A show named by the page's address: same-origin and relative URLs, or the origins the page's
+  // configuration lists.
+  async function openUrl(text, autoplay) {
+    const name = nameInUrl(text);
+    let url;
     try {
-      const response = await fetch(url);
-      if (!response.ok) throw new Error('HTTP ' + response.status);
-      bytes = await response.arrayBuffer();
+      url = new URL(text, location.href);
+    } catch {
+      setMessage(name + ': cannot be fetched (not a valid address)', true);
+      showStart('Play the built-in show');
+      return;
+    }
+    if (!/^https?:$/.test(url.protocol) || !originAllowed(url.origin)) {
+      setMessage(name + ': cannot be fetched (this page takes shows from its own site only; ' +
+                 'see intro_config.js)', true);
+      showStart('Play the built-in show');
+      return;
+    }
+    let pieces;
+    try {
+      pieces = await download(url, name);
     } catch (e) {
       setMessage(name + ': cannot be fetched (' + e.message + ')', true);
-      showOverlay('Play');
+      showStart('Play the built-in show');
       return;
     }
-    if (!chooseShowBytes(bytes, name)) {
-      showOverlay('Play');
+    if (!pieces) {
+      setMessage(tooLarge(name), true);
+      showStart('Play the built-in show');
       return;
     }
-    if (autoplay) play(); else showOverlay('Play');
+    if (!chooseShowBytes(pieces, name)) {
+      showStart('Play the built-in show');
+      return;
+    }
+    if (autoplay) {
+      play();
+    } else {
+      setMessage(name + ' is ready.');
+      showStart('Play ' + name);
+    }
   }
 
   function toggleFullScreen() {
@@ -226,83 +347,173 @@
     else if (screen.requestFullscreen) screen.requestFullscreen().catch(() => {});
   }
 
-  // The live player's rule: Shift, Ctrl, Alt, the lock keys, F11 and F12 alone end no show;
-  // F11 and Alt+Enter toggle full screen.
+  // ---- keys, clicks and taps ----
+  // A key aimed at one of the page's controls works that control; every other key is the
+  // show's, as in the live player: Shift, Ctrl, Alt, the lock keys, F11 and F12 alone end no
+  // show; F11 and Alt+Enter toggle full screen. The gesture that answers the sound hint only
+  // turns the sound on.
+  function keyForControl(e) {
+    const t = e.target;
+    if (!(t instanceof Element)) return false;
+    if (t.closest('dialog, input')) return true;
+    return t.closest('button, label') !== null && (e.key === 'Enter' || e.key === ' ');
+  }
+
   function onKeyDown(e) {
-    if (!module) return;
+    if (!module || e.repeat) return;
+    const answersHint = hintShowing();
+    wakeSound();
+    if (keyForControl(e)) return;
     const usage = usageOfCode[e.code] ?? -1;
     if (usage === 68 || (e.altKey && (usage === 40 || usage === 88))) {
       e.preventDefault();
       toggleFullScreen();
       return;
     }
-    if (state !== 'playing') return;
-    if (audio && audio.context) audio.context.resume();
+    if (answersHint) {
+      e.preventDefault();
+      return;
+    }
     const character = e.key.length === 1 ? e.key.toLowerCase().codePointAt(0) : 0;
-    const taken = module._web_key_down(usage < 0 ? 255 : usage, character, e.shiftKey ? 1 : 0,
-                                       e.ctrlKey ? 1 : 0, e.altKey ? 1 : 0);
-    if (taken) e.preventDefault();
+    const showKey = module._web_key_down(usage < 0 ? 255 : usage, character, e.shiftKey ? 1 : 0,
+                                         e.ctrlKey ? 1 : 0, e.altKey ? 1 : 0);
+    if (!showKey) return;
+    e.preventDefault();
+    if (state === 'ready' || state === 'ended') play();
   }
 
-  playButton.addEventListener('click', () => { startAudio(); play(); });
-  fileInput.addEventListener('change', () => { openFile(fileInput.files[0]); fileInput.value = ''; });
-  builtinButton.addEventListener('click', () => {
+  // A click or tap on the picture is a key press (Space); one on the start panel's controls
+  // works the control.
+  function onScreenPointer(e) {
+    if (!module || (e.pointerType === 'mouse' && e.button !== 0)) return;
+    if (e.target instanceof Element && e.target.closest('button, label, input, a')) return;
+    const answersHint = hintShowing();
+    wakeSound();
+    if (answersHint) return;
+    if (state === 'playing') {
+      module._web_key_down(kSpace.usage, kSpace.character, 0, 0, 0);
+    } else if (state === 'ready' || state === 'ended') {
+      play();
+    }
+  }
+
+  window.addEventListener('keydown', onKeyDown);
+  document.addEventListener('pointerdown', wakeSound, true);
+  screen.addEventListener('pointerdown', onScreenPointer);
+  playButton.addEventListener('click', () => play());
+  fileInput.addEventListener('change', () => {
+    openFile(fileInput.files[0]);
+    fileInput.value = '';
+  });
+  $('builtin').addEventListener('click', () => {
     if (!module) return;
     module._web_use_builtin_show();
-    showName = 'built-in show';
-    startAudio();
+    setShowName('built-in show');
     startChosenShow();
   });
-  fullscreenButton.addEventListener('click', toggleFullScreen);
-  screen.addEventListener('dragover', (e) => { e.preventDefault(); screen.classList.add('dragging'); });
+  $('fullscreen').addEventListener('click', toggleFullScreen);
+  $('about-button').addEventListener('click', showAbout);
+  screen.addEventListener('dragover', (e) => {
+    e.preventDefault();
+    screen.classList.add('dragging');
+  });
   screen.addEventListener('dragleave', () => screen.classList.remove('dragging'));
   screen.addEventListener('drop', (e) => {
     e.preventDefault();
     screen.classList.remove('dragging');
     openFile(e.dataTransfer.files[0]);
   });
-  window.addEventListener('keydown', onKeyDown);
-  window.addEventListener('resize', layout);
-  document.addEventListener('fullscreenchange', layout);
-  // The page that embeds this one in a frame may hand over a show:
-  // frame.contentWindow.postMessage({type: 'intro-show', bytes: arrayBuffer, name}, '*').
+
+  // A page that embeds this one in a frame may hand over a show, from the page's own origin or
+  // one that intro_config.js lists:
+  //   frame.contentWindow.postMessage({type: 'intro-show', bytes: arrayBuffer, name}, origin)
   window.addEventListener('message', (e) => {
     const d = e.data;
-    if (e.source !== window.parent || window.parent === window) return;
+    if (e.source !== window.parent || window.parent === window || !originAllowed(e.origin)) return;
     if (!module || !d || d.type !== 'intro-show' || !(d.bytes instanceof ArrayBuffer)) return;
-    if (chooseShowBytes(d.bytes, String(d.name || 'show'))) startChosenShow();
+    if (chooseShowBytes([d.bytes], String(d.name || 'show'))) startChosenShow();
   });
 
-  layout();
-  requestAnimationFrame(draw);
+  // ---- about this show: what `intro info --json` says, from the same code ----
+  function element(tag, text, className) {
+    const el = document.createElement(tag);
+    if (text !== undefined) el.textContent = text;
+    if (className) el.className = className;
+    return el;
+  }
+  function list(items) {
+    const ul = element('ul');
+    for (const item of items) ul.append(element('li', item));
+    return ul;
+  }
+  function showAbout() {
+    if (!module) return;
+    const info = JSON.parse(module.UTF8ToString(module._web_show_info_json()));
+    $('about-title').textContent = 'About ' + info.show;
+    const body = $('about-body');
+    body.replaceChildren();
+    const section = (title, ...content) => body.append(element('h3', title), ...content);
+    const e = info.effects;
+    section('Effects', list([
+      'At the start: ' + e.startEffect.name,
+      'Picture shown by: ' + e.entranceEffect.name,
+      'At the end: ' + e.exitEffect.name,
+    ]));
+    const slots = info.slots.filter((s) => s.direction !== 'off');
+    section('Palette cycling', slots.length === 0 ? element('p', 'No slot cycles.') : list(
+        slots.map((s) => `colours ${s.first} to ${s.last}, ${s.direction}, delay ${s.delay}`)));
+    section('Tune', element('p', `${info.tune.notes} notes, ${info.tune.seconds} seconds a pass`));
+    const text = info.script.items.filter((i) => i.kind === 'text').map((i) => i.text).join('');
+    const commands = info.script.items.filter((i) => i.kind === 'command').length;
+    section('Script', element('p', `${commands} commands; the text it scrolls:`),
+            element('div', text.trim() || '(none)', 'script'));
+    if (!about.open) about.showModal();
+  }
 
-  // What the browser test looks at and drives.
+  // ---- what the browser test looks at and drives ----
   window.introPage = {
     get state() { return state; },
     get message() { return message.textContent; },
     holdAtRefresh(n) { held = null; module._web_hold_at_refresh(n); },
     release() { module._web_release_hold(); },
     get held() { return held; },
-    get sound() { return {...sound, state: audio && audio.context ? audio.context.state : 'none'}; },
+    get sound() {
+      return {...sound, state: audio ? audio.context.state : 'none', gain: gain(),
+              hint: hintShowing()};
+    },
+    // The peaks of the samples the worklet played and of what it sent out, since the last call.
+    levels() {
+      if (!audio || !audio.node) return Promise.resolve(null);
+      return new Promise((resolve) => {
+        audio.node.port.onmessage = (m) => resolve(m.data);
+        audio.node.port.postMessage('levels');
+      });
+    },
     sourcePixels() {
-      return {width: source.width, height: source.height,
-              data: Array.from(sourceContext.getImageData(0, 0, source.width, source.height).data)};
+      return {width: offscreen.width, height: offscreen.height,
+              data: Array.from(pictureContext.getImageData(0, 0, offscreen.width, offscreen.height).data)};
     },
   };
 
   createIntroModule().then((m) => {
     module = m;
     module.introPage = {presentFrame, playSamples, heldRefresh};
+    startAudio();
     const params = new URLSearchParams(location.search);
     const autoplay = params.get('autoplay') === '1';
     if (params.has('hold')) module._web_hold_at_refresh(Number(params.get('hold')));
+    state = 'ready';
+    setShowName('built-in show');
     if (params.get('show')) {
+      setMessage('Fetching ' + nameInUrl(params.get('show')) + '…');
       openUrl(params.get('show'), autoplay);
     } else if (autoplay) {
       play();
     } else {
-      showOverlay('Play');
+      setMessage('The built-in show is ready. Open a show file to play it instead.');
+      showStart('Play the built-in show');
     }
-    state = state === 'loading' ? 'ready' : state;
+  }).catch((e) => {
+    setMessage('This browser cannot run the player (' + e.message + ')', true);
   });
 })();

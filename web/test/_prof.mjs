@@ -1,5 +1,5 @@
-import {serve, launchBrowser, openPage} from './harness.mjs';
-const {server, url} = await serve('/work/main/build-G/web/wasm/page');
+import {launchBrowser, openPage, pageDir, serve} from './harness.mjs';
+const {server, url} = await serve(pageDir());
 const b = await launchBrowser();
 const {page} = await openPage(b, url);
 const cdp = await page.context().newCDPSession(page);

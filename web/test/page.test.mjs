@@ -146,7 +146,7 @@ test('a file that is not a show gives the message, and the page plays on', async
 test('a show named in the URL that is not a show gives the message', async () => {
   const {page, errors} = await openPage(browser, `${url}?show=shows/not-a-show.bin`);
   await page.waitForFunction(() => document.getElementById('message').textContent.startsWith('not-a-show.bin: '));
-  assert.equal(await page.textContent('#play'), 'Play');
+  assert.equal(await page.textContent('#play'), 'Play the built-in show');
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -169,7 +169,7 @@ test('a show file opened from the picker plays as the command line plays it', as
       const h = window.introPage.held;
       return {n: h.n, mode: h.mode, display: Array.from(h.display), dac: Array.from(h.dac)};
     });
-    assert.equal(await page.textContent('#message'), 'Playing SHOW.EXE. Any key ends the show.');
+    assert.equal(await page.textContent('#message'), 'Playing SHOW.EXE. Any key, click or tap ends the show.');
     assert.equal(held.mode, offline[n].mode, `refresh ${n}`);
     assert.equal(crc32Hex(held.display), offline[n].frame_crc32, `refresh ${n}: display differs`);
     assert.equal(crc32Hex(held.dac), offline[n].dac_crc32, `refresh ${n}: DAC differs`);
