@@ -39,8 +39,9 @@ int main(int argc, char** argv) {
   png.pixels = drawn.pixels;
   for (std::size_t i = 0; i < drawn.palette.size(); ++i)
     png.palette[i] = intro::media::dacTo8Bit(drawn.palette[i]);
-  if (auto e = intro::tools::writeIndexedPng((work / "picture.png").string(), png); !e.empty()) {
-    std::cerr << "make_builtin_show: picture.png: " << e << "\n";
+  if (auto e = intro::tools::writeIndexedPng((work / "picture.png").string(), png, true);
+      !e.empty()) {
+    std::cerr << "make_builtin_show: " << e << "\n";
     return 1;
   }
   auto built = intro::tools::buildShowFile(work / "show.txt");

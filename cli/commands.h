@@ -13,6 +13,9 @@ struct ShowOptions;
 // `intro --headless [SHOW]`: runs the show on the virtual PC with no window (cli/headless_command).
 void addHeadlessOptions(CLI::App& app);
 bool headlessRequested();
+// --force: the player's output files (--trace, --screenshot-at) may replace existing ones.
+void addForceOption(CLI::App& app);
+bool outputsMayBeReplaced();
 int runHeadless(const ShowOptions& show);
 
 // `intro [SHOW]`: the live player in a window (live/).

@@ -8,9 +8,12 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/option_values.h"
 #include "cli/run_options.h"
 #include "driver/show_run.h"
 #include "headless/headless_host.h"
+#include "files/interrupts.h"
+#include "files/output_file.h"
 #include "hw/scheduled_keys.h"
 
 namespace intro::cli {
@@ -22,7 +25,11 @@ struct HeadlessOptions {
   std::string tracePath;
   std::int64_t maxRefreshes = 0;
   bool bench = false;
+  bool force = false;
 };
+// A limit of about 165 days of virtual time: far beyond any show, and small enough that no time
+// computed from it (in nanoseconds, 64 bits) can overflow.
+constexpr std::int64_t kMaxRefreshesLimit = 1'000'000'000;
 HeadlessOptions gOptions;
 
 }  // namespace
@@ -39,7 +46,7 @@ void addHeadlessOptions(CLI::App& app) {
       ->group(group);
   app.add_option("--max-refreshes", gOptions.maxRefreshes,
                  "Stop after this many refreshes of virtual time (exit code 3)")
-      ->check(CLI::PositiveNumber)
+      ->check(wholeNumber(1, kMaxRefreshesLimit))
       ->option_text("N")
       ->group(group);
   app.add_flag("--bench", gOptions.bench,
@@ -48,20 +55,26 @@ void addHeadlessOptions(CLI::App& app) {
       ->group(group);
 }
 
+void addForceOption(CLI::App& app) {
+  app.add_flag("--force", gOptions.force,
+               "Replace output files that exist (--trace, --screenshot-at); a symbolic link is "
+               "replaced itself, never written through");
+}
+
 bool headlessRequested() { return gOptions.headless; }
+bool outputsMayBeReplaced() { return gOptions.force; }
 
 int runHeadless(const ShowOptions& showOptions) {
   auto show = loadShow(showOptions);
   if (!show) return kExitBadInput;
 
-  std::FILE* trace = nullptr;
-  if (!gOptions.tracePath.empty()) {
-    trace = std::fopen(gOptions.tracePath.c_str(), "w");
-    if (!trace) {
-      reportError(gOptions.tracePath + ": cannot be written");
+  files::OutputFile traceFile;
+  if (!gOptions.tracePath.empty())
+    if (auto error = traceFile.open(gOptions.tracePath, gOptions.force); !error.empty()) {
+      reportError(error);
       return kExitBadInput;
     }
-  }
+  std::FILE* trace = traceFile.file();
   std::vector<hw::Nanos> keyTimes;
   for (double s : showOptions.keyAt_s)
     keyTimes.push_back(static_cast<hw::Nanos>(s * static_cast<double>(hw::kNanosPerSecond)));
@@ -82,10 +95,17 @@ int runHeadless(const ShowOptions& showOptions) {
         virtual_s, real.count(), virtual_s / real.count(),
         static_cast<double>(usage.ru_maxrss) / 1024.0);
   }
-  if (trace && std::fclose(trace) != 0) {
-    reportError(gOptions.tracePath + ": writing failed");
-    return kExitBadInput;
+  if (files::interrupted()) {
+    reportError(files::kInterruptedMessage);
+    return files::kExitInterrupted;
   }
+  // A run stopped by its limit ends its trace as every run does, with the exit record.
+  if (!result.completed) host.programExited(result.end_ns, kExitRunLimit);
+  if (trace)
+    if (auto error = traceFile.commit(); !error.empty()) {
+      reportError(error);
+      return files::interrupted() ? files::kExitInterrupted : kExitBadInput;
+    }
   if (!result.completed) {
     reportError("the show was stopped after " + std::to_string(gOptions.maxRefreshes) +
                 " refreshes (--max-refreshes) before it ended");

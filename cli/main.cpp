@@ -1,6 +1,10 @@
 // intro: plays presentation shows made for a DOS PC with a VGA card and a PC speaker.
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -9,6 +13,24 @@
 #include "cli/help_text.h"
 #include "cli/manual.h"
 #include "cli/run_options.h"
+
+namespace {
+
+// What was written to standard output must have arrived: a full disk or a closed pipe is one
+// line on standard error and exit code 2, not a silent success.
+int finishStandardOutput(int exitCode) {
+  using namespace intro::cli;
+  errno = 0;
+  std::cout.flush();
+  const bool failed = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  if (!failed) return exitCode;
+  const int error = errno;
+  reportError(std::string("standard output: writing failed") +
+              (error ? std::string(" (") + std::strerror(error) + ")" : std::string()));
+  return exitCode == kExitOk || exitCode == kExitFindings ? kExitBadInput : exitCode;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace intro::cli;
@@ -33,6 +55,7 @@ int main(int argc, char** argv) {
   ShowOptions show;
   addShowOptions(app, show);
   addHeadlessOptions(app);
+  addForceOption(app);
   addLiveOptions(app);
   int exitCode = kExitOk;
   addRenderCommand(app, exitCode);
@@ -44,24 +67,25 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   // Every mistake is named before any command runs.
   app.parse_complete_callback([&app, &args] { checkCommandLine(app, args); });
+  // Out of memory is unwound to here, so that every output file on the way is removed.
   try {
     app.parse(argc, argv);
-    if (!app.get_subcommands().empty()) return exitCode;
+    if (!app.get_subcommands().empty()) return finishStandardOutput(exitCode);
     if (!generated.empty()) {
       std::cout << generate(generated, app);
-      return kExitOk;
+      return finishStandardOutput(kExitOk);
     }
     if (version.version) {
       printVersion(version.verbose);
-      return kExitOk;
+      return finishStandardOutput(kExitOk);
     }
     if (version.verbose) throw CommandLineError("--verbose goes with --version");
     if (headlessRequested()) {
       refuseGroup(app, "Live player", "is for the window; a --headless run has none");
-      return runHeadless(show);
+      return finishStandardOutput(runHeadless(show));
     }
     refuseGroup(app, "Headless run", "works only with --headless");
-    return runLive(show);
+    return finishStandardOutput(runLive(show));
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
@@ -71,6 +95,9 @@ int main(int argc, char** argv) {
     return kExitBadInput;
   } catch (const CommandLineError& e) {
     reportError(e.what());
+    return kExitBadInput;
+  } catch (const std::bad_alloc&) {
+    reportError("out of memory");
     return kExitBadInput;
   }
 }

@@ -3,12 +3,12 @@
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <variant>
 
 #include "cli/option_values.h"
+#include "files/input_file.h"
+#include "files/printable.h"
 #include "builtin_show/builtin_show.h"
 #include "tools/show_source.h"
 
@@ -30,7 +30,9 @@ void addShowOptions(CLI::App& app, ShowOptions& options) {
       ->option_text("FILE");
 }
 
-void reportError(const std::string& what) { std::cerr << "intro: " << what << '\n'; }
+void reportError(const std::string& what) {
+  std::cerr << "intro: " << files::printable(what) << '\n';
+}
 
 std::optional<LoadedShow> loadShow(const ShowOptions& options) {
   LoadedShow show;
@@ -53,26 +55,22 @@ std::optional<LoadedShow> loadShow(const ShowOptions& options) {
     if (!options.showPath.empty()) command += " " + show.name;
     show.startScreen = hw::makeDosPromptScreen(command);
   } else {
-    std::error_code ec;
     const auto& path = options.textScreenPath;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-      reportError(path + ": " +
-                  (std::filesystem::exists(path, ec) ? "is not a regular file" : "no such file"));
+    auto read = files::readFile(path, show.startScreen.size());
+    const auto* error = std::get_if<files::ReadError>(&read);
+    if (error && !error->tooLarge) {
+      reportError(path + ": " + error->reason);
       return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof() && in.fail()) {
-      reportError(path + ": cannot be read");
-      return std::nullopt;
-    }
-    if (bytes.size() != show.startScreen.size()) {
+    const std::uint64_t size = error ? error->size : std::get<0>(read).size();
+    if (size != show.startScreen.size()) {
       reportError(path +
                   ": a text screen has exactly 4000 bytes (80 x 25 characters and "
                   "attributes); this file has " +
-                  std::to_string(bytes.size()));
+                  std::to_string(size));
       return std::nullopt;
     }
+    const auto& bytes = std::get<0>(read);
     std::copy(bytes.begin(), bytes.end(), show.startScreen.begin());
   }
   return show;

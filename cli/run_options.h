@@ -42,7 +42,8 @@ struct LoadedShow {
 // wrong on standard error and returns nothing.
 std::optional<LoadedShow> loadShow(const ShowOptions& options);
 
-// Prints "intro: <what>" on standard error.
+// Prints "intro: <what>" on standard error, as one line: control bytes that file names brought
+// into it are written as \xHH.
 void reportError(const std::string& what);
 
 }  // namespace intro::cli

@@ -1,6 +1,5 @@
 // `intro info|check|extract|build`: the show tools.
 #include <CLI/CLI.hpp>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -8,6 +7,9 @@
 #include "cli/commands.h"
 #include "cli/help_text.h"
 #include "cli/run_options.h"
+#include "files/interrupts.h"
+#include "files/output_file.h"
+#include "files/printable.h"
 #include "payload/payload_file.h"
 #include "builtin_show/builtin_show.h"
 #include "tools/show_builder.h"
@@ -26,7 +28,7 @@ struct ToolShow {
   std::string name;
 };
 
-void toolError(const std::string& what) { std::cerr << "intro: " << what << '\n'; }
+void toolError(const std::string& what) { reportError(what); }
 
 // The tools read shows themselves: they need no start screen, and they stay free of the players'
 // options.
@@ -40,7 +42,8 @@ std::optional<ToolShow> loadToolShow(const ShowOptions& options) {
     return std::nullopt;
   }
   auto& source = std::get<tools::ShowSource>(loaded);
-  return ToolShow{source.image, source.name};
+  // The name goes into what the tools print and write: one line, no control bytes.
+  return ToolShow{source.image, files::printable(source.name)};
 }
 
 struct ToolOptions {
@@ -52,6 +55,7 @@ struct ToolOptions {
   std::string description;
   std::string out;
   std::string program;
+  bool force = false;
 };
 
 void addShowArgument(CLI::App& command, ToolOptions& o) {
@@ -96,13 +100,13 @@ int runCheck(const ToolOptions& o) {
 int runExtract(const ToolOptions& o) {
   auto show = loadToolShow(o.show);
   if (!show) return kExitBadInput;
-  const auto result = tools::extractShow(show->image, o.dir, show->name);
+  const auto result = tools::extractShow(show->image, o.dir, show->name, o.force);
   if (!result.error.empty()) {
     toolError(result.error);
-    return kExitBadInput;
+    return files::interrupted() ? files::kExitInterrupted : kExitBadInput;
   }
   for (const auto& f : result.files)
-    std::cout << (std::filesystem::path(o.dir) / f).string() << "\n";
+    std::cout << files::printable((std::filesystem::path(o.dir) / f).string()) << "\n";
   return kExitOk;
 }
 
@@ -116,20 +120,12 @@ int runBuild(const ToolOptions& o) {
   }
   if (lint.hasErrors() || !lint.image) return kExitBadInput;
   const auto& image = *lint.image;
-  if (!o.program.empty()) {
-    if (auto e = tools::writeIntoProgram(o.program, image, o.out); !e.empty()) {
-      toolError(e);
-      return kExitBadInput;
-    }
-    return kExitOk;
-  }
-  std::ofstream out(o.out, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(image.bytes.data()),
-            static_cast<std::streamsize>(image.bytes.size()));
-  out.close();
-  if (!out) {
-    toolError(o.out + ": cannot be written");
-    return kExitBadInput;
+  const std::string error = o.program.empty()
+                                ? files::writeFile(o.out, image.bytes, o.force)
+                                : tools::writeIntoProgram(o.program, image, o.out, o.force);
+  if (!error.empty()) {
+    toolError(error);
+    return files::interrupted() ? files::kExitInterrupted : kExitBadInput;
   }
   return kExitOk;
 }
@@ -183,6 +179,9 @@ void addToolCommands(CLI::App& app, int& exitCode) {
                ->expected(1, 2)
                ->required(),
            "a folder");
+  extract->add_flag("--force", o.force,
+                    "Write into a folder that holds other files, replacing the files of the "
+                    "names extract writes (never through a symbolic link)");
   extract->callback([options, extract, &exitCode] {
     auto& args = options->extractArguments;
     std::error_code ec;
@@ -211,6 +210,7 @@ void addToolCommands(CLI::App& app, int& exitCode) {
                    "Write a program file instead: this program file with its last 128,464 bytes "
                    "replaced (the given file is not changed)")
       ->option_text("PROGRAM");
+  build->add_flag("--force", o.force, "Replace the output file if it exists");
   build->callback([options, &exitCode] { exitCode = runBuild(*options); });
 }
 

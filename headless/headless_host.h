@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "files/interrupts.h"
 #include "hw/host.h"
 #include "hw/scheduled_keys.h"
 #include "media/refresh_checksums.h"
@@ -21,6 +22,9 @@ class HeadlessHost : public hw::Host {
       : keys_(std::move(keys)), trace_(trace), out_(out) {}
 
   bool wantsRefreshes() const override { return trace_ != nullptr; }
+  // A run stops at Ctrl+C while its trace is being written (files/interrupts.h), so that the
+  // trace can be removed.
+  bool stopRequested() const override { return files::interrupted(); }
   void refreshEnded(const hw::RefreshView& v) override;
   void speakerChanged(hw::Nanos t_ns, bool on, std::uint16_t divisor) override;
   std::optional<hw::KeyArrival> takeKey(hw::Nanos t_ns) override { return keys_.take(t_ns); }

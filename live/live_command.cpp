@@ -16,6 +16,7 @@
 #include "cli/option_values.h"
 #include "cli/run_options.h"
 #include "driver/show_run.h"
+#include "files/output_file.h"
 #include "live/audio_output.h"
 #include "live/live_clock.h"
 #include "live/live_host.h"
@@ -133,6 +134,12 @@ void addLiveOptions(CLI::App& app) {
 int runLive(const ShowOptions& showOptions) {
   auto show = loadShow(showOptions);
   if (!show) return kExitBadInput;
+  // Screenshots that could not be written are refused before the window opens.
+  for (const auto& [seconds, path] : gLive.screenshotAt)
+    if (auto problem = files::outputProblem(path, outputsMayBeReplaced()); !problem.empty()) {
+      reportError(problem);
+      return kExitBadInput;
+    }
 
   LiveSession session;
   SDL_LogSetOutputFunction(discardSdlLog, nullptr);
@@ -198,6 +205,7 @@ int runLive(const ShowOptions& showOptions) {
     for (double s : showOptions.keyAt_s) hostOptions.scheduledKeys_ns.push_back(toNanos(s));
   for (const auto& [seconds, path] : gLive.screenshotAt)
     hostOptions.screenshots.push_back({toNanos(seconds), path});
+  hostOptions.replaceFiles = outputsMayBeReplaced();
 
   live::LiveHost host(*view, audio.get(), clock, gInterrupted, std::move(hostOptions));
   ShowRun run(show->image, host, show->startScreen);

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <thread>
 
+#include "files/printable.h"
 #include "live/bios_keystrokes.h"
 #include "live/png_file.h"
 #include "live/source_picture.h"
@@ -34,7 +35,8 @@ LiveHost::LiveHost(WindowView& view, AudioOutput* audio, LiveClock& clock,
       clock_(clock),
       interrupted_(interrupted),
       scheduled_(std::move(options.scheduledKeys_ns)),
-      screenshotFolder_(std::move(options.screenshotFolder)) {
+      screenshotFolder_(std::move(options.screenshotFolder)),
+      replaceFiles_(options.replaceFiles) {
   std::sort(options.screenshots.begin(), options.screenshots.end(),
             [](const auto& a, const auto& b) { return a.t_ns < b.t_ns; });
   screenshots_.assign(options.screenshots.begin(), options.screenshots.end());
@@ -113,15 +115,20 @@ void LiveHost::present() {
 }
 
 void LiveHost::saveScreenshot(const media::RgbImage& shot, const std::string& path) {
-  std::string why;
-  if (!writePng(path, shot, why)) {
-    std::cerr << "intro: " << path << ": " << why << '\n';
+  std::string why, saved = path;
+  if (path.empty())  // F12: a name of the program's own choosing, which never replaces a file
+    saved = saveNumberedScreenshot(screenshotFolder_, shot, why);
+  else
+    why = writePng(path, shot, replaceFiles_);
+  if (!why.empty()) {
+    std::cerr << "intro: " << files::printable(why) << '\n';
     ++failedScreenshots_;
     return;
   }
   std::error_code ec;
-  const auto absolute = std::filesystem::absolute(path, ec).lexically_normal();
-  std::cerr << "intro: screenshot saved to " << (ec ? path : absolute.string()) << '\n';
+  const auto absolute = std::filesystem::absolute(saved, ec).lexically_normal();
+  std::cerr << "intro: screenshot saved to " << files::printable(ec ? saved : absolute.string())
+            << '\n';
 }
 
 void LiveHost::pumpEvents(hw::Nanos t_ns) {
@@ -148,7 +155,7 @@ void LiveHost::pumpEvents(hw::Nanos t_ns) {
             break;
           case WindowCommand::SaveScreenshot:
             if (!e.key.repeat && captureTo_.empty())
-              captureTo_.push_back(nextScreenshotPath(screenshotFolder_));
+              captureTo_.push_back({});  // F12: the name is chosen when it is saved
             break;
           case WindowCommand::None: {
             const SDL_Keycode sym = e.key.keysym.sym;

@@ -28,6 +28,7 @@ struct LiveHostOptions {
   std::vector<hw::Nanos> scheduledKeys_ns;     // keystrokes at virtual times, besides the keyboard
   std::vector<ScreenshotRequest> screenshots;  // saved from the window as it was drawn
   std::string screenshotFolder = ".";          // where F12 saves
+  bool replaceFiles = false;                   // --force: screenshots replace existing files
 };
 
 class LiveHost : public hw::Host {
@@ -79,9 +80,10 @@ class LiveHost : public hw::Host {
   std::deque<hw::KeyArrival> typed_;
   hw::ScheduledKeys scheduled_;
   std::deque<ScreenshotRequest> screenshots_;  // by time
-  std::vector<std::string> captureTo_;         // the next present is saved to these
+  std::vector<std::string> captureTo_;         // the next present is saved to these ("": F12)
   std::size_t failedScreenshots_ = 0;
   std::string screenshotFolder_;
+  bool replaceFiles_ = false;
   bool wroteCarriageReturn_ = false;
 };
 

@@ -7,10 +7,14 @@
 
 namespace intro::live {
 
-// Writes an 8-bit RGB PNG. On failure returns false and says why.
-bool writePng(const std::string& path, const media::RgbImage& image, std::string& why);
+// Writes an 8-bit RGB PNG through files/output_file.h (an existing file is replaced only with
+// force). Returns an empty string, or a message that names the file.
+std::string writePng(const std::string& path, const media::RgbImage& image, bool force);
 
-// The first of intro-screenshot-0001.png, -0002.png, ... in `folder` that does not exist yet.
-std::string nextScreenshotPath(const std::string& folder);
+// Writes the picture as the first of intro-screenshot-0001.png, -0002.png, ... in `folder` that
+// does not exist yet; a name taken meanwhile is skipped, so that no file is ever replaced.
+// Returns the path written, or the message in why.
+std::string saveNumberedScreenshot(const std::string& folder, const media::RgbImage& image,
+                                   std::string& why);
 
 }  // namespace intro::live

@@ -1,11 +1,9 @@
 #include "payload/payload_file.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <vector>
+
+#include "files/input_file.h"
 
 namespace intro {
 
@@ -37,21 +35,15 @@ std::variant<LoadedPayload, LoadError> payloadFromBytes(std::span<const std::uin
 }
 
 std::variant<LoadedPayload, LoadError> loadPayloadFile(const std::string& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(status)) return LoadError{"no such file"};
-  if (std::filesystem::is_directory(status)) return LoadError{"is a directory, not a show file"};
-  if (!std::filesystem::is_regular_file(status)) return LoadError{"is not a regular file"};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return LoadError{std::string("cannot be read: ") + std::strerror(errno)};
-  // Shows are small; refuse anything that could not be one long before reading it whole.
-  const auto size = std::filesystem::file_size(path, ec);
-  constexpr std::uintmax_t kMaxShowFile = 64u << 20;
-  if (!ec && size > kMaxShowFile) return LoadError{"is far too large to be a show"};
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (in.bad()) return LoadError{std::string("cannot be read: ") + std::strerror(errno)};
-  return payloadFromBytes(bytes);
+  auto read = files::readFile(path, kMaxShowFileBytes);
+  if (auto* error = std::get_if<files::ReadError>(&read)) {
+    if (error->tooLarge)
+      return LoadError{"is far too large to be a show (" + std::to_string(error->size) +
+                       " bytes; a show file has at most " + std::to_string(kMaxShowFileBytes) +
+                       ")"};
+    return LoadError{error->reason};
+  }
+  return payloadFromBytes(std::get<std::vector<std::uint8_t>>(read));
 }
 
 }  // namespace intro

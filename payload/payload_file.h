@@ -27,7 +27,11 @@ struct LoadError {
 // Decides from the bytes of a whole file.
 std::variant<LoadedPayload, LoadError> payloadFromBytes(std::span<const std::uint8_t> file);
 
-// Reads the file at path; a missing, unreadable or special file is a LoadError.
+// Shows are small: a larger file is refused before it is read.
+inline constexpr std::uint64_t kMaxShowFileBytes = 64u << 20;
+
+// Reads the file at path (files/input_file.h); a missing, unreadable or special file is a
+// LoadError.
 std::variant<LoadedPayload, LoadError> loadPayloadFile(const std::string& path);
 
 }  // namespace intro

@@ -1,15 +1,15 @@
 // `intro render -o OUT.gif`: the run as an animated GIF.
 #include <memory>
 
+#include "files/output_file.h"
 #include "media/gif_animation.h"
 #include "media/refresh_image.h"
-#include "render/output_file.h"
 #include "render/render_job.h"
 
 namespace intro::render {
 
 int renderGif(const RenderJob& job) {
-  OutputFile out;
+  files::OutputFile out;
   if (auto error = out.open(job.outPath, job.force); !error.empty()) {
     cli::reportError(error);
     return cli::kExitBadInput;

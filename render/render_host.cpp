@@ -7,13 +7,6 @@
 
 namespace intro::render {
 
-namespace {
-
-volatile std::sig_atomic_t gInterrupted = 0;
-void onInterrupt(int) { gInterrupted = 1; }
-
-}  // namespace
-
 RenderHost::RenderHost(hw::ScheduledKeys keys, std::optional<std::uint64_t> keyAfterScriptEnds,
                        ProgressLine* progress)
     : keys_(std::move(keys)), keyAfterScriptEnds_(keyAfterScriptEnds), progress_(progress) {}
@@ -87,26 +80,13 @@ void RenderHost::standardOutput(std::uint8_t) {}
 
 bool RenderHost::stopRequested() const { return stopWanted_ || InterruptGuard::interrupted(); }
 
-namespace {
-struct sigaction gPrevious[3];
-constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGPIPE};
-}  // namespace
-
 InterruptGuard::InterruptGuard() {
-  gInterrupted = 0;
-  for (int i = 0; i < 3; ++i) {
-    struct sigaction action {};
-    // A video encoder that quits shows as a failed write, not as a signal.
-    action.sa_handler = kSignals[i] == SIGPIPE ? SIG_IGN : onInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(kSignals[i], &action, &gPrevious[i]);
-  }
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &previousPipe_);
 }
 
-InterruptGuard::~InterruptGuard() {
-  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &gPrevious[i], nullptr);
-}
-
-bool InterruptGuard::interrupted() { return gInterrupted != 0; }
+InterruptGuard::~InterruptGuard() { sigaction(SIGPIPE, &previousPipe_, nullptr); }
 
 }  // namespace intro::render

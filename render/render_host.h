@@ -3,6 +3,8 @@
 // line, and a stop when the consumer has all it wants or the person interrupts.
 #pragma once
 
+#include <signal.h>
+
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "context/show_context.h"
+#include "files/interrupts.h"
 #include "hw/host.h"
 #include "hw/scheduled_keys.h"
 #include "render/progress_line.h"
@@ -66,14 +69,19 @@ class RenderHost : public hw::Host, public ShowObserver {
   bool stopWanted_ = false;
 };
 
-// Ctrl+C and termination requests stop a render cleanly while this is alive.
+// Ctrl+C, termination requests and a closed terminal stop a render cleanly while this is alive
+// (files/interrupts.h); a video encoder that quits shows as a failed write, not as SIGPIPE.
 class InterruptGuard {
  public:
   InterruptGuard();
   ~InterruptGuard();
   InterruptGuard(const InterruptGuard&) = delete;
   InterruptGuard& operator=(const InterruptGuard&) = delete;
-  static bool interrupted();
+  static bool interrupted() { return files::interrupted(); }
+
+ private:
+  files::InterruptGuard signals_;
+  struct sigaction previousPipe_ {};
 };
 
 }  // namespace intro::render

@@ -43,7 +43,8 @@ int reportWritten(const RenderJob& job, const RunOutcome& outcome) {
   return cli::kExitRunLimit;
 }
 
-int commitOutput(const RenderJob& job, OutputFile& out, bool writerOk, const RunOutcome& outcome) {
+int commitOutput(const RenderJob& job, files::OutputFile& out, bool writerOk,
+                 const RunOutcome& outcome) {
   if (!writerOk) {
     cli::reportError(job.outPath + ": writing failed");
     return cli::kExitBadInput;
@@ -56,8 +57,8 @@ int commitOutput(const RenderJob& job, OutputFile& out, bool writerOk, const Run
 }
 
 int reportInterrupted() {
-  cli::reportError("interrupted; nothing was written");
-  return 130;
+  cli::reportError(files::kInterruptedMessage);
+  return files::kExitInterrupted;
 }
 
 }  // namespace intro::render

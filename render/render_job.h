@@ -9,8 +9,8 @@
 
 #include "cli/run_options.h"
 #include "driver/show_run.h"
+#include "files/output_file.h"
 #include "render/frame_size.h"
-#include "render/output_file.h"
 #include "render/render_host.h"
 #include "render/snapshot_plan.h"
 
@@ -50,7 +50,8 @@ RunOutcome runForRender(const RenderJob& job, RenderHost& host);
 int reportWritten(const RenderJob& job, const RunOutcome& outcome);
 // Ends a run whose writer has finished (writerOk false: its last writes failed): puts OUT in its
 // place and gives reportWritten's exit code, or reports what went wrong.
-int commitOutput(const RenderJob& job, OutputFile& out, bool writerOk, const RunOutcome& outcome);
+int commitOutput(const RenderJob& job, files::OutputFile& out, bool writerOk,
+                 const RunOutcome& outcome);
 // Exit code and message for an interrupted render (nothing was written).
 int reportInterrupted();
 

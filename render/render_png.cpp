@@ -1,13 +1,16 @@
 // `intro render -o OUT.png --at TIME | --refresh N`: snapshots of chosen refreshes.
 #include <cstdio>
+#include <filesystem>
 #include <future>
 #include <memory>
 
+#include "files/output_file.h"
+#include "files/output_folder.h"
+#include "files/printable.h"
 #include "media/frame_scaler.h"
 #include "media/in_order_jobs.h"
 #include "media/png_writer.h"
 #include "media/refresh_image.h"
-#include "render/output_file.h"
 #include "render/render_job.h"
 
 namespace intro::render {
@@ -35,7 +38,7 @@ int renderSnapshots(const RenderJob& job) {
     return cli::kExitBadInput;
   }
   for (std::int64_t n : wanted)
-    if (auto problem = outputProblem(snapshotPath(job.outPath, job.snapshots, n), job.force);
+    if (auto problem = files::outputProblem(snapshotPath(job.outPath, job.snapshots, n), job.force);
         !problem.empty()) {
       cli::reportError(problem);
       return cli::kExitBadInput;
@@ -50,13 +53,20 @@ int renderSnapshots(const RenderJob& job) {
     std::string error;
   };
   using SharedPng = std::shared_future<std::shared_ptr<const Encoded>>;
-  auto writeFile = [force = job.force](const std::string& path, const Encoded& png) -> std::string {
-    if (!png.error.empty()) return path + ": " + png.error;
-    OutputFile out;
-    if (auto error = out.open(path, force); !error.empty()) return error;
-    if (std::fwrite(png.png.data(), 1, png.png.size(), out.file()) != png.png.size())
-      return path + ": writing failed";
-    return out.commit();
+  // One snapshot is one output file; a series is written into a staging folder and moved into
+  // place when every snapshot is there, so that a failure or Ctrl+C leaves nothing behind.
+  files::OutputFolder series;
+  if (wanted.size() > 1)
+    if (auto error = series.open(files::detail::folderOf(job.outPath), job.force, false);
+        !error.empty()) {
+      cli::reportError(error);
+      return cli::kExitBadInput;
+    }
+  auto writeFile = [force = job.force, &series, several = wanted.size() > 1](
+                       const std::string& path, const Encoded& png) -> std::string {
+    if (!png.error.empty()) return files::printable(path) + ": " + png.error;
+    if (several) return series.add(std::filesystem::path(path).filename().string(), png.png);
+    return files::writeFile(path, png.png, force);
   };
   const int level = wanted.size() > 1 ? media::kPngQuickest : media::kPngSmallest;
   media::InOrderJobs<std::string> workers;
@@ -107,21 +117,21 @@ int renderSnapshots(const RenderJob& job) {
   const RunOutcome outcome = runForRender(job, host);
   workers.finish(takeResult);
   progress.clear();
+  if (outcome.interrupted) return reportInterrupted();
   if (!error.empty()) {
     cli::reportError(error);
     return cli::kExitBadInput;
   }
-  if (outcome.interrupted) {
-    cli::reportError("interrupted after " + std::to_string(next) + " of " +
-                     std::to_string(wanted.size()) + " snapshots");
-    return 130;
-  }
   if (next < wanted.size()) {
     cli::reportError("the show ended at " + describeTime(outcome.end_ns) + ", before refresh " +
-                     std::to_string(wanted[next]) + "; " + std::to_string(next) + " of " +
-                     std::to_string(wanted.size()) + " snapshots written");
+                     std::to_string(wanted[next]) + "; nothing was written");
     return cli::kExitBadInput;
   }
+  if (wanted.size() > 1)
+    if (auto e = series.commit(); !e.empty()) {
+      cli::reportError(e);
+      return files::interrupted() ? files::kExitInterrupted : cli::kExitBadInput;
+    }
   return cli::kExitOk;
 }
 

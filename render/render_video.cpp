@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <memory>
 
+#include "files/output_file.h"
 #include "media/frame_scaler.h"
 #include "media/in_order_jobs.h"
 #include "media/refresh_image.h"
 #include "media/video_frame.h"
 #include "media/wav_writer.h"
 #include "render/child_process.h"
-#include "render/output_file.h"
 #include "render/render_job.h"
 #include "sound/speaker_synth.h"
 
@@ -55,7 +55,7 @@ std::vector<std::string> encoderArguments(OutputKind kind) {
 }
 
 // Pass 1: the sound of the whole run into a temporary WAV file.
-bool renderSoundTrack(const RenderJob& job, OutputFile& wavFile, RunOutcome& outcome) {
+bool renderSoundTrack(const RenderJob& job, files::OutputFile& wavFile, RunOutcome& outcome) {
   RenderHost host(hw::ScheduledKeys(job.keyTimes), job.keyAfterScriptEnds);
   sound::SpeakerSynth synth(48000);
   media::WavWriter wav(wavFile.file(), synth.sampleRate());
@@ -94,8 +94,8 @@ int renderVideo(const RenderJob& job) {
                      "need nothing else");
     return cli::kExitBadInput;
   }
-  OutputFile video, sound;
-  for (OutputFile* f : {&video, &sound})
+  files::OutputFile video, sound;
+  for (files::OutputFile* f : {&video, &sound})
     if (auto error = f->open(job.outPath, job.force); !error.empty()) {
       cli::reportError(error);
       return cli::kExitBadInput;

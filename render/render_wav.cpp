@@ -1,13 +1,13 @@
 // `intro render -o OUT.wav`: the speaker's sound over the whole run, 48 kHz.
+#include "files/output_file.h"
 #include "media/wav_writer.h"
-#include "render/output_file.h"
 #include "render/render_job.h"
 #include "sound/speaker_synth.h"
 
 namespace intro::render {
 
 int renderWav(const RenderJob& job) {
-  OutputFile out;
+  files::OutputFile out;
   if (auto error = out.open(job.outPath, job.force); !error.empty()) {
     cli::reportError(error);
     return cli::kExitBadInput;

@@ -1,18 +1,14 @@
-// The offline renderer's parts: frame sizes, the choice of snapshots, output files that appear
-// whole, and its host (keystrokes after the script's end, the sound lined up with the speaker).
+// The offline renderer's parts: frame sizes, the choice of snapshots, and its host (keystrokes
+// after the script's end, the sound lined up with the speaker).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 
 #include "driver/show_run.h"
 #include "hw/start_screen.h"
 #include "payload/payload_builder.h"
 #include "recording_host.h"
 #include "render/frame_size.h"
-#include "render/output_file.h"
 #include "render/render_host.h"
 #include "render/snapshot_plan.h"
 #include "sound/speaker_synth.h"
@@ -20,7 +16,6 @@
 namespace intro::render {
 namespace {
 
-namespace fs = std::filesystem;
 using intro::testing::seconds;
 
 TEST(Render, FrameSizes) {
@@ -100,75 +95,6 @@ TEST(Render, SnapshotNames) {
   EXPECT_EQ(snapshotPath("dir/shot.png", one, 42), "dir/shot.png");
   EXPECT_EQ(snapshotPath("dir/shot.png", several, 7), "dir/shot-000007.png");
   EXPECT_EQ(snapshotPath("shot.PNG", several, 1234567), "shot-1234567.PNG");
-}
-
-class OutputFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("intro-render-test-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string path(const char* name) const { return (dir / name).string(); }
-  std::size_t filesInDir() const {
-    return static_cast<std::size_t>(
-        std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
-  }
-  static std::string contents(const std::string& p) {
-    std::ifstream in(p);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  fs::path dir;
-};
-
-TEST_F(OutputFileTest, AppearsOnlyWhenCommitted) {
-  const std::string out = path("a.gif");
-  {
-    OutputFile f;
-    ASSERT_EQ(f.open(out, false), "");
-    std::fputs("half", f.file());
-    std::fflush(f.file());
-    EXPECT_FALSE(fs::exists(out));
-    EXPECT_EQ(fs::path(f.tempPath()).parent_path(), dir);
-  }  // given up without commit: the temporary file goes too
-  EXPECT_FALSE(fs::exists(out));
-  EXPECT_EQ(filesInDir(), 0u);
-  OutputFile f;
-  ASSERT_EQ(f.open(out, false), "");
-  std::fputs("whole", f.file());
-  EXPECT_EQ(f.commit(), "");
-  EXPECT_EQ(contents(out), "whole");
-  EXPECT_EQ(filesInDir(), 1u);
-}
-
-TEST_F(OutputFileTest, ReplacesAnExistingFileOnlyWhenForced) {
-  const std::string out = path("a.wav");
-  std::ofstream(out) << "old";
-  OutputFile refused;
-  EXPECT_NE(refused.open(out, false), "");
-  EXPECT_EQ(contents(out), "old");
-  OutputFile forced;
-  ASSERT_EQ(forced.open(out, true), "");
-  std::fputs("new", forced.file());
-  EXPECT_EQ(forced.commit(), "");
-  EXPECT_EQ(contents(out), "new");
-  EXPECT_EQ(filesInDir(), 1u);
-}
-
-TEST_F(OutputFileTest, RefusesPathsThatCannotBeWritten) {
-  fs::create_directories(dir / "sub.gif");
-  for (const std::string& p : {path("missing/a.gif"), path("sub.gif"), std::string()}) {
-    OutputFile f;
-    EXPECT_NE(f.open(p, true), "") << p;
-    EXPECT_EQ(f.file(), nullptr);
-  }
-  // A target that appears while rendering is not overwritten without --force.
-  OutputFile f;
-  ASSERT_EQ(f.open(path("late.png"), false), "");
-  std::ofstream(path("late.png")) << "someone else's";
-  EXPECT_NE(f.commit(), "");
-  EXPECT_EQ(contents(path("late.png")), "someone else's");
 }
 
 // A show with a short script, instant effects, and the keystroke after the N-th end marker.

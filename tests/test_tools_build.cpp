@@ -127,7 +127,7 @@ TEST_F(Build, RefusesBadInputWithFileAndLine) {
   const Case cases[] = {
       {"picture = small.png\n", "small.png", 0, "320 x 200"},
       {"picture = many.png\n", "many.png", 0, "more than 256 colours"},
-      {"picture = missing.png\n", "missing.png", 0, "cannot be opened"},
+      {"picture = missing.png\n", "missing.png", 0, "no such file"},
       {"picture = script.txt\n", "script.txt", 0, "not a PNG"},
       {"script = noend.txt\n", "noend.txt", 0, "no end marker"},
       {"script = eaten.txt\n", "eaten.txt", 0, "never reaches"},

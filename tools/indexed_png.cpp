@@ -2,20 +2,18 @@
 
 #include <png.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <variant>
+
+#include "files/input_file.h"
+#include "files/output_file.h"
+#include "files/printable.h"
 
 namespace intro::tools {
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 void onPngError(png_structp png, png_const_charp message) {
   auto* error = static_cast<std::string*>(png_get_error_ptr(png));
@@ -26,9 +24,8 @@ void onPngWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-std::string writeIndexedPng(const std::string& path, const IndexedImage& image) {
-  File f(std::fopen(path.c_str(), "wb"));
-  if (!f) return "cannot be written";
+std::string encodeIndexedPng(const IndexedImage& image, std::vector<std::uint8_t>& out) {
+  out.clear();
   std::string error;
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onPngError, onPngWarning);
@@ -40,9 +37,15 @@ std::string writeIndexedPng(const std::string& path, const IndexedImage& image) 
   std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    return error.empty() ? "cannot be written" : error;
+    return error.empty() ? "cannot be encoded" : error;
   }
-  png_init_io(png, f.get());
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t length) {
+        auto* bytes = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
+        bytes->insert(bytes->end(), data, data + length);
+      },
+      nullptr);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -57,19 +60,32 @@ std::string writeIndexedPng(const std::string& path, const IndexedImage& image) 
   png_set_rows(png, info, rows.data());
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fflush(f.get()) != 0) return "cannot be written";
   return {};
 }
 
+std::string writeIndexedPng(const std::string& path, const IndexedImage& image, bool force) {
+  std::vector<std::uint8_t> bytes;
+  if (auto error = encodeIndexedPng(image, bytes); !error.empty())
+    return files::printable(path) + ": " + error;
+  return files::writeFile(path, bytes, force);
+}
+
 PngReadResult readPng(const std::string& path) {
-  PngReadResult out;
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) {
-    out.error = "cannot be opened";
+  auto read = files::readFile(path, kMaxPngFileBytes);
+  if (auto* error = std::get_if<files::ReadError>(&read)) {
+    PngReadResult out;
+    out.error = error->tooLarge
+                    ? "is too large for a picture or a font sheet (" + std::to_string(error->size) +
+                          " bytes; at most " + std::to_string(kMaxPngFileBytes) + ")"
+                    : error->reason;
     return out;
   }
-  png_byte signature[8] = {};
-  if (std::fread(signature, 1, 8, f.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+  return decodePng(std::get<std::vector<std::uint8_t>>(read));
+}
+
+PngReadResult decodePng(std::span<const std::uint8_t> file) {
+  PngReadResult out;
+  if (file.size() < 8 || png_sig_cmp(file.data(), 0, 8) != 0) {
     out.error = "is not a PNG file";
     return out;
   }
@@ -95,7 +111,16 @@ PngReadResult readPng(const std::string& path) {
     out.error = "is not a readable PNG file: " + error;
     return out;
   }
-  png_init_io(png, f.get());
+  struct Source {
+    std::span<const std::uint8_t> bytes;
+    std::size_t at = 8;
+  } source{file};
+  png_set_read_fn(png, &source, [](png_structp p, png_bytep data, png_size_t length) {
+    auto* from = static_cast<Source*>(png_get_io_ptr(p));
+    if (from->bytes.size() - from->at < length) png_error(p, "the file ends early");
+    std::copy_n(from->bytes.data() + from->at, length, data);
+    from->at += length;
+  });
   png_set_sig_bytes(png, 8);
   png_set_user_limits(png, 4096, 4096);  // a picture is 320 x 200; a font sheet is smaller
   png_read_info(png, info);

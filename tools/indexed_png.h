@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,15 @@ struct IndexedImage {
   bool paletted = true;                     // the file has a palette (not grey or RGB)
 };
 
-// Writes an 8-bit palette PNG with all 256 palette entries (or `colours` of them when fewer).
+// An 8-bit palette PNG with all 256 palette entries (or `colours` of them when fewer), in out.
 // Returns an error message, empty on success.
-std::string writeIndexedPng(const std::string& path, const IndexedImage& image);
+std::string encodeIndexedPng(const IndexedImage& image, std::vector<std::uint8_t>& out);
+// The same, written to path (files/output_file.h: an existing file is replaced only with force).
+// Returns a message that names the file, empty on success.
+std::string writeIndexedPng(const std::string& path, const IndexedImage& image, bool force = false);
+
+// Pictures are 320 x 200 and font sheets smaller: a larger PNG file is refused unread.
+inline constexpr std::uint64_t kMaxPngFileBytes = 16u << 20;
 
 // Reads a PNG. A palette image keeps its indexes and palette; any other (grey, RGB, with or
 // without alpha) is given a palette of its colours in order of first appearance, and more than
@@ -28,6 +35,8 @@ struct PngReadResult {
   IndexedImage image;
   std::string error;  // empty on success
 };
+// The file is read as files/input_file.h reads every input; error messages do not name it.
 PngReadResult readPng(const std::string& path);
+PngReadResult decodePng(std::span<const std::uint8_t> file);
 
 }  // namespace intro::tools

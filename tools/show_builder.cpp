@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <vector>
 
+#include "files/input_file.h"
+#include "files/output_file.h"
+#include "files/printable.h"
 #include "payload/payload_builder.h"
 #include "payload/payload_file.h"
 #include "tools/field_table.h"
@@ -21,37 +23,23 @@ namespace intro::tools {
 
 // An error is one line on standard error: control characters that a description or a file name
 // brought into it (a carriage return, a tab) are written as \xHH.
-std::string oneLine(const std::string& text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) {
-      out += "\\x";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+std::string oneLine(const std::string& text) { return files::printable(text); }
 
 std::string BuildError::text() const {
-  return oneLine(line > 0 ? file + ":" + std::to_string(line) + ": " + message
-                          : file + ": " + message);
+  return files::printable(line > 0 ? file + ":" + std::to_string(line) + ": " + message
+                                   : file + ": " + message);
 }
 
 FileText readTextFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return {{}, "no such file"};
-  if (!std::filesystem::is_regular_file(path, ec)) return {{}, "is not a regular file"};
-  if (std::filesystem::file_size(path, ec) > (16u << 20)) return {{}, "is far too large"};
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (!in && !in.eof()) return {{}, "cannot be read"};
-  return {s.str(), {}};
+  auto read = files::readFile(path.string(), kMaxTextFileBytes);
+  if (auto* error = std::get_if<files::ReadError>(&read))
+    return {{},
+            error->tooLarge ? "is far too large (" + std::to_string(error->size) +
+                                  " bytes; a description, a script or a tune has at most " +
+                                  std::to_string(kMaxTextFileBytes) + ")"
+                            : error->reason};
+  const auto& bytes = std::get<std::vector<std::uint8_t>>(read);
+  return {std::string(bytes.begin(), bytes.end()), {}};
 }
 
 namespace {
@@ -143,6 +131,12 @@ class Builder {
     useBankFonts();
     for (const Deferred& d : bytes)
       if (auto e = byteLine(d.key, d.value, d.line)) return e;
+    // Last, because Tg's argument count comes from patternLengths, which any line may set.
+    if (script_)
+      if (auto e = scriptEndProblem()) {
+        e->message += " (named on line " + std::to_string(script_->line) + " of " + name_ + ")";
+        return e;
+      }
     return std::nullopt;
   }
 
@@ -266,16 +260,8 @@ class Builder {
             "the script has " + std::to_string(script.size()) + " bytes; it holds at most 7000");
       std::vector<std::uint8_t> full(kScriptSize, 0);
       std::copy(script.begin(), script.end(), full.begin());
-      const auto reading = readScript(full, image_.span(field::patternLengths));
-      if (!reading.endMarkerReached) {
-        const std::string where(script.begin(), script.end());
-        return fileError(path, 0,
-                         where.find("[END]") == std::string::npos
-                             ? "the script has no end marker \"[END]\""
-                             : "the script reader never reaches its end marker \"[END]\" (a "
-                               "command or \"[[\" in front of it takes it apart)");
-      }
       std::copy(full.begin(), full.end(), image_.span(field::scriptText).begin());
+      script_ = ScriptFile{path, std::move(full), line};
       return std::nullopt;
     }
     if (key == "tune") {
@@ -342,6 +328,24 @@ class Builder {
     return std::nullopt;
   }
 
+  // Whether the script file's reader reaches its end marker with the payload's patternLengths.
+  std::optional<BuildError> scriptEndProblem() const {
+    const auto reading = readScript(script_->bytes, image_.span(field::patternLengths));
+    if (reading.endMarkerReached) return std::nullopt;
+    const std::string where(script_->bytes.begin(), script_->bytes.end());
+    return fileError(script_->path, 0,
+                     where.find("[END]") == std::string::npos
+                         ? "the script has no end marker \"[END]\""
+                         : "the script reader never reaches its end marker \"[END]\" (a "
+                           "command or \"[[\" in front of it takes it apart)");
+  }
+
+  struct ScriptFile {
+    std::filesystem::path path;
+    std::vector<std::uint8_t> bytes;
+    int line;  // of the description
+  };
+  std::optional<ScriptFile> script_;
   std::filesystem::path baseDir_;
   std::string name_;
   BuildSources& sources_;
@@ -399,22 +403,20 @@ std::variant<PayloadImage, BuildError> buildShowFile(const std::filesystem::path
 }
 
 std::string writeIntoProgram(const std::filesystem::path& program, const PayloadImage& image,
-                             const std::filesystem::path& out) {
-  std::error_code ec;
-  if (std::filesystem::exists(out, ec) && std::filesystem::equivalent(program, out, ec))
-    return "the output would overwrite the program file; name another file";
-  auto loaded = loadPayloadFile(program.string());
-  if (auto* e = std::get_if<LoadError>(&loaded)) return program.string() + ": " + e->message;
+                             const std::filesystem::path& out, bool force) {
+  const std::string name = files::printable(program.string());
+  auto read = files::readFile(program.string(), kMaxShowFileBytes);
+  if (auto* e = std::get_if<files::ReadError>(&read))
+    return name + ": " +
+           (e->tooLarge ? "is far too large to be a program file with a show" : e->reason);
+  auto& bytes = std::get<std::vector<std::uint8_t>>(read);
+  auto loaded = payloadFromBytes(bytes);
+  if (auto* e = std::get_if<LoadError>(&loaded)) return name + ": " + e->message;
   if (std::get<LoadedPayload>(loaded).form != PayloadForm::ProgramFile)
-    return program.string() + ": is a payload image, not a program file";
-  std::ifstream in(program, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::copy(image.bytes.begin(), image.bytes.end(), bytes.end() - kPayloadSize);
-  std::ofstream o(out, std::ios::binary | std::ios::trunc);
-  o.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  o.close();
-  if (!o) return out.string() + ": cannot be written";
-  return {};
+    return name + ": is a payload image, not a program file";
+  std::copy(image.bytes.begin(), image.bytes.end(),
+            bytes.end() - static_cast<std::ptrdiff_t>(kPayloadSize));
+  return files::writeFile(out.string(), bytes, force);
 }
 
 }  // namespace intro::tools

@@ -68,11 +68,14 @@ struct FileText {
   std::string text;
   std::string error;  // empty when the file was read
 };
+// Read as files/input_file.h reads every input; larger files are refused unread.
+inline constexpr std::uint64_t kMaxTextFileBytes = 16u << 20;
 FileText readTextFile(const std::filesystem::path& path);
 
 // A program file: `program`'s bytes with its last 128,464 bytes replaced by the image, written to
-// `out` (which must not be the program itself). Returns an error message, empty on success.
+// `out` (files/output_file.h: never the program itself or another input; an existing file only
+// with force). Returns an error message, empty on success.
 std::string writeIntoProgram(const std::filesystem::path& program, const PayloadImage& image,
-                             const std::filesystem::path& out);
+                             const std::filesystem::path& out, bool force = false);
 
 }  // namespace intro::tools

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
+#include "files/output_folder.h"
+#include "files/printable.h"
 #include "media/refresh_image.h"
 #include "payload/payload_builder.h"
 #include "tools/field_table.h"
@@ -37,13 +38,6 @@ IndexedImage fontSheet(std::span<const std::uint8_t> font, int height) {
 }
 
 namespace {
-
-std::string writeFile(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return out ? std::string() : path.string() + ": cannot be written";
-}
 
 std::string modeText(std::uint8_t m) {
   return m == 0 ? "up" : m == 1 ? "down" : m == 2 ? "off" : std::to_string(m);
@@ -95,17 +89,52 @@ std::string byteLines(const PayloadImage& have, const PayloadImage& want) {
 }  // namespace
 
 ExtractResult extractShow(const PayloadImage& image, const std::filesystem::path& dir,
-                          const std::string& showName) {
+                          const std::string& showName, bool force) {
   ExtractResult result;
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (!std::filesystem::is_directory(dir, ec)) {
-    result.error = dir.string() + ": cannot make this folder";
-    return result;
-  }
   auto fail = [&](std::string e) {
     result.error = std::move(e);
+    result.files.clear();
     return result;
+  };
+  // Into a folder of the author's only when asked to, and then only the files written here are
+  // replaced; everything lands together at the end or not at all.
+  std::error_code ec;
+  if (!force && std::filesystem::is_directory(dir, ec) && !std::filesystem::is_empty(dir, ec))
+    return fail(files::printable(dir.string()) +
+                ": is not empty (--force replaces the files that extract writes there)");
+  // Missing folders above dir are made too, and taken away again when the extract fails.
+  struct MadeFolders {
+    std::filesystem::path top;  // the outermost folder made here, or empty
+    bool keep = false;
+    ~MadeFolders() {
+      std::error_code ignored;
+      if (!top.empty() && !keep) std::filesystem::remove_all(top, ignored);
+    }
+  } made;
+  const std::filesystem::path parent = dir.has_parent_path() ? dir.parent_path() : ".";
+  if (!std::filesystem::exists(parent, ec)) {
+    for (std::filesystem::path p = parent; !p.empty() && !std::filesystem::exists(p, ec);
+         p = p.parent_path())
+      made.top = p;
+    if (!std::filesystem::create_directories(parent, ec))
+      return fail(files::printable(parent.string()) + ": cannot be made (" + ec.message() + ")");
+  }
+  files::OutputFolder out;
+  if (auto e = out.open(dir.string(), force, true); !e.empty()) return fail(e);
+  const std::filesystem::path staging = out.stagingPath();
+  auto add = [&](const std::string& name, std::span<const std::uint8_t> bytes) {
+    const std::string e = out.add(name, bytes);
+    if (e.empty()) result.files.push_back(name);
+    return e;
+  };
+  auto addText = [&](const std::string& name, const std::string& text) {
+    return add(name, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  };
+  auto addPng = [&](const std::string& name, const IndexedImage& png) {
+    std::vector<std::uint8_t> bytes;
+    if (auto e = encodeIndexedPng(png, bytes); !e.empty())
+      return files::printable((dir / name).string()) + ": " + e;
+    return add(name, bytes);
   };
 
   // The picture, its palette as 8-bit values (as the DAC shows them: the low 6 bits).
@@ -117,18 +146,10 @@ ExtractResult extractShow(const PayloadImage& image, const std::filesystem::path
   for (std::size_t i = 0; i < palette.size(); ++i)
     picture.palette[i] = media::dacTo8Bit(palette[i]);
   picture.pixels.assign(image.picturePixels().begin(), image.picturePixels().end());
-  if (auto e = writeIndexedPng((dir / "picture.png").string(), picture); !e.empty())
-    return fail((dir / "picture.png").string() + ": " + e);
-  result.files.push_back("picture.png");
-
-  if (auto e = writeFile(dir / "script.txt", scriptToText(image.span(field::scriptText)));
-      !e.empty())
+  if (auto e = addPng("picture.png", picture); !e.empty()) return fail(e);
+  if (auto e = addText("script.txt", scriptToText(image.span(field::scriptText))); !e.empty())
     return fail(e);
-  result.files.push_back("script.txt");
-
-  if (auto e = writeFile(dir / "tune.mml", notesToMml(tuneNotesOf(image))); !e.empty())
-    return fail(e);
-  result.files.push_back("tune.mml");
+  if (auto e = addText("tune.mml", notesToMml(tuneNotesOf(image))); !e.empty()) return fail(e);
 
   std::string files = "picture = picture.png\nscript = script.txt\ntune = tune.mml\n";
   for (int k = 0; k < kBankFonts; ++k) {
@@ -138,14 +159,12 @@ ExtractResult extractShow(const PayloadImage& image, const std::filesystem::path
     const int used = image.u16(field::fontHeights, static_cast<std::size_t>(k) + 3);
     const int height = used >= 1 && used <= 16 ? used : 16;
     const std::string name = "bank-font-" + std::to_string(k) + ".png";
-    if (auto e = writeIndexedPng((dir / name).string(), fontSheet(font, height)); !e.empty())
-      return fail((dir / name).string() + ": " + e);
-    result.files.push_back(name);
+    if (auto e = addPng(name, fontSheet(font, height)); !e.empty()) return fail(e);
     files += "bankFont " + std::to_string(k) + " = " + name + "\n";
   }
 
   std::ostringstream d;
-  d << "# Show description of " << showName << ", written by intro extract.\n"
+  d << "# Show description of " << files::printable(showName) << ", written by intro extract.\n"
     << "# `intro build " << kDescriptionFileName
     << " -o show.bin` makes the same payload again.\n\n"
     << files << "\n# Effects\n";
@@ -174,7 +193,7 @@ ExtractResult extractShow(const PayloadImage& image, const std::filesystem::path
 
   // The files the builder refuses (a script whose end marker is never reached) stay for reading;
   // the bytes lines below carry what they hold.
-  auto build = [&](const std::string& t) { return buildShow(t, dir, kDescriptionFileName); };
+  auto build = [&](const std::string& t) { return buildShow(t, staging, kDescriptionFileName); };
   auto built = build(text);
   if (auto* e = std::get_if<BuildError>(&built)) {
     const std::string line = "script = script.txt\n";
@@ -209,12 +228,13 @@ ExtractResult extractShow(const PayloadImage& image, const std::filesystem::path
     return fail("extract: the description does not give back the same payload (a fault in intro)");
   // A payload with faults (a script typo, a value outside its limits) still builds from its
   // description as it is, but says so.
-  if (lintShow(text, dir, kDescriptionFileName).hasErrors())
+  if (lintShow(text, staging, kDescriptionFileName).hasErrors())
     text += "\n# `intro check " + std::string(kDescriptionFileName) +
             "` finds faults that the payload has; `intro build` reports them and\n"
             "# builds it as it is. Remove this line once they are mended.\nbuildAnyway = yes\n";
-  if (auto e = writeFile(dir / kDescriptionFileName, text); !e.empty()) return fail(e);
-  result.files.push_back(kDescriptionFileName);
+  if (auto e = addText(kDescriptionFileName, text); !e.empty()) return fail(e);
+  if (auto e = out.commit(); !e.empty()) return fail(e);
+  made.keep = true;
   return result;
 }
 

@@ -21,9 +21,12 @@ struct ExtractResult {
   std::vector<std::string> files;  // the files written, description last
 };
 
-// Writes into dir (made when missing); showName goes into the description's first comment.
+// Writes into dir, which is made when missing (with the folders above it). A folder that holds
+// anything is written into only with force, and then only the files of these names are replaced
+// (files/output_folder.h: all together at the end, or none). showName goes into the
+// description's first comment.
 ExtractResult extractShow(const PayloadImage& image, const std::filesystem::path& dir,
-                          const std::string& showName);
+                          const std::string& showName, bool force = false);
 
 // A bank font as a sheet of 16 x 16 glyphs, 8 pixels wide and `height` rows high.
 IndexedImage fontSheet(std::span<const std::uint8_t> font, int height);

@@ -1,0 +1,156 @@
+#include "files/output_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "files/input_file.h"
+#include "files/output_file.h"
+#include "files/printable.h"
+
+namespace intro::files {
+
+namespace {
+
+std::string inFolder(const std::string& folder, const std::string& name) {
+  return (std::filesystem::path(folder) / name).string();
+}
+
+// Writes a new file, flushes it to the disk (on the caller's thread, so that a series written by
+// several threads is flushed in parallel) and closes it; 0 or an errno.
+int writeNew(const std::string& path, std::span<const std::uint8_t> bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  std::size_t done = 0;
+  int error = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (!error && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && !error) error = errno;
+  return error;
+}
+
+}  // namespace
+
+OutputFolder::~OutputFolder() { discard(); }
+
+std::string OutputFolder::open(const std::string& folder, bool force, bool create) {
+  folder_ = folder;
+  force_ = force;
+  const std::string name = printable(folder);
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) return name + ": is not a directory";
+    createFolder_ = false;
+  } else if (create) {
+    const std::string parent = detail::folderOf(folder);
+    if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      return name + ": cannot be made (no folder " + printable(parent) + ")";
+    createFolder_ = true;
+  } else {
+    return name + ": no such directory";
+  }
+  guard_.emplace();
+  const std::string staging = createFolder_
+                                  ? detail::temporaryNameBeside(folder)
+                                  : detail::temporaryNameBeside(inFolder(folder, "intro"));
+  if (::mkdir(staging.c_str(), 0777) != 0) {
+    const int error = errno;
+    guard_.reset();
+    return name + ": cannot be written (" + std::strerror(error) + ")";
+  }
+  staging_ = staging;
+  return {};
+}
+
+std::string OutputFolder::add(const std::string& name, std::span<const std::uint8_t> bytes) {
+  const std::string target = printable(inFolder(folder_, name));
+  if (staging_.empty()) return target + ": cannot be written";
+  {
+    const std::lock_guard lock(mutex_);
+    names_.push_back(name);
+  }
+  if (const int error = writeNew(inFolder(staging_, name), bytes); error != 0)
+    return target + ": writing failed (" + std::strerror(error) + ")";
+  return {};
+}
+
+std::string OutputFolder::commit() {
+  if (interrupted()) {
+    discard();
+    return kInterruptedMessage;
+  }
+  if (staging_.empty()) return printable(folder_) + ": cannot be written";
+  if (createFolder_) {
+    if (const int error = detail::renameOnto(staging_, folder_, false); error != 0) {
+      discard();
+      if (error == EEXIST) return printable(folder_) + ": appeared while writing; not replaced";
+      return printable(folder_) + ": cannot be made (" + std::strerror(error) + ")";
+    }
+    staging_.clear();
+    detail::syncFolderOf(folder_);
+    guard_.reset();
+    return {};
+  }
+  // Every name is checked before any file moves, so that a refusal leaves the folder as it was.
+  for (const std::string& name : names_) {
+    const std::string target = inFolder(folder_, name);
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0) continue;
+    std::string problem;
+    if (S_ISDIR(st.st_mode))
+      problem = ": is a directory";
+    else if (isInput(target))
+      problem = ": is one of this command's own inputs; name another folder";
+    else if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+      problem = ": is not a regular file (a pipe, a device or a socket is never replaced)";
+    else if (!force_)
+      problem = ": already exists (--force replaces it)";
+    if (!problem.empty()) {
+      discard();
+      return printable(target) + problem;
+    }
+  }
+  std::vector<std::string> moved;
+  for (const std::string& name : names_) {
+    const std::string target = inFolder(folder_, name);
+    if (const int error = detail::renameOnto(inFolder(staging_, name), target, force_);
+        error != 0) {
+      // Without force the files moved so far were new: take them away again.
+      if (!force_)
+        for (const std::string& m : moved) ::unlink(inFolder(folder_, m).c_str());
+      discard();
+      if (error == EEXIST) return printable(target) + ": appeared while writing; not replaced";
+      return printable(target) + ": cannot be written (" + std::strerror(error) + ")";
+    }
+    moved.push_back(name);
+  }
+  ::rmdir(staging_.c_str());
+  staging_.clear();
+  detail::syncFolderOf(inFolder(folder_, "x"));
+  guard_.reset();
+  return {};
+}
+
+void OutputFolder::discard() {
+  if (!staging_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(staging_, ec);
+    staging_.clear();
+  }
+  guard_.reset();
+}
+
+}  // namespace intro::files

@@ -1,0 +1,50 @@
+// A group of output files that land in one folder together or not at all (the files of
+// `intro extract`, a numbered series of PNG snapshots). They are written into a hidden staging
+// folder, each flushed to the disk, and moved into place by name at the end; on a failure or an
+// interruption (interrupts.h) the staging folder is removed and nothing new is left behind. Each
+// file replaces only the entry of its own name, never writing through a symbolic link, and only
+// with force.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "files/interrupts.h"
+
+namespace intro::files {
+
+class OutputFolder {
+ public:
+  OutputFolder() = default;
+  OutputFolder(const OutputFolder&) = delete;
+  OutputFolder& operator=(const OutputFolder&) = delete;
+  ~OutputFolder();
+
+  // Files for folder, which exists, or which is made at commit when create is true (its parent
+  // must exist). Returns an empty string or what went wrong.
+  std::string open(const std::string& folder, bool force, bool create);
+  // Where the staged files are, for reading them back before commit.
+  const std::string& stagingPath() const { return staging_; }
+  // Writes one file of the group (a bare name, no folder); safe from several threads at once.
+  std::string add(const std::string& name, std::span<const std::uint8_t> bytes);
+  // Moves the staged files (each flushed to the disk when added) into place. An existing file of
+  // the same name is replaced only with force; a folder of that name or an input of this command
+  // never.
+  std::string commit();
+  // Removes the staging folder and everything in it.
+  void discard();
+
+ private:
+  std::string folder_, staging_;
+  bool force_ = false;
+  bool createFolder_ = false;  // the staging folder becomes the folder itself
+  std::mutex mutex_;
+  std::vector<std::string> names_;
+  std::optional<InterruptGuard> guard_;
+};
+
+}  // namespace intro::files
