@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "files/input_file.h"
 #include "files/printable.h"
@@ -59,9 +60,37 @@ void syncFolderOf(const std::string& path) {
 
 }  // namespace detail
 
+namespace {
+
+// /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N: the program's own open file N, written
+// where it stands (whatever it is: the shell opened it), or -1.
+int descriptorNamed(const std::string& path) {
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    const std::string_view p(prefix);
+    if (path.size() > p.size() && path.compare(0, p.size(), p) == 0 &&
+        path.find_first_not_of("0123456789", p.size()) == std::string::npos &&
+        path.size() - p.size() < 6)
+      return std::stoi(path.substr(p.size()));
+  }
+  return -1;
+}
+
+// A pipe or a terminal, or one of the program's own open files, is written to as it stands: it
+// holds no file to replace.
+bool namesStream(const std::string& path) {
+  if (descriptorNamed(path) >= 0) return true;
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
+}
+
+}  // namespace
+
 std::string outputProblem(const std::string& path, bool force) {
   if (path.empty()) return "no output file given";
   const std::string name = printable(path);
+  if (namesStream(path)) return {};
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return name + ": is a directory";
@@ -72,7 +101,7 @@ std::string outputProblem(const std::string& path, bool force) {
                ": is a symbolic link, which is never written through (--force replaces "
                "the link itself)";
     } else if (!S_ISREG(st.st_mode)) {
-      return name + ": is not a regular file (a pipe, a device or a socket is never replaced)";
+      return name + ": is not a regular file, a pipe or a terminal";
     } else if (!force) {
       return name + ": already exists (--force replaces it)";
     }
@@ -92,6 +121,7 @@ std::string OutputFile::open(const std::string& path, bool force) {
   path_ = path;
   force_ = force;
   guard_.emplace();
+  if (namesStream(path)) return openStream();
   // In the same folder, so that the final rename never crosses file systems.
   tempPath_ = detail::temporaryNameBeside(path);
   const int fd =
@@ -112,7 +142,39 @@ std::string OutputFile::open(const std::string& path, bool force) {
   return {};
 }
 
+std::string OutputFile::openStream() {
+  // Without a reader a pipe would block the open: refused instead.
+  const int own = descriptorNamed(path_);
+  const int fd = own >= 0 ? ::fcntl(own, F_DUPFD_CLOEXEC, 3)
+                          : ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    guard_.reset();
+    return printable(path_) + ": cannot be written (" +
+           (error == ENXIO ? std::string("a pipe that nothing reads") : std::strerror(error)) + ")";
+  }
+  if (own < 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  file_ = fdopen(fd, "wb");
+  if (!file_) {
+    ::close(fd);
+    guard_.reset();
+    return printable(path_) + ": cannot be written";
+  }
+  stream_ = true;
+  return {};
+}
+
 std::string OutputFile::commit() {
+  if (stream_) {  // nothing to rename: what was written has gone
+    const bool failed = std::fflush(file_) != 0 || std::ferror(file_) != 0;
+    const int error = errno;
+    std::fclose(file_);
+    file_ = nullptr;
+    committed_ = true;
+    guard_.reset();
+    if (failed) return printable(path_) + ": writing failed (" + std::strerror(error) + ")";
+    return {};
+  }
   if (interrupted()) {
     discard();
     return kInterruptedMessage;

@@ -17,7 +17,8 @@ namespace intro::files {
 
 // What stands in the way of writing path, as one line that names it, or an empty string: a
 // folder or a special file there, an input of this command, an existing file or symbolic link
-// (unless force), a missing folder.
+// (unless force), a missing folder. A pipe or a terminal, such as /dev/stdout, is no obstacle:
+// it is written to as a stream.
 std::string outputProblem(const std::string& path, bool force);
 
 class OutputFile {
@@ -32,7 +33,10 @@ class OutputFile {
   // string or what went wrong.
   std::string open(const std::string& path, bool force);
   std::FILE* file() const { return file_; }
+  // Empty for a stream.
   const std::string& tempPath() const { return tempPath_; }
+  // A pipe or a terminal (also through a link, like /dev/stdout) is written to directly.
+  bool isStream() const { return stream_; }
   // Closes the file (if still open), flushes it to the disk and renames it onto the target. An
   // existing target that appeared meanwhile is not replaced without force.
   std::string commit();
@@ -44,7 +48,10 @@ class OutputFile {
   std::FILE* file_ = nullptr;
   bool force_ = false;
   bool committed_ = false;
+  bool stream_ = false;
   std::optional<InterruptGuard> guard_;
+
+  std::string openStream();
 };
 
 // A whole file at once through an OutputFile. Returns an empty string or what went wrong.

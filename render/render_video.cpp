@@ -95,11 +95,16 @@ int renderVideo(const RenderJob& job) {
     return cli::kExitBadInput;
   }
   files::OutputFile video, sound;
-  for (files::OutputFile* f : {&video, &sound})
+  for (files::OutputFile* f : {&video, &sound}) {
     if (auto error = f->open(job.outPath, job.force); !error.empty()) {
       cli::reportError(error);
       return cli::kExitBadInput;
     }
+    if (f->isStream()) {  // the encoder writes a file of its own beside the target
+      cli::reportError(job.outPath + ": video is written to a file, not to a pipe or a terminal");
+      return cli::kExitBadInput;
+    }
+  }
 
   InterruptGuard guard;
   RunOutcome soundRun;

@@ -130,6 +130,8 @@ TEST_F(FilesTest, TargetsThatAreRefusedOrReplaced) {
        [](const fs::path& t, const fs::path& v) { fs::create_symlink(v.string() + "-gone", t); },
        true, false},
       {"a folder", [](const fs::path& t, const fs::path&) { fs::create_directory(t); }, true, true},
+      // A pipe is written to as a stream; this one has no reader, so it is refused.
+      // A pipe is written to as a stream; this one has no reader, so it is refused.
       {"a pipe", [](const fs::path& t, const fs::path&) { ::mkfifo(t.c_str(), 0600); }, true, true},
   };
   for (const Case& c : cases)
