@@ -10,6 +10,34 @@ namespace intro::cli {
 
 namespace {
 
+constexpr std::size_t kHelpWidth = 100;  // columns of help text
+constexpr std::size_t kNameWidth = 32;   // the column where descriptions start
+
+// text wrapped at word boundaries into lines of up to `width` columns, every line but the first
+// indented by `indent`.
+std::string wrapped(const std::string& text, std::size_t indent, std::size_t width) {
+  std::string out, line;
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += line + "\n" + std::string(indent, ' ');
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return out + line;
+}
+
+// "  --scale N   Window size ..." with the description wrapped in its column.
+std::string entry(const std::string& name, const std::string& description) {
+  std::string out = "  " + name;
+  if (out.size() >= kNameWidth)
+    out += "\n" + std::string(kNameWidth, ' ');
+  else
+    out += std::string(kNameWidth - out.size(), ' ');
+  return out + wrapped(description, kNameWidth, kHelpWidth - kNameWidth) + "\n";
+}
+
 std::map<const CLI::App*, CommandHelp>& registry() {
   static std::map<const CLI::App*, CommandHelp> commands;
   return commands;
@@ -19,7 +47,27 @@ std::map<const CLI::App*, CommandHelp>& registry() {
 // option lines (the descriptions say what matters), our usage lines, and examples at the end.
 class HelpFormatter : public CLI::Formatter {
  public:
-  HelpFormatter() { column_width(32); }
+  HelpFormatter() {
+    column_width(kNameWidth);
+    label("Positionals", "Arguments");
+  }
+
+  std::string make_option(const CLI::Option* option, bool positional) const override {
+    return entry(make_option_name(option, positional) + make_option_opts(option),
+                 make_option_desc(option));
+  }
+
+  std::string make_subcommand(const CLI::App* command) const override {
+    return entry(command->get_name(), command->get_description());
+  }
+
+  std::string make_description(const CLI::App* app) const override {
+    std::string out;
+    std::istringstream paragraphs(app->get_description());
+    for (std::string paragraph; std::getline(paragraphs, paragraph);)
+      out += wrapped(paragraph, 0, kHelpWidth) + "\n";
+    return out.empty() ? out : out + "\n";
+  }
 
   std::string make_option_opts(const CLI::Option* option) const override {
     const std::string name = valueName(*option);
@@ -40,16 +88,22 @@ class HelpFormatter : public CLI::Formatter {
     const auto& help = commandHelp(*app);
     if (!help.examples.empty()) {
       out << "\nExamples:\n";
-      for (const auto& e : help.examples) out << "  " << e.command << "\n      " << e.what << "\n";
+      for (const auto& e : help.examples)
+        out << "  " << e.command << "\n      " << wrapped(e.what, 6, kHelpWidth - 6) << "\n";
     }
     if (app->get_parent() == nullptr) {
       out << "\nExit codes:\n";
       for (const auto& e : exitCodes()) {
         const std::string code = std::to_string(e.code);
-        out << "  " << code << std::string(5 - code.size(), ' ') << e.meaning << "\n";
+        out << "  " << code << std::string(5 - code.size(), ' ')
+            << wrapped(e.meaning, 7, kHelpWidth - 7) << "\n";
       }
-      out << "\n`intro help COMMAND` (or `intro COMMAND --help`) shows one command's help; "
-             "`man 6 intro` has all of it.\n";
+      out << "\n"
+          << wrapped(
+                 "`intro help COMMAND` (or `intro COMMAND --help`) shows one command's help; "
+                 "`man 6 intro` has all of it.",
+                 0, kHelpWidth)
+          << "\n";
     }
     const std::string footer = CLI::Formatter::make_footer(app);
     if (!footer.empty()) out << "\n" << footer;

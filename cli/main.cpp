@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
   addRenderCommand(app, exitCode);
   addToolCommands(app, exitCode);
   addHelpCommand(app);
+  for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
+    command->group("Commands");
   app.require_subcommand(0, 1);
   keepUnknownArguments(app);
 

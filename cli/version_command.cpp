@@ -14,13 +14,20 @@ namespace intro::cli {
 
 namespace {
 
-// The web page's files, installed beside the program (PREFIX/bin/intro, PREFIX/share/intro/web).
-std::filesystem::path installedWebPage() {
+// Where the program was installed: PREFIX, when it runs as PREFIX/bin/intro.
+std::filesystem::path installPrefix() {
   std::error_code ec;
   const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  const auto page = program.parent_path().parent_path() / "share" / "intro" / "web";
-  return std::filesystem::is_regular_file(page / "index.html", ec) ? page : std::filesystem::path();
+  return ec ? std::filesystem::path() : program.parent_path().parent_path();
+}
+
+// An installed file under PREFIX/share, or nothing when it is not there.
+std::filesystem::path installed(const std::filesystem::path& underShare) {
+  const auto prefix = installPrefix();
+  std::error_code ec;
+  if (prefix.empty() || !std::filesystem::is_regular_file(prefix / "share" / underShare, ec))
+    return {};
+  return prefix / "share" / underShare;
 }
 
 }  // namespace
@@ -41,7 +48,7 @@ void printVersion(bool verbose) {
             << (info.liveWindow ? "yes (SDL2)"
                                 : "no: built without SDL2 (use --headless or render)")
             << "\n";
-  const auto page = installedWebPage();
+  const auto page = installed("intro/web/index.html").parent_path();
   std::cout << "web page: "
             << (page.empty()
                     ? std::string("not installed with this program (web/build.sh builds it)")
@@ -68,8 +75,10 @@ void printVersion(bool verbose) {
          "fonts of Debian's console-data package (the Linux Console Tools data; the ISO 8859 "
          "fonts\n"
          "are by Kosta Kostis), distributed under the GNU General Public License, version 2.\n\n"
-         "The full texts: LICENSE and fonts/LICENSE.md in the sources, or\n"
-         "/usr/share/doc/intro/copyright where the program was installed as a package.\n";
+         "The full texts: LICENSE and fonts/LICENSE.md in the sources";
+  if (const auto copyright = installed("doc/intro/copyright"); !copyright.empty())
+    std::cout << ", " << copyright.string() << " and fonts-LICENSE.md beside it";
+  std::cout << ".\n";
 }
 
 }  // namespace intro::cli

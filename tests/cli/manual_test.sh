@@ -7,7 +7,7 @@ man=$("$INTRO" --generate man | sed 's/\\-/-/g')
 bash_completion=$("$INTRO" --generate bash)
 zsh_completion=$("$INTRO" --generate zsh)
 fish_completion=$("$INTRO" --generate fish)
-commands=$("$INTRO" --help | sed -n '/^Subcommands:/,/^$/p' | awk 'NR > 1 && NF { print $1 }')
+commands=$("$INTRO" --help | sed -n '/^Commands:/,/^$/p' | awk '/^  [a-z]/ { print $1 }')
 [ -n "$commands" ] || { echo "FAIL intro --help lists no commands"; exit 1; }
 for c in "" $commands; do
   # shellcheck disable=SC2086

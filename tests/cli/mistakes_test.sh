@@ -39,6 +39,7 @@ show.bin check | intro: the command comes first, then SHOW and options: intro ch
 --key-at 3 render -o x.png | intro: the command comes first, then SHOW and options: intro render --key-at 3 -o x.png
 render -o x.wav --size 100x100 | intro: --size sets the picture; a .wav render has only sound
 render -o x.wav --no-aspect-ratio | intro: --no-aspect-ratio sets the picture; a .wav render has only sound
+render -o x.wav --scale 2 | intro: --scale sets the picture; a .wav render has only sound
 render -o x.gif --at 2 | intro: --at and --refresh choose .png snapshots; a .gif render takes the whole run
 --trace t.jsonl | intro: --trace works only with --headless
 --headless --fullscreen | intro: --fullscreen is for the window; a --headless run has none
@@ -68,7 +69,7 @@ done <<<"$cases"
 [ -z "$(ls -A | grep -v -x -e show.bin -e folder -e out -e err)" ] || { echo "FAIL files left: $(ls -A)"; fail=1; }
 
 # ---- help ----
-commands="render info check extract build help"
+commands=$("$INTRO" --help | sed -n '/^Commands:/,/^$/p' | awk '/^  [a-z]/ { print $1 }')
 for c in "" $commands; do
   # shellcheck disable=SC2086
   "$INTRO" $c --help >help.txt 2>&1 || { echo "FAIL intro $c --help: exit $?"; fail=1; }
