@@ -12,7 +12,8 @@
 namespace intro::live {
 
 struct AudioOutput::State {
-  State(const LiveClock& c, int rate_hz, float g) : clock(c), synth(rate_hz), gain(g) {
+  State(const LiveClock& c, int rate_hz, sound::SpeakerFilter filter, float g)
+      : clock(c), synth(rate_hz, filter), gain(g) {
     samples.reserve(static_cast<std::size_t>(rate_hz) + 16);  // one second: no allocation later
   }
 
@@ -96,7 +97,7 @@ void audioCallback(void* userdata, Uint8* stream, int len) {
 }  // namespace
 
 std::unique_ptr<AudioOutput> AudioOutput::open(const LiveClock& clock, double volume,
-                                               std::string& why) {
+                                               sound::SpeakerFilter filter, std::string& why) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     why = SDL_GetError();
     return nullptr;
@@ -117,7 +118,7 @@ std::unique_ptr<AudioOutput> AudioOutput::open(const LiveClock& clock, double vo
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
-  auto state = std::make_unique<State>(clock, have.freq, static_cast<float>(volume));
+  auto state = std::make_unique<State>(clock, have.freq, filter, static_cast<float>(volume));
   state->device = device;
   slot->state.store(state.get(), std::memory_order_release);
   std::unique_ptr<AudioOutput> out(new AudioOutput(std::move(state), std::move(slot)));

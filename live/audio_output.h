@@ -14,7 +14,8 @@ class AudioOutput {
  public:
   // Opens the default audio device and starts it. Returns nothing (and sets why) when there is no
   // device; the show then plays silently. volume: 0 to 1.
-  static std::unique_ptr<AudioOutput> open(const LiveClock& clock, double volume, std::string& why);
+  static std::unique_ptr<AudioOutput> open(const LiveClock& clock, double volume,
+                                           sound::SpeakerFilter filter, std::string& why);
   ~AudioOutput();
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;

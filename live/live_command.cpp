@@ -33,6 +33,7 @@ struct LiveOptions {
   bool noAspectRatio = false;
   bool mute = false;
   int volume_percent = 50;
+  std::string speakerFilter = "cone";
   bool noVsync = false;
   std::string drawing = "auto";
   std::vector<std::pair<double, std::string>> screenshotAt;
@@ -123,6 +124,12 @@ void addLiveOptions(CLI::App& app) {
       ->check(wholeNumber(0, 100))
       ->option_text("PERCENT")
       ->group(group);
+  app.add_option("--speaker-filter", gLive.speakerFilter,
+                 "The speaker's sound: cone (a small PC speaker's, the default) or flat (no "
+                 "speaker colouring, so high notes are as loud as the rest)")
+      ->check(oneOf({"cone", "flat"}))
+      ->option_text("cone|flat")
+      ->group(group);
   app.add_option("--screenshot-at", gLive.screenshotAt,
                  "Save the window's picture of the refresh showing at virtual time SECONDS as a "
                  "PNG file (repeatable; F12 saves one at any time)")
@@ -195,7 +202,9 @@ int runLive(const ShowOptions& showOptions) {
   if (!gLive.mute) {
     {
       live::QuietStandardError quiet;
-      audio = live::AudioOutput::open(clock, gLive.volume_percent / 100.0, why);
+      const auto filter =
+          gLive.speakerFilter == "flat" ? sound::SpeakerFilter::Flat : sound::SpeakerFilter::Cone;
+      audio = live::AudioOutput::open(clock, gLive.volume_percent / 100.0, filter, why);
     }
     if (!audio) reportError("no audio device (" + why + "); playing without sound");
   }

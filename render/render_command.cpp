@@ -23,6 +23,7 @@ struct RenderCommandOptions {
   int scale = 0;  // 0: not given
   bool rawAspect = false;
   int fps = 0;
+  std::string speakerFilter;  // empty: not given (cone)
   std::uint64_t keyAfterScript = 0;
   double duration_s = 600;
   bool force = false;
@@ -65,6 +66,13 @@ int runRender(const RenderCommandOptions& o, bool keyAtGiven, bool keyAfterScrip
     return kExitBadInput;
   }
   job.fps = o.fps;
+  if (!o.speakerFilter.empty() && (job.kind == OutputKind::Png || job.kind == OutputKind::Gif)) {
+    reportError("--speaker-filter sets the sound of .wav and video; a " +
+                std::filesystem::path(o.outPath).extension().string() + " has none");
+    return kExitBadInput;
+  }
+  job.speakerFilter =
+      o.speakerFilter == "flat" ? sound::SpeakerFilter::Flat : sound::SpeakerFilter::Cone;
   job.force = o.force;
   job.quiet = o.quiet;
   job.limit_ns = static_cast<hw::Nanos>(std::llround(o.duration_s * 1e9));
@@ -148,6 +156,11 @@ void addRenderCommand(CLI::App& app, int& exitCode) {
       ->check(wholeNumber(1, 240))
       ->option_text("N")
       ->group(picture);
+  sub->add_option("--speaker-filter", o.speakerFilter,
+                  "The sound of .wav and video: cone (a small PC speaker's, the default) or flat "
+                  "(no speaker colouring, so high notes are as loud as the rest)")
+      ->check(oneOf({"cone", "flat"}))
+      ->option_text("cone|flat");
   sub->add_option("--key-after-script", o.keyAfterScript,
                   "The keystroke comes once the script has met its end marker N times (to "
                   "capture a whole show once); without --key-at, no keystroke comes at 10 s")

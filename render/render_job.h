@@ -29,6 +29,7 @@ struct RenderJob {
   bool quiet = false;
   FrameSizeChoice frame;
   int fps = 0;  // video: output frames a second; 0: one frame per refresh
+  sound::SpeakerFilter speakerFilter = sound::SpeakerFilter::Cone;
   std::vector<hw::Nanos> keyTimes;
   std::optional<std::uint64_t> keyAfterScriptEnds;
   hw::Nanos limit_ns = 0;

@@ -57,7 +57,7 @@ std::vector<std::string> encoderArguments(OutputKind kind) {
 // Pass 1: the sound of the whole run into a temporary WAV file.
 bool renderSoundTrack(const RenderJob& job, files::OutputFile& wavFile, RunOutcome& outcome) {
   RenderHost host(hw::ScheduledKeys(job.keyTimes), job.keyAfterScriptEnds);
-  sound::SpeakerSynth synth(48000);
+  sound::SpeakerSynth synth(48000, job.speakerFilter);
   media::WavWriter wav(wavFile.file(), synth.sampleRate());
   host.onSamples(&synth, [&](std::span<const float> samples) { wav.append(samples); });
   outcome = runForRender(job, host);

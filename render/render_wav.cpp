@@ -14,7 +14,7 @@ int renderWav(const RenderJob& job) {
   }
   ProgressLine progress(job.quiet);
   RenderHost host(hw::ScheduledKeys(job.keyTimes), job.keyAfterScriptEnds, &progress);
-  sound::SpeakerSynth synth(48000);
+  sound::SpeakerSynth synth(48000, job.speakerFilter);
   media::WavWriter wav(out.file(), synth.sampleRate());
   host.onSamples(&synth, [&](std::span<const float> samples) { wav.append(samples); });
   InterruptGuard guard;

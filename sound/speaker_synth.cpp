@@ -78,10 +78,11 @@ std::uint32_t counterDivisor(std::uint16_t d) { return d == 0 ? 65536u : d; }
 
 }  // namespace
 
-SpeakerSynth::SpeakerSynth(int sampleRate_hz)
+SpeakerSynth::SpeakerSynth(int sampleRate_hz, SpeakerFilter filter)
     : sampleRate_hz_(std::max(sampleRate_hz, 1000)),
       samplesPerClock_(static_cast<double>(sampleRate_hz_) / hw::kPitClock_hz),
-      fadeSamples_(std::max(1, static_cast<int>(std::lround(sampleRate_hz_ * kFadeSeconds)))) {
+      fadeSamples_(std::max(1, static_cast<int>(std::lround(sampleRate_hz_ * kFadeSeconds)))),
+      filter_(filter) {
   stepTable();
   pending_.reserve(256);
   // Bilinear-transform designs, prewarped: a first-order high-pass and a Butterworth low-pass
@@ -211,6 +212,7 @@ double SpeakerSynth::fadeLevel(std::int64_t n) {
 }
 
 double SpeakerSynth::speakerFilter(double x) {
+  if (filter_ == SpeakerFilter::Flat) return x;
   const double hp = hpB0_ * (x - hpX1_) - hpA1_ * hpY1_;
   hpX1_ = x;
   hpY1_ = std::abs(hp) < kTiny ? 0 : hp;

@@ -9,8 +9,8 @@
 // thumps at a gate change, and a 1 ms raised-cosine fade in and out keeps gate changes from
 // clicking. Every edge is placed as a band-limited step (a Kaiser-windowed sinc, integrated), so
 // tones up to the highest the tune can play do not alias; a tone at or above half the sample
-// rate is silent. A small speaker's response follows: a first-order high-pass
-// at 120 Hz and a second-order low-pass at 4.5 kHz.
+// rate is silent. A small speaker's response follows (SpeakerFilter::Cone): a first-order
+// high-pass at 120 Hz and a second-order low-pass at 4.5 kHz.
 #pragma once
 
 #include <array>
@@ -22,6 +22,11 @@
 
 namespace intro::sound {
 
+// The speaker's own response. Cone: a small PC speaker's, which takes the lows and the highs away
+// (a 15.9 kHz tone is about 30 dB below A 440). Flat: none, only the band limiting, so every
+// octave the tune can play is about as loud as the rest.
+enum class SpeakerFilter { Cone, Flat };
+
 struct SpeakerEvent {
   hw::Nanos t_ns = 0;
   bool on = false;
@@ -31,7 +36,7 @@ struct SpeakerEvent {
 class SpeakerSynth {
  public:
   // Rates below 1,000 Hz are taken as 1,000 Hz.
-  explicit SpeakerSynth(int sampleRate_hz = 48000);
+  explicit SpeakerSynth(int sampleRate_hz = 48000, SpeakerFilter filter = SpeakerFilter::Cone);
   int sampleRate() const { return sampleRate_hz_; }
 
   // The sound lags the events by this many samples (half the band-limiting kernel, 1/3 ms at
@@ -95,6 +100,7 @@ class SpeakerSynth {
   double fadePosition_ = 0;  // 0 silent to 1 full, before shaping
 
   // The speaker's filters.
+  SpeakerFilter filter_;
   double hpB0_ = 0, hpA1_ = 0, hpX1_ = 0, hpY1_ = 0;
   double lpB0_ = 0, lpB1_ = 0, lpA1_ = 0, lpA2_ = 0;
   double lpX1_ = 0, lpX2_ = 0, lpY1_ = 0, lpY2_ = 0;

@@ -17,8 +17,8 @@ namespace {
 constexpr hw::Nanos kMs = 1'000'000;
 
 std::vector<float> render(const std::vector<SpeakerEvent>& events, hw::Nanos end_ns,
-                          int rate_hz = 48000) {
-  SpeakerSynth synth(rate_hz);
+                          int rate_hz = 48000, SpeakerFilter filter = SpeakerFilter::Cone) {
+  SpeakerSynth synth(rate_hz, filter);
   for (const auto& e : events) synth.push(e);
   std::vector<float> out;
   synth.renderUntil(end_ns, out);
@@ -117,6 +117,28 @@ double maxStep(const std::vector<float>& x) {
   double m = 0;
   for (std::size_t i = 1; i < x.size(); ++i) m = std::max(m, std::abs(double{x[i]} - x[i - 1]));
   return m;
+}
+
+// The level of a steady tone against A 440, in dB.
+double levelAgainstA440(double tone_hz, SpeakerFilter filter) {
+  auto level = [&](double hz) {
+    const auto divisor = static_cast<std::uint16_t>(std::lround(hw::kPitClock_hz / hz));
+    return rms(stretch(render(tone(divisor, 0, 600 * kMs), 600 * kMs, 48000, filter), 48000, 0.1,
+                       0.5));
+  };
+  return 20 * std::log10(level(tone_hz) / level(440));
+}
+
+// Octaves of A from 55 Hz up, and the highest tone a tune is likely to ask for.
+TEST(SpeakerSynth, FlatKeepsEveryOctaveAsLoudAsTheConeTakesTheEndsAway) {
+  for (double hz : {55.0, 110.0, 220.0, 880.0, 1760.0, 3520.0, 7040.0, 14080.0, 15909.0}) {
+    const double flat = levelAgainstA440(hz, SpeakerFilter::Flat);
+    EXPECT_GT(flat, -1.5) << hz << " Hz";
+    EXPECT_LT(flat, 0.5) << hz << " Hz";
+  }
+  EXPECT_LT(levelAgainstA440(15909, SpeakerFilter::Cone), -25);
+  EXPECT_LT(levelAgainstA440(55, SpeakerFilter::Cone), -3);
+  EXPECT_NEAR(levelAgainstA440(880, SpeakerFilter::Cone), 0, 1.5);
 }
 
 TEST(SpeakerSynth, WithTheGateOffItIsExactlySilent) {

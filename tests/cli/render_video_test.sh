@@ -21,6 +21,19 @@ header=$(od -An -tx1 -N44 tune.wav | tr -d ' \n')
 [ "${header:48:8}" = 80bb0000 ] || fail "not 48 kHz"
 [ "$(stat -c %s tune.wav)" = $((44 + 2 * 3 * 48000)) ] || fail "3 s at 48 kHz: $(stat -c %s tune.wav) bytes"
 
+# --speaker-filter: flat is another sound of the same length; a GIF has no sound to filter.
+"$INTRO" render -o flat.wav --key-at 100 --duration 3 --speaker-filter flat
+[ $? = 3 ] || fail "flat wav"
+[ "$(stat -c %s flat.wav)" = "$(stat -c %s tune.wav)" ] || fail "flat wav: another length"
+cmp -s flat.wav tune.wav && fail "flat wav: the same samples as cone"
+"$INTRO" render -o cone.wav --key-at 100 --duration 3 --speaker-filter cone
+cmp -s cone.wav tune.wav || fail "cone wav: not the default sound"
+"$INTRO" render -o s.gif --duration 1 --speaker-filter flat 2>err
+[ $? = 2 ] || fail "--speaker-filter with a GIF: exit code"
+grep -q -- '--speaker-filter' err || fail "--speaker-filter with a GIF: $(cat err)"
+"$INTRO" render -o s.wav --duration 1 --speaker-filter loud 2>err
+[ $? = 2 ] || fail "--speaker-filter loud: exit code"
+
 if ! command -v ffprobe >/dev/null; then
   echo "skip render video: ffmpeg is not installed"
   exit 0
