@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "media/refresh_image.h"
 #include "builtin_show/show_picture.h"
+#include "media/refresh_image.h"
 #include "tools/indexed_png.h"
 #include "tools/show_builder.h"
 #include "tools/show_checker.h"

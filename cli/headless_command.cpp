@@ -11,9 +11,9 @@
 #include "cli/option_values.h"
 #include "cli/run_options.h"
 #include "driver/show_run.h"
-#include "headless/headless_host.h"
 #include "files/interrupts.h"
 #include "files/output_file.h"
+#include "headless/headless_host.h"
 #include "hw/scheduled_keys.h"
 
 namespace intro::cli {

@@ -6,10 +6,10 @@
 #include <iostream>
 #include <variant>
 
+#include "builtin_show/builtin_show.h"
 #include "cli/option_values.h"
 #include "files/input_file.h"
 #include "files/printable.h"
-#include "builtin_show/builtin_show.h"
 #include "tools/show_source.h"
 
 namespace intro::cli {

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 
+#include "builtin_show/builtin_show.h"
 #include "cli/command_line_errors.h"
 #include "cli/commands.h"
 #include "cli/help_text.h"
@@ -11,7 +12,6 @@
 #include "files/output_file.h"
 #include "files/printable.h"
 #include "payload/payload_file.h"
-#include "builtin_show/builtin_show.h"
 #include "tools/show_builder.h"
 #include "tools/show_checker.h"
 #include "tools/show_extractor.h"
