@@ -3,9 +3,11 @@
 // costs no more than a few virtual minutes.
 #include <algorithm>
 
+#include "driver/show_run.h"
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/image_checks.h"
-#include "tests/recording_host.h"
+#include "hw/scheduled_keys.h"
+#include "hw/start_screen.h"
 
 namespace intro::fuzz {
 
@@ -19,6 +21,28 @@ constexpr hw::Nanos kKeyTimeUnit_ns = 100'000'000;
 // start effect and the entrance before it take under half a minute. Three minutes is safe.
 constexpr hw::Nanos kShutDownWithin_ns = 180 * hw::kNanosPerSecond;
 
+// What the checks need of a run: the keystrokes read, the standard output, the speaker's last
+// state and the exit code.
+class WatchingHost : public hw::Host {
+ public:
+  explicit WatchingHost(hw::Nanos key_ns) : keys_(std::vector<hw::Nanos>{key_ns}) {}
+  bool wantsRefreshes() const override { return false; }
+  void speakerChanged(hw::Nanos, bool on, std::uint16_t) override { speakerLeftOn = on; }
+  std::optional<hw::KeyArrival> takeKey(hw::Nanos t_ns) override { return keys_.take(t_ns); }
+  bool moreKeysPossible() const override { return keys_.more(); }
+  void keyEvent(hw::Nanos, hw::KeyEvent e) override { reads += e == hw::KeyEvent::Read; }
+  void standardOutput(std::uint8_t c) override { stdoutBytes.push_back(static_cast<char>(c)); }
+  void programExited(hw::Nanos, int code) override { exitCode = code; }
+
+  int reads = 0;
+  bool speakerLeftOn = false;
+  std::string stdoutBytes;
+  int exitCode = -1;
+
+ private:
+  hw::ScheduledKeys keys_;
+};
+
 std::string asMillis(hw::Nanos t_ns) { return std::to_string(t_ns / 1'000'000) + " ms"; }
 
 }  // namespace
@@ -29,16 +53,15 @@ Finding fuzzWholePayload(Input input) {
   const hw::Nanos key_ns =
       input.size() > kPayloadSize ? input[kPayloadSize] * kKeyTimeUnit_ns : kDefaultKey_ns;
 
-  testing::TestRun run(payload, {key_ns}, /*keepRefreshes=*/false);
-  const RunResult result = run.go(key_ns + kShutDownWithin_ns);
-  const testing::RecordingHost& host = run.host;
-  const hw::VirtualPC& pc = run.run.pc;
-
-  const auto reads = std::count_if(host.keys.begin(), host.keys.end(),
-                                   [](const auto& k) { return k.event == hw::KeyEvent::Read; });
+  WatchingHost host(key_ns);
+  ShowRun run(payload, host, hw::makeDosPromptScreen("INTRO"));
+  run.setTimeLimit(key_ns + kShutDownWithin_ns);
+  const RunResult result = run.run();
+  const hw::VirtualPC& pc = run.pc;
+  const int reads = host.reads;
   if (reads > 1) return "the show read " + std::to_string(reads) + " keystrokes";
   const bool exitClears = static_cast<std::int8_t>(payload.u8(field::exitEffect)) != 10;
-  if (auto changed = readOnlyPartsChanged(payload, run.run.image, reads == 1 && exitClears);
+  if (auto changed = readOnlyPartsChanged(payload, run.image, reads == 1 && exitClears);
       !changed.empty())
     return changed;
 
@@ -56,9 +79,9 @@ Finding fuzzWholePayload(Input input) {
   if (host.stdoutBytes != "\r") return "standard output is not one carriage return";
   if (pc.videoMode() != hw::VideoMode::Text) return "the show ended outside text mode";
   if (pc.speakerSounding()) return "the speaker still sounds after the exit";
-  if (!host.speaker.empty() && host.speaker.back().on) return "the last speaker event is on";
+  if (host.speakerLeftOn) return "the last speaker event is on";
   if (!(pc.getTickVector() == hw::TickVector{})) return "the tick handler was not given back";
-  const auto pixels = run.run.image.picturePixels();
+  const auto pixels = run.image.picturePixels();
   if (exitClears && std::any_of(pixels.begin(), pixels.end(), [](auto p) { return p != 0; }))
     return "the picture was not cleared for the exit";
   return {};

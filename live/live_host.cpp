@@ -10,11 +10,13 @@
 #include <thread>
 
 #include "files/printable.h"
-#include "live/bios_keystrokes.h"
+#include "keyboard/bios_keystrokes.h"
 #include "live/png_file.h"
 #include "live/source_picture.h"
 
 namespace intro::live {
+
+using namespace keyboard;  // key presses and the keystrokes they make
 
 namespace {
 

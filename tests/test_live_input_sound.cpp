@@ -5,12 +5,15 @@
 #include <set>
 #include <thread>
 
+#include "keyboard/bios_keystrokes.h"
 #include "live/audio_pacing.h"
-#include "live/bios_keystrokes.h"
 #include "live/spsc_queue.h"
 #include "sound/speaker_synth.h"
 
 namespace intro::live {
+
+using namespace keyboard;  // key presses and the keystrokes they make
+
 namespace {
 
 struct KeyCase {

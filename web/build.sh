@@ -19,7 +19,7 @@ if [ -z "${INTRO_NATIVE_BUILD:-}" ]; then
 fi
 cmake --build "$native" -j"$jobs" --target fontgen intro
 
-# The built-in show's payload, made by the native build from the show's sources (show/).
+# The built-in show's payload, made by the native build from its sources (builtin_show/).
 builtin_bin="$native/generated/builtin_show.bin"
 [ -f "$builtin_bin" ] || { echo "web/build.sh: the native build made no $builtin_bin" >&2; exit 1; }
 

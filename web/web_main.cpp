@@ -8,11 +8,11 @@
 #include <string>
 #include <variant>
 
+#include "builtin_show/builtin_show.h"
 #include "driver/show_run.h"
 #include "hw/start_screen.h"
-#include "live/bios_keystrokes.h"
+#include "keyboard/bios_keystrokes.h"
 #include "payload/payload_file.h"
-#include "builtin_show/builtin_show.h"
 #include "tools/show_info.h"
 #include "web/web_host.h"
 
@@ -96,9 +96,9 @@ EMSCRIPTEN_KEEPALIVE int web_play() {
 // playing, if any), 0 when the key ends no show (Shift, Ctrl, Alt, the lock keys, F11, F12 ...).
 EMSCRIPTEN_KEEPALIVE int web_key_down(int usage, int character, int shift, int ctrl, int alt) {
   PageState& state = page();
-  const auto code =
-      intro::live::biosKeystroke(usage, static_cast<char32_t>(character),
-                                 intro::live::KeyModifiers{shift != 0, ctrl != 0, alt != 0});
+  const auto code = intro::keyboard::biosKeystroke(
+      usage, static_cast<char32_t>(character),
+      intro::keyboard::KeyModifiers{shift != 0, ctrl != 0, alt != 0});
   if (!code) return 0;
   if (state.host) state.host->pressKey(*code);
   return 1;

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace intro::live {
+namespace intro::keyboard {
 
 struct KeyModifiers {
   bool shift = false;
@@ -120,4 +120,4 @@ inline std::optional<std::uint16_t> biosKeystroke(int usage, char32_t character,
   return static_cast<std::uint16_t>(scan << 8 | ascii);
 }
 
-}  // namespace intro::live
+}  // namespace intro::keyboard
