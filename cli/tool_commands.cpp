@@ -18,6 +18,7 @@
 #include "tools/show_info.h"
 #include "tools/show_lint.h"
 #include "tools/show_source.h"
+#include "tools/starter_show.h"
 
 namespace intro::cli {
 
@@ -130,6 +131,17 @@ int runBuild(const ToolOptions& o) {
   return kExitOk;
 }
 
+int runNew(const ToolOptions& o) {
+  const auto result = tools::writeStarterShow(o.dir);
+  if (!result.error.empty()) {
+    toolError(result.error);
+    return kExitBadInput;
+  }
+  for (const auto& f : result.files)
+    std::cout << (std::filesystem::path(o.dir) / f).string() << "\n";
+  return kExitOk;
+}
+
 }  // namespace
 
 void addToolCommands(CLI::App& app, int& exitCode) {
@@ -152,11 +164,13 @@ void addToolCommands(CLI::App& app, int& exitCode) {
       "check",
       "Every way the show is not well formed, one line each with where it is; exit code "
       "1 when something is wrong");
-  describeCommand(*check,
-                  {"intro check [SHOW]",
-                   {{"intro check SHOW.EXE", "every value outside its limits, one line each"},
-                    {"intro check myshow.bin || echo 'not well formed'",
-                     "exit code 1 when something is wrong"}}});
+  describeCommand(
+      *check,
+      {"intro check [SHOW] [--strict]",
+       {{"intro check SHOW.EXE", "every value outside its limits, one line each"},
+        {"intro check myshow/show.txt", "every typo in the author's files, at FILE:LINE:COLUMN"},
+        {"intro check myshow.bin || echo 'not well formed'",
+         "exit code 1 when something is wrong"}}});
   addShowArgument(*check, o);
   check->add_flag("--strict", o.strict,
                   "For a show description: warnings count as errors (exit code 1)");
@@ -212,6 +226,18 @@ void addToolCommands(CLI::App& app, int& exitCode) {
       ->option_text("PROGRAM");
   build->add_flag("--force", o.force, "Replace the output file if it exists");
   build->callback([options, &exitCode] { exitCode = runBuild(*options); });
+
+  auto* starter = app.add_subcommand(
+      "new",
+      "Writes a starter show into DIR (a new or empty folder): picture.png with a cycling sea, a "
+      "commented script.txt, tune.mml and a show.txt that lists every key with its default");
+  describeCommand(*starter, {"intro new DIR",
+                             {{"intro new myshow && intro myshow/show.txt",
+                               "a show of one's own to change, played at once"}}});
+  neededAs(
+      starter->add_option("DIR", o.dir, "The folder for the show (made when missing)")->required(),
+      "a folder");
+  starter->callback([options, &exitCode] { exitCode = runNew(*options); });
 }
 
 }  // namespace intro::cli

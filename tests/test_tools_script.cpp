@@ -144,4 +144,15 @@ TEST(ScriptFile, LongLinesWrapBetweenWordsOnly) {
   EXPECT_EQ(std::get<std::vector<std::uint8_t>>(parsed), script);
 }
 
+TEST(ScriptFile, ACommentLineIsNotPartOfTheScript) {
+  auto parsed = parseScriptText("# a comment [Tc 5]\nHello # not a comment\n#another\r\n[END]\n");
+  ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(parsed));
+  const auto& bytes = std::get<std::vector<std::uint8_t>>(parsed);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "Hello # not a comment[END]");
+  // A "#" that the script itself starts a line with is written so that it stays a character.
+  const std::string hash = "#1[END]";
+  const std::string file = scriptToText(std::vector<std::uint8_t>(hash.begin(), hash.end()));
+  EXPECT_EQ(file.rfind("\\x23", 0), 0u) << file;
+}
+
 }  // namespace intro::tools

@@ -31,7 +31,10 @@ std::variant<std::vector<std::uint8_t>, TextError> parseScriptText(
     const auto c = static_cast<unsigned char>(text[i]);
     const std::size_t before = out.size();
     const TextPosition here{line, static_cast<int>(i - lineStart) + 1};
-    if (c == '\n') {
+    if (c == '#' && i == lineStart) {
+      // A comment line: it and its line break are not part of the script.
+      while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
+    } else if (c == '\n') {
       ++line;
       lineStart = i + 1;
     } else if (c == '\r') {
@@ -79,7 +82,9 @@ std::string scriptToText(std::span<const std::uint8_t> script) {
       out += '\n';
       lineLength = 0;
     }
-    const std::string piece = escapeScriptBytes(script.subspan(i, 1));
+    // A "#" at the start of a line would make it a comment.
+    const std::string piece =
+        lineLength == 0 && script[i] == '#' ? "\\x23" : escapeScriptBytes(script.subspan(i, 1));
     out += piece;
     lineLength += piece.size();
     const bool endMarker = i >= 4 && script[i] == ']' && script[i - 1] == 'D' &&

@@ -1,6 +1,7 @@
 // The script as a text file a person edits. Line breaks only lay the text out and are not part of
-// the script; printable ASCII stands for itself; "\\" is a backslash and "\xHH" any byte (a line
-// break in the script is "\x0A").
+// the script; a line that starts with "#" is a comment; printable ASCII stands for itself; "\\" is
+// a backslash and "\xHH" any byte (a line break in the script is "\x0A", a "#" that starts a line
+// "\x23").
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,20 @@
+// `intro new DIR`: a starter show to change into one's own: an indexed picture (a sky, a sun and a
+// sea whose colours roll), a commented script with a handful of commands, a short tune and a
+// show.txt that lists every key with a comment and its default. It builds, checks clean and plays.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace intro::tools {
+
+struct StarterResult {
+  std::vector<std::string> files;  // written, in order
+  std::string error;               // empty on success
+};
+
+// Writes into dir, which must not exist yet or be empty (nothing is overwritten).
+StarterResult writeStarterShow(const std::filesystem::path& dir);
+
+}  // namespace intro::tools
