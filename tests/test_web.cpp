@@ -2,6 +2,7 @@
 // refreshes worth drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "web/pacer.h"
@@ -93,6 +94,14 @@ TEST(WebShownPicture, OnlyARefreshThatLooksDifferentIsDrawn) {
   dac[0] = 1;
   EXPECT_FALSE(shown.update(graphics(true))) << "a blanked screen stays black";
   EXPECT_TRUE(shown.update(graphics())) << "the screen came back";
+
+  // The copy kept is the refresh as it stood, whatever the show writes after it.
+  const std::vector<std::uint8_t> taken = frame;
+  frame.assign(frame.size(), 9);
+  const hw::RefreshView kept = shown.view();
+  EXPECT_EQ(kept.mode, hw::VideoMode::Graphics);
+  EXPECT_TRUE(std::ranges::equal(kept.frameBuffer, taken));
+  EXPECT_TRUE(std::ranges::equal(kept.dac, dac));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// What the page's canvas shows, to tell whether a refresh looks any different: most refreshes of
-// a show repeat the one before (a main-loop frame spans two), and a canvas that is not redrawn
-// costs the browser nothing. Pure, so it is tested without a browser.
+// The refresh the page's canvas is to show, kept until the page draws it: it tells whether a
+// refresh looks any different from the one before (a standing picture, a pause, a blank screen
+// need no drawing) and keeps a copy, so that only the last refresh before the page yields to the
+// browser is drawn. Pure, so it is tested without a browser.
 #pragma once
 
 #include <algorithm>
@@ -18,6 +19,7 @@ class ShownPicture {
   // first always does). The same mode, blanking and display bytes always look the same; a
   // blanked screen is black whatever the display memory holds.
   bool update(const hw::RefreshView& view) {
+    n_ = view.n;
     const bool graphics = view.mode == hw::VideoMode::Graphics;
     const std::span<const std::uint8_t> none;
     const auto screen = view.blank ? none : graphics ? view.frameBuffer : view.textScreen;
@@ -35,12 +37,25 @@ class ShownPicture {
     return true;
   }
 
+  // The refresh taken last, as it stood (its n, mode, blanking and display bytes).
+  hw::RefreshView view() const {
+    hw::RefreshView v;
+    v.n = n_;
+    v.mode = mode_;
+    v.blank = blank_;
+    (mode_ == hw::VideoMode::Graphics ? v.frameBuffer : v.textScreen) = screen_;
+    v.fontPlane = font_;
+    v.dac = dac_;
+    return v;
+  }
+
  private:
   static bool same(std::span<const std::uint8_t> a, const std::vector<std::uint8_t>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
   }
 
   bool any_ = false;
+  std::int64_t n_ = 0;
   hw::VideoMode mode_ = hw::VideoMode::Text;
   bool blank_ = false;
   std::vector<std::uint8_t> screen_, font_, dac_;

@@ -24,19 +24,7 @@ constexpr int kHoldPoll_ms = 16;
 WebHost::WebHost() { pacer_.anchor(0, emscripten_get_now()); }
 
 void WebHost::refreshEnded(const hw::RefreshView& view) {
-  if (shown_.update(view)) {
-    // Canvas pixels are R, G, B, A bytes: one 32-bit word per DAC entry, little-endian.
-    media::refreshToIndexed(view, indexed_);
-    std::array<std::uint32_t, 256> rgba{};
-    for (std::size_t i = 0; i < rgba.size(); ++i) {
-      const std::uint8_t* c = indexed_.palette.data() + 3 * i;
-      rgba[i] = 0xFF000000u | std::uint32_t{c[2]} << 16 | std::uint32_t{c[1]} << 8 | c[0];
-    }
-    rgba_.resize(indexed_.pixels.size());
-    std::transform(indexed_.pixels.begin(), indexed_.pixels.end(), rgba_.begin(),
-                   [&](std::uint8_t index) { return rgba[index]; });
-    intro_present_frame(rgba_.data(), indexed_.width, indexed_.height);
-  }
+  if (shown_.update(view)) drawPending_ = true;
 
   if (view.n == holdAt_) {
     held_.n = view.n;
@@ -50,6 +38,24 @@ void WebHost::refreshEnded(const hw::RefreshView& view) {
     held_.dac.assign(view.dac.begin(), view.dac.end());
     holding_ = true;
   }
+}
+
+// Draws the last refresh taken, if it looks different from the one drawn before. Called only
+// before the page gets the processor back: a refresh the browser could never show costs nothing.
+void WebHost::present() {
+  if (!drawPending_) return;
+  drawPending_ = false;
+  // Canvas pixels are R, G, B, A bytes: one 32-bit word per DAC entry, little-endian.
+  media::refreshToIndexed(shown_.view(), indexed_);
+  std::array<std::uint32_t, 256> rgba{};
+  for (std::size_t i = 0; i < rgba.size(); ++i) {
+    const std::uint8_t* c = indexed_.palette.data() + 3 * i;
+    rgba[i] = 0xFF000000u | std::uint32_t{c[2]} << 16 | std::uint32_t{c[1]} << 8 | c[0];
+  }
+  rgba_.resize(indexed_.pixels.size());
+  std::transform(indexed_.pixels.begin(), indexed_.pixels.end(), rgba_.begin(),
+                 [&](std::uint8_t index) { return rgba[index]; });
+  intro_present_frame(rgba_.data(), indexed_.width, indexed_.height);
 }
 
 void WebHost::speakerChanged(hw::Nanos t_ns, bool on, std::uint16_t divisor) {
@@ -68,6 +74,7 @@ void WebHost::clockReached(hw::Nanos t_ns) {
   if (samples_.size() >= kAudioChunk) flushAudio();
 
   if (holding_) {
+    present();
     flushAudio();
     intro_held_refresh(static_cast<double>(held_.n));
     while (holdAt_ == held_.n && !stop_) emscripten_sleep(kHoldPoll_ms);
@@ -79,6 +86,7 @@ void WebHost::clockReached(hw::Nanos t_ns) {
   const double now_ms = emscripten_get_now();
   const double sleep_ms = pacer_.sleepFor_ms(t_ns, now_ms);
   if (sleep_ms < 0) return;
+  present();
   emscripten_sleep(static_cast<unsigned>(sleep_ms));
   pacer_.yielded(emscripten_get_now());
 }
@@ -93,6 +101,7 @@ std::optional<hw::KeyArrival> WebHost::takeKey(hw::Nanos t_ns) {
 void WebHost::programExited(hw::Nanos t_ns, int /*code*/) {
   synth_.renderUntil(t_ns, samples_);
   flushAudio();
+  present();
 }
 
 }  // namespace intro::web

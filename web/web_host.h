@@ -52,6 +52,7 @@ class WebHost : public hw::Host {
 
  private:
   void flushAudio();
+  void present();
 
   Pacer pacer_;
   hw::Nanos now_ns_ = 0;
@@ -61,6 +62,7 @@ class WebHost : public hw::Host {
   bool holding_ = false;
   HeldRefresh held_;
   ShownPicture shown_;
+  bool drawPending_ = false;
   media::IndexedImage indexed_;
   std::vector<std::uint32_t> rgba_;  // the canvas's pixels
   sound::SpeakerSynth synth_{kAudioRate_hz};

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The web page: builds it (web/build.sh), then the browser test plays it in headless chromium and
-# compares it with the native program; prints the page's file sizes and its processor use.
+# compares it with the native program, and tries it as a visitor and an embedding site would;
+# prints the page's file sizes and its processor use at two window sizes.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 if ! command -v npm >/dev/null; then
@@ -12,5 +13,6 @@ build=$(pwd)/${WEB_BUILD_DIR:-build-web}
 bash web/build.sh "$build"
 (cd web/test && npm ci --no-audit --no-fund --loglevel=error)
 export INTRO_PAGE_DIR="$build/wasm/page" INTRO="${INTRO_NATIVE_BUILD:-$build/native}/intro"
-(cd web/test && node --test page.test.mjs)
+(cd web/test && node --test page.test.mjs visitor.test.mjs)
 node web/test/measure.mjs 5
+node web/test/measure.mjs 5 1920x1080 | tail -1

@@ -277,7 +277,10 @@
   async function download(url, name) {
     const response = await fetch(url, {credentials: 'same-origin'});
     if (!response.ok) throw new Error('HTTP ' + response.status);
-    if (!originAllowed(new URL(response.url).origin)) throw new Error('redirected to another site');
+    if (!originAllowed(new URL(response.url).origin)) {
+      response.body?.cancel().catch(() => {});
+      throw new Error('redirected to another site');
+    }
     const limit = module._web_max_show_file_size();
     if (Number(response.headers.get('Content-Length')) > limit) {
       response.body?.cancel().catch(() => {});

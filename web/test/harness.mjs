@@ -12,10 +12,17 @@ const types = {
   '.bin': 'application/octet-stream', '.exe': 'application/octet-stream',
 };
 
-// Serves dir (and the extra files given as {urlPath: bytes}) on 127.0.0.1 at a free port.
-export async function serve(dir, extra = {}) {
+// Serves dir (and the extra files given as {urlPath: bytes, or a function(req, res) that
+// answers}) on 127.0.0.1 at a free port; with cors, every answer allows fetches from any origin.
+export async function serve(dir, extra = {}, {cors = false} = {}) {
   const server = http.createServer((req, res) => {
-    const urlPath = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    let urlPath = new URL(req.url, 'http://x').pathname;
+    try { urlPath = decodeURIComponent(urlPath); } catch { /* served as it is: not found */ }
+    if (cors) res.setHeader('Access-Control-Allow-Origin', '*');
+    if (typeof extra[urlPath] === 'function') {
+      extra[urlPath](req, res);
+      return;
+    }
     if (extra[urlPath]) {
       res.writeHead(200, {'Content-Type': types[path.extname(urlPath)] || 'application/octet-stream'});
       res.end(extra[urlPath]);
@@ -45,17 +52,21 @@ function findChromium() {
   throw new Error('chromium not found on PATH (or set CHROMIUM)');
 }
 
-export async function launchBrowser() {
+// Sound plays without a gesture unless gestureForSound: then the browser's own rule holds (no
+// sound before a click, tap or key), as for a visitor.
+export async function launchBrowser({gestureForSound = false} = {}) {
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                '--autoplay-policy=no-user-gesture-required'];
+                '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+  if (!gestureForSound) args.push('--autoplay-policy=no-user-gesture-required');
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   return chromium.launch({executablePath: findChromium(), headless: true, args});
 }
 
-// Opens the page and records every script error it raises.
-export async function openPage(browser, url, viewport = {width: 800, height: 700}) {
-  const page = await browser.newPage({viewport});
+// Opens the page and records every script error it raises. context: a browser context to open
+// it in (one page's settings are then the next one's), or options for a new one.
+export async function openPage(browser, url, viewport = {width: 800, height: 700}, context = {}) {
+  const page = typeof context.newPage === 'function' ? await context.newPage()
+                                                     : await browser.newPage({viewport, ...context});
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });

@@ -1,0 +1,277 @@
+// The web page as a visitor and an archive site meet it, in headless chromium: sound after the
+// first gesture on an autoplay link, the volume and mute kept for the next visit, a layout in
+// which nothing covers anything, taps and keys that end a show and play it again, the title and
+// the "about this show" panel, and the rules for shows named in the page's address.
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {after, before, test} from 'node:test';
+
+import {builtinPayload, launchBrowser, openPage, pageDir, serve} from './harness.mjs';
+
+const kMaxShowFile = 64 * 1024 * 1024;
+
+let page_, shows, browser;  // the page's server, a server on another origin, the browser
+let bytesSent = 0;  // how much of the endless download the page took
+before(async () => {
+  shows = await serve(pageDir(), {'/SHOW.BIN': builtinPayload()}, {cors: true});
+  page_ = await serve(pageDir(), {
+    '/shows/SUNSET.BIN': builtinPayload(),
+    '/%E0.BIN': builtinPayload(),  // a name that cannot be decoded
+    '/shows/short.bin': Buffer.alloc(20, 0x41),
+    '/shows/away.bin': (req, res) => {
+      res.writeHead(302, {Location: `${shows.url}SHOW.BIN`});
+      res.end();
+    },
+    // A download without a declared size that would go on for 200 MiB.
+    '/shows/endless.bin': (req, res) => {
+      res.writeHead(200, {'Content-Type': 'application/octet-stream'});
+      const piece = Buffer.alloc(1 << 20, 0x41);
+      const more = () => {
+        while (bytesSent < 200 * (1 << 20) && !res.destroyed) {
+          bytesSent += piece.length;
+          if (!res.write(piece)) return res.once('drain', more);
+        }
+        res.end();
+      };
+      more();
+    },
+  });
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  page_?.server.close();
+  shows?.server.close();
+});
+
+const state = (page) => page.evaluate(() => window.introPage.state);
+const until = (page, wanted, timeout = 30000) =>
+  page.waitForFunction((s) => window.introPage.state === s, wanted, {timeout});
+
+test('on an autoplay link the first key turns the sound on, and only that', async () => {
+  const visitor = await launchBrowser({gestureForSound: true});
+  try {
+    const {page, errors} = await openPage(visitor, `${page_.url}?autoplay=1`);
+    await until(page, 'playing');
+    await page.waitForTimeout(500);
+    let sound = await page.evaluate(() => window.introPage.sound);
+    assert.equal(sound.state, 'suspended', 'the browser allowed sound before any gesture');
+    assert.equal(sound.samples, 0);
+    assert.ok(await page.isVisible('#hint'));
+    assert.match(await page.textContent('#hint'), /click or press a key for sound/i);
+
+    await page.keyboard.press('KeyA');
+    // The tune reaches the worklet (it starts with the scroll text, a few seconds in).
+    await page.waitForFunction(() => window.introPage.sound.peak > 0.01, null, {timeout: 20000});
+    sound = await page.evaluate(() => window.introPage.sound);
+    assert.equal(sound.state, 'running');
+    assert.ok(!(await page.isVisible('#hint')));
+    // The key answered the hint; the next one is the show's.
+    assert.equal(await state(page), 'playing');
+    await page.keyboard.press('KeyQ');
+    await until(page, 'ended');
+    assert.deepEqual(errors, []);
+  } finally {
+    await visitor.close();
+  }
+});
+
+test('a click on the picture of an autoplay link turns the sound on too', async () => {
+  const visitor = await launchBrowser({gestureForSound: true});
+  try {
+    const {page, errors} = await openPage(visitor, `${page_.url}?autoplay=1`);
+    await until(page, 'playing');
+    await page.mouse.click(400, 300);
+    await page.waitForFunction(() => window.introPage.sound.state === 'running', null, {timeout: 10000});
+    assert.ok(!(await page.isVisible('#hint')));
+    assert.equal(await state(page), 'playing');
+    assert.deepEqual(errors, []);
+  } finally {
+    await visitor.close();
+  }
+});
+
+test('the volume starts at the native default, and volume and mute are kept', async () => {
+  const help = execFileSync(process.env.INTRO, ['--help'], {encoding: 'utf8'});
+  const nativeDefault = Number(help.match(/--volume\b.*\(default (\d+)\)/)[1]);
+  const context = await browser.newContext({viewport: {width: 800, height: 700}});
+  const {page, errors} = await openPage(browser, page_.url, undefined, context);
+  const levels = async () => {
+    await page.evaluate(() => window.introPage.levels());  // from now on
+    await page.waitForTimeout(600);
+    return page.evaluate(() => window.introPage.levels());
+  };
+  assert.equal(await page.inputValue('#volume'), String(nativeDefault));
+  await page.click('#play');
+  await page.waitForFunction(() => window.introPage.sound.peak > 0.01, null, {timeout: 20000});
+  // The samples leave the page at the level the native player gives them: times volume / 100.
+  let l = await levels();
+  assert.ok(l.inPeak > 0.01, 'the show is silent');
+  assert.ok(Math.abs(l.outPeak - l.inPeak * nativeDefault / 100) < 1e-6, JSON.stringify(l));
+
+  // Keys on the slider move it and end no show.
+  await page.focus('#volume');
+  for (let i = 0; i < 30; ++i) await page.keyboard.press('ArrowLeft');
+  assert.equal(await page.inputValue('#volume'), String(nativeDefault - 30));
+  l = await levels();
+  assert.ok(Math.abs(l.outPeak - l.inPeak * (nativeDefault - 30) / 100) < 1e-6, JSON.stringify(l));
+  assert.equal(await state(page), 'playing');
+
+  await page.click('#mute');
+  assert.equal(await page.textContent('#mute'), 'Unmute');
+  l = await levels();
+  assert.ok(l.inPeak > 0.01 && l.outPeak === 0, `muted, yet ${JSON.stringify(l)}`);
+  assert.equal(await state(page), 'playing');
+  assert.deepEqual(errors, []);
+  await page.close();
+
+  // The next visit starts muted at the level chosen.
+  const next = await openPage(browser, page_.url, undefined, context);
+  assert.equal(await next.page.inputValue('#volume'), String(nativeDefault - 30));
+  assert.equal(await next.page.textContent('#mute'), 'Unmute');
+  assert.equal(await next.page.evaluate(() => window.introPage.sound.gain), 0);
+  await context.close();
+});
+
+test('nothing covers anything, whatever the message', async () => {
+  const longName = 'a-show-whose-name-goes-on-and-on-'.repeat(7) + '.bin';
+  for (const [width, height] of [[1280, 800], [1366, 768], [390, 640]]) {
+    const {page, errors} = await openPage(browser, page_.url, {width, height});
+    await page.setInputFiles('#file', {name: longName, mimeType: 'application/octet-stream',
+                                       buffer: Buffer.alloc(20, 0x41)});
+    await page.waitForFunction(() => document.getElementById('message').classList.contains('error'));
+    const boxes = await page.evaluate(() => {
+      const box = (id) => {
+        const r = document.getElementById(id).getBoundingClientRect();
+        return {left: r.left, top: r.top, right: r.right, bottom: r.bottom};
+      };
+      const m = document.getElementById('message');
+      return {picture: box('picture'), bar: box('bar'), message: box('message'),
+              start: box('start'), clipped: m.scrollHeight > m.clientHeight + 1,
+              controls: [...document.querySelectorAll('#bar button, #bar input[type=range], #bar label')]
+                  .map((e) => { const r = e.getBoundingClientRect(); return {id: e.id, left: r.left, top: r.top, right: r.right, bottom: r.bottom}; })};
+    });
+    const at = `${width}x${height}`;
+    const overlap = (a, b) =>
+      a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
+    const inside = (a) => a.left >= -0.5 && a.top >= -0.5 && a.right <= width + 0.5 && a.bottom <= height + 0.5;
+    for (const [name, box] of Object.entries(boxes).filter(([, b]) => b.left !== undefined))
+      assert.ok(inside(box), `${at}: the ${name} is outside the window: ${JSON.stringify(box)}`);
+    assert.ok(!boxes.clipped, `${at}: the message is cut off`);
+    for (const [a, b] of [['picture', 'bar'], ['picture', 'message'], ['bar', 'message'],
+                          ['start', 'bar'], ['start', 'message']])
+      assert.ok(!overlap(boxes[a], boxes[b]), `${at}: the ${a} and the ${b} overlap`);
+    for (const c of boxes.controls) assert.ok(inside(c), `${at}: control ${c.id} is off the window`);
+    const w = boxes.picture.right - boxes.picture.left, h = boxes.picture.bottom - boxes.picture.top;
+    assert.ok(Math.abs(w * 3 - h * 4) <= 4, `${at}: the picture is ${w} x ${h}, not 4:3`);
+    assert.ok(h > 100, `${at}: the picture is ${h} high`);
+    assert.deepEqual(errors, []);
+    await page.close();
+  }
+});
+
+test('a tap ends the show, and a tap or a key plays it again', async () => {
+  const {page, errors} = await openPage(browser, page_.url, {width: 390, height: 700},
+                                        {hasTouch: true, isMobile: true});
+  // A tap on the picture, away from the start panel's controls, plays.
+  await page.tap('#screen', {position: {x: 10, y: 10}});
+  await until(page, 'playing');
+  await page.waitForTimeout(1500);
+  await page.tap('#screen', {position: {x: 100, y: 100}});
+  await until(page, 'ended');
+  assert.match(await page.textContent('#message'), /ended/);
+  await page.tap('#screen', {position: {x: 10, y: 10}});
+  await until(page, 'playing');
+  await page.keyboard.press('KeyQ');
+  await until(page, 'ended');
+  // After the end a key that ends no show plays nothing; one that does plays again.
+  await page.keyboard.press('Shift');
+  await page.waitForTimeout(300);
+  assert.equal(await state(page), 'ended');
+  await page.keyboard.press('Space');
+  await until(page, 'playing');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('the title names the show, and the about panel says what intro info says', async () => {
+  const info = JSON.parse(execFileSync(process.env.INTRO, ['info', '--json'], {encoding: 'utf8'}));
+  const {page, errors} = await openPage(browser, page_.url);
+  assert.match(await page.title(), /^built-in show/);
+  await page.click('#about-button');
+  const text = await page.textContent('#about');
+  for (const e of Object.values(info.effects)) assert.ok(text.includes(e.name), e.name);
+  assert.ok(text.includes(`${info.tune.notes} notes, ${info.tune.seconds} seconds`));
+  const firstText = info.script.items.find((i) => i.kind === 'text').text.trim();
+  assert.ok(text.includes(firstText), 'the script text is missing');
+  await page.keyboard.press('Escape');
+  assert.ok(!(await page.isVisible('#about')));
+  assert.equal(await state(page), 'ready');
+
+  await page.setInputFiles('#file', {name: 'SUNSET.BIN', mimeType: 'application/octet-stream',
+                                     buffer: builtinPayload()});
+  await until(page, 'playing');
+  assert.match(await page.title(), /^SUNSET\.BIN/);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('shows in the address come from the page\'s own site or the ones it lists', async () => {
+  const refused = /cannot be fetched \(this page takes shows from its own site only; see intro_config\.js\)/;
+  const cases = [
+    {show: 'shows/SUNSET.BIN', plays: true},
+    {show: '/shows/SUNSET.BIN', plays: true},
+    {show: `${page_.url}shows/SUNSET.BIN`, plays: true},
+    {show: '%E0.BIN', plays: '%E0.BIN'},
+    {show: `${shows.url}SHOW.BIN`, message: refused},
+    {show: 'data:application/octet-stream;base64,TVo=', message: refused},
+    {show: 'shows/away.bin', message: /^away\.bin: cannot be fetched \(redirected to another site\)/},
+    {show: 'shows/short.bin', message: /^short\.bin: not a show/},
+    {show: 'shows/endless.bin', message: /^endless\.bin: is far too large to be a show$/},
+  ];
+  for (const c of cases) {
+    const {page, errors} = await openPage(browser, `${page_.url}?autoplay=1&show=${encodeURIComponent(c.show)}`);
+    if (c.plays) {
+      await until(page, 'playing');
+      assert.ok((await page.title()).startsWith(c.plays === true ? 'SUNSET.BIN' : c.plays), c.show);
+    } else {
+      await page.waitForFunction(() => document.getElementById('message').classList.contains('error'),
+                                 null, {timeout: 30000});
+      assert.match(await page.textContent('#message'), c.message, c.show);
+      assert.equal(await state(page), 'ready', c.show);
+      assert.equal(await page.textContent('#play'), 'Play the built-in show');
+    }
+    assert.deepEqual(errors, [], c.show);
+    await page.close();
+  }
+  // The endless download was stopped soon after the limit.
+  assert.ok(bytesSent < kMaxShowFile + 16 * (1 << 20), `${bytesSent} bytes were sent`);
+
+  // Listed in the page's configuration, the other site's shows play.
+  const listed = await serve(pageDir(), {
+    '/intro_config.js': Buffer.from(`window.introConfig = {showOrigins: ['${shows.url}']};`),
+  });
+  try {
+    const {page, errors} = await openPage(browser, `${listed.url}?autoplay=1&show=${shows.url}SHOW.BIN`);
+    await until(page, 'playing');
+    assert.match(await page.title(), /^SHOW\.BIN/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  } finally {
+    listed.server.close();
+  }
+});
+
+test('a dropped file over the limit is refused without being read', async () => {
+  const {page, errors} = await openPage(browser, page_.url);
+  await page.evaluate((size) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([new Uint8Array(size)], 'huge.exe'));
+    document.getElementById('screen').dispatchEvent(new DragEvent('drop', {dataTransfer: dt, bubbles: true}));
+  }, kMaxShowFile + 1);
+  await page.waitForFunction(() => document.getElementById('message').classList.contains('error'));
+  assert.equal(await page.textContent('#message'), 'huge.exe: is far too large to be a show');
+  assert.equal(await state(page), 'ready');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
