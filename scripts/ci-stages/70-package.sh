@@ -12,7 +12,7 @@ fail() { echo "package: FAIL $*" >&2; exit 1; }
 
 rm -f "$build"/intro_*.deb
 (cd "$build" && cpack -G DEB >"$tmp/cpack.log" 2>&1) || { cat "$tmp/cpack.log"; fail "cpack"; }
-deb=$(ls "$build"/intro_*.deb)
+deb=$(realpath "$build"/intro_*.deb)
 echo "package: $(basename "$deb"), $(du -k "$deb" | cut -f1) KB"
 dpkg-deb -f "$deb" Depends Recommends
 dpkg-deb -f "$deb" Depends | grep -q ffmpeg && fail "ffmpeg is a dependency; it is only recommended"
