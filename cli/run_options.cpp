@@ -34,6 +34,21 @@ void reportError(const std::string& what) {
   std::cerr << "intro: " << files::printable(what) << '\n';
 }
 
+int finish(const frontend::Outcome& outcome) {
+  if (!outcome.message.empty()) reportError(outcome.message);
+  switch (outcome.status) {
+    case frontend::Status::Ok:
+      return kExitOk;
+    case frontend::Status::BadInput:
+      return kExitBadInput;
+    case frontend::Status::RunLimit:
+      return kExitRunLimit;
+    case frontend::Status::Interrupted:
+      return kExitInterrupted;
+  }
+  return kExitBadInput;
+}
+
 std::optional<LoadedShow> loadShow(const ShowOptions& options) {
   LoadedShow show;
   if (options.showPath.empty()) {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "hw/start_screen.h"
-#include "payload/payload_image.h"
-#include "tools/show_builder.h"
+#include "files/interrupts.h"
+#include "frontend/loaded_show.h"
+#include "frontend/outcome.h"
 
 namespace CLI {
 class App;
@@ -21,6 +21,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFindings = 1;  // `check` found something wrong
 inline constexpr int kExitBadInput = 2;  // a bad file or option; nothing was played
 inline constexpr int kExitRunLimit = 3;  // a run was stopped by --max-refreshes or --duration
+inline constexpr int kExitInterrupted = files::kExitInterrupted;  // 130: Ctrl+C and the like
 
 struct ShowOptions {
   std::string showPath;               // empty: the built-in show
@@ -31,16 +32,14 @@ struct ShowOptions {
 // Adds SHOW, --key-at and --text-screen to a command.
 void addShowOptions(CLI::App& app, ShowOptions& options);
 
-struct LoadedShow {
-  PayloadImage image;
-  hw::TextScreenBytes startScreen{};
-  std::string name;             // the file name, or "built-in show"
-  tools::BuildSources sources;  // for a show description: the files it was built from
-};
+using frontend::LoadedShow;
 
 // Loads the show and the start screen. On failure prints one line naming the file and what is
 // wrong on standard error and returns nothing.
 std::optional<LoadedShow> loadShow(const ShowOptions& options);
+
+// The exit code of a front end's outcome, after its message (if any) went to standard error.
+int finish(const frontend::Outcome& outcome);
 
 // Prints "intro: <what>" on standard error, as one line: control bytes that file names brought
 // into it are written as \xHH.

@@ -8,11 +8,10 @@
 
 namespace intro::render {
 
-int renderGif(const RenderJob& job) {
+frontend::Outcome renderGif(const RenderJob& job) {
   files::OutputFile out;
   if (auto error = out.open(job.outPath, job.force); !error.empty()) {
-    cli::reportError(error);
-    return cli::kExitBadInput;
+    return frontend::badInput(error);
   }
   ProgressLine progress(job.quiet);
   RenderHost host(hw::ScheduledKeys(job.keyTimes), job.keyAfterScriptEnds, &progress);
@@ -29,10 +28,10 @@ int renderGif(const RenderJob& job) {
   InterruptGuard guard;
   const RunOutcome outcome = runForRender(job, host);
   progress.clear();
-  if (outcome.interrupted) return reportInterrupted();
+  if (outcome.interrupted) return interruptedOutcome();
   if (!gif) {
-    cli::reportError(job.outPath + ": not written: the run ended before its first refresh");
-    return cli::kExitBadInput;
+    return frontend::badInput(job.outPath +
+                              ": not written: the run ended before its first refresh");
   }
   return commitOutput(job, out, gif->finish(outcome.end_ns), outcome);
 }

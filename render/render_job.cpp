@@ -33,32 +33,24 @@ RunOutcome runForRender(const RenderJob& job, RenderHost& host) {
   return outcome;
 }
 
-int reportWritten(const RenderJob& job, const RunOutcome& outcome) {
-  if (!outcome.limitReached) return cli::kExitOk;
+frontend::Outcome writtenOutcome(const RenderJob& job, const RunOutcome& outcome) {
+  if (!outcome.limitReached) return {};
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(job.limit_ns) / 1e9);
-  cli::reportError("the show was stopped at " + std::string(seconds) +
-                   " s (--duration) before it ended; " + job.outPath +
-                   " holds what it showed until then");
-  return cli::kExitRunLimit;
+  return {frontend::Status::RunLimit, "the show was stopped at " + std::string(seconds) +
+                                          " s (--duration) before it ended; " + job.outPath +
+                                          " holds what it showed until then"};
 }
 
-int commitOutput(const RenderJob& job, files::OutputFile& out, bool writerOk,
-                 const RunOutcome& outcome) {
-  if (!writerOk) {
-    cli::reportError(job.outPath + ": writing failed");
-    return cli::kExitBadInput;
-  }
-  if (auto error = out.commit(); !error.empty()) {
-    cli::reportError(error);
-    return cli::kExitBadInput;
-  }
-  return reportWritten(job, outcome);
+frontend::Outcome commitOutput(const RenderJob& job, files::OutputFile& out, bool writerOk,
+                               const RunOutcome& outcome) {
+  if (!writerOk) return frontend::badInput(job.outPath + ": writing failed");
+  if (auto error = out.commit(); !error.empty()) return frontend::badInput(error);
+  return writtenOutcome(job, outcome);
 }
 
-int reportInterrupted() {
-  cli::reportError(files::kInterruptedMessage);
-  return files::kExitInterrupted;
+frontend::Outcome interruptedOutcome() {
+  return {frontend::Status::Interrupted, files::kInterruptedMessage};
 }
 
 }  // namespace intro::render

@@ -1,4 +1,5 @@
-// One `intro render`: what to run, what to write, and the run that all output kinds share.
+// One render: what to run, what to write, and the run that all output kinds share. The command
+// line fills the job (cli/render_command.cpp); each output kind gives back an outcome.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/run_options.h"
 #include "driver/show_run.h"
 #include "files/output_file.h"
+#include "frontend/loaded_show.h"
+#include "frontend/outcome.h"
 #include "render/frame_size.h"
 #include "render/render_host.h"
 #include "render/snapshot_plan.h"
@@ -22,7 +24,7 @@ enum class OutputKind { Png, Gif, Wav, Mp4, Mkv, Webm };
 std::optional<OutputKind> outputKindOf(const std::string& path);
 
 struct RenderJob {
-  const cli::LoadedShow* show = nullptr;
+  const frontend::LoadedShow* show = nullptr;
   std::string outPath;
   OutputKind kind = OutputKind::Gif;
   bool force = false;
@@ -46,19 +48,19 @@ struct RunOutcome {
 // Runs the job's show with host until it exits, the limit passes or the host stops it.
 RunOutcome runForRender(const RenderJob& job, RenderHost& host);
 
-// The exit code and message for a run whose output was written: 0 when the show ended, 3 when
-// the limit stopped it first.
-int reportWritten(const RenderJob& job, const RunOutcome& outcome);
+// The outcome of a run whose output was written: Ok when the show ended, RunLimit when the limit
+// stopped it first.
+frontend::Outcome writtenOutcome(const RenderJob& job, const RunOutcome& outcome);
 // Ends a run whose writer has finished (writerOk false: its last writes failed): puts OUT in its
-// place and gives reportWritten's exit code, or reports what went wrong.
-int commitOutput(const RenderJob& job, files::OutputFile& out, bool writerOk,
-                 const RunOutcome& outcome);
-// Exit code and message for an interrupted render (nothing was written).
-int reportInterrupted();
+// place and gives writtenOutcome, or says what went wrong.
+frontend::Outcome commitOutput(const RenderJob& job, files::OutputFile& out, bool writerOk,
+                               const RunOutcome& outcome);
+// The outcome of an interrupted render (nothing was written).
+frontend::Outcome interruptedOutcome();
 
-int renderSnapshots(const RenderJob& job);
-int renderGif(const RenderJob& job);
-int renderWav(const RenderJob& job);
-int renderVideo(const RenderJob& job);
+frontend::Outcome renderSnapshots(const RenderJob& job);
+frontend::Outcome renderGif(const RenderJob& job);
+frontend::Outcome renderWav(const RenderJob& job);
+frontend::Outcome renderVideo(const RenderJob& job);
 
 }  // namespace intro::render

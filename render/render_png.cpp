@@ -25,23 +25,20 @@ std::string describeTime(hw::Nanos t_ns) {
 
 }  // namespace
 
-int renderSnapshots(const RenderJob& job) {
+frontend::Outcome renderSnapshots(const RenderJob& job) {
   const auto& wanted = job.snapshots.refreshes;
   if (wanted.empty()) {
-    cli::reportError(job.outPath + ": a .png render needs --at TIME or --refresh N");
-    return cli::kExitBadInput;
+    return frontend::badInput(job.outPath + ": a .png render needs --at TIME or --refresh N");
   }
   // A refresh is complete when the next one begins.
   if (hw::refreshStart_ns(wanted.back() + 1) > job.limit_ns) {
-    cli::reportError("refresh " + std::to_string(wanted.back()) +
-                     " ends after the --duration limit of " + describeTime(job.limit_ns));
-    return cli::kExitBadInput;
+    return frontend::badInput("refresh " + std::to_string(wanted.back()) +
+                              " ends after the --duration limit of " + describeTime(job.limit_ns));
   }
   for (std::int64_t n : wanted)
     if (auto problem = files::outputProblem(snapshotPath(job.outPath, job.snapshots, n), job.force);
         !problem.empty()) {
-      cli::reportError(problem);
-      return cli::kExitBadInput;
+      return frontend::badInput(problem);
     }
 
   ProgressLine progress(job.quiet);
@@ -59,8 +56,7 @@ int renderSnapshots(const RenderJob& job) {
   if (wanted.size() > 1)
     if (auto error = series.open(files::detail::folderOf(job.outPath), job.force, false);
         !error.empty()) {
-      cli::reportError(error);
-      return cli::kExitBadInput;
+      return frontend::badInput(error);
     }
   auto writeFile = [force = job.force, &series, several = wanted.size() > 1](
                        const std::string& path, const Encoded& png) -> std::string {
@@ -117,22 +113,20 @@ int renderSnapshots(const RenderJob& job) {
   const RunOutcome outcome = runForRender(job, host);
   workers.finish(takeResult);
   progress.clear();
-  if (outcome.interrupted) return reportInterrupted();
+  if (outcome.interrupted) return interruptedOutcome();
   if (!error.empty()) {
-    cli::reportError(error);
-    return cli::kExitBadInput;
+    return frontend::badInput(error);
   }
   if (next < wanted.size()) {
-    cli::reportError("the show ended at " + describeTime(outcome.end_ns) + ", before refresh " +
-                     std::to_string(wanted[next]) + "; nothing was written");
-    return cli::kExitBadInput;
+    return frontend::badInput("the show ended at " + describeTime(outcome.end_ns) +
+                              ", before refresh " + std::to_string(wanted[next]) +
+                              "; nothing was written");
   }
   if (wanted.size() > 1)
     if (auto e = series.commit(); !e.empty()) {
-      cli::reportError(e);
-      return files::interrupted() ? files::kExitInterrupted : cli::kExitBadInput;
+      return {files::interrupted() ? frontend::Status::Interrupted : frontend::Status::BadInput, e};
     }
-  return cli::kExitOk;
+  return {};
 }
 
 }  // namespace intro::render

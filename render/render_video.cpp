@@ -85,33 +85,31 @@ struct ConvertedFrame {
 
 }  // namespace
 
-int renderVideo(const RenderJob& job) {
+frontend::Outcome renderVideo(const RenderJob& job) {
   const std::string ext = extensionOf(job.kind);
   const auto ffmpeg = findProgram("ffmpeg");
   if (!ffmpeg) {
-    cli::reportError("ffmpeg is not installed (or not on PATH): it is needed to write " + ext +
-                     " video (on Debian: apt-get install ffmpeg); .gif, .png and .wav renders "
-                     "need nothing else");
-    return cli::kExitBadInput;
+    return frontend::badInput(
+        "ffmpeg is not installed (or not on PATH): it is needed to write " + ext +
+        " video (on Debian: apt-get install ffmpeg); .gif, .png and .wav renders "
+        "need nothing else");
   }
   files::OutputFile video, sound;
   for (files::OutputFile* f : {&video, &sound}) {
     if (auto error = f->open(job.outPath, job.force); !error.empty()) {
-      cli::reportError(error);
-      return cli::kExitBadInput;
+      return frontend::badInput(error);
     }
     if (f->isStream()) {  // the encoder writes a file of its own beside the target
-      cli::reportError(job.outPath + ": video is written to a file, not to a pipe or a terminal");
-      return cli::kExitBadInput;
+      return frontend::badInput(job.outPath +
+                                ": video is written to a file, not to a pipe or a terminal");
     }
   }
 
   InterruptGuard guard;
   RunOutcome soundRun;
   if (!renderSoundTrack(job, sound, soundRun)) {
-    if (soundRun.interrupted) return reportInterrupted();
-    cli::reportError(job.outPath + ": the sound track could not be written");
-    return cli::kExitBadInput;
+    if (soundRun.interrupted) return interruptedOutcome();
+    return frontend::badInput(job.outPath + ": the sound track could not be written");
   }
 
   ProgressLine progress(job.quiet);
@@ -208,7 +206,7 @@ int renderVideo(const RenderJob& job) {
   progress.clear();
   if (outcome.interrupted) {
     encoder.kill();
-    return reportInterrupted();
+    return interruptedOutcome();
   }
   const int status = encoder.finish();
   if (error.empty() && status != 0)
@@ -217,10 +215,9 @@ int renderVideo(const RenderJob& job) {
     error = job.outPath + ": not written: the run ended before its first refresh";
   if (error.empty()) error = video.commit();
   if (!error.empty()) {
-    cli::reportError(error);
-    return cli::kExitBadInput;
+    return frontend::badInput(error);
   }
-  return reportWritten(job, outcome);
+  return writtenOutcome(job, outcome);
 }
 
 }  // namespace intro::render

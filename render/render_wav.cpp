@@ -6,11 +6,10 @@
 
 namespace intro::render {
 
-int renderWav(const RenderJob& job) {
+frontend::Outcome renderWav(const RenderJob& job) {
   files::OutputFile out;
   if (auto error = out.open(job.outPath, job.force); !error.empty()) {
-    cli::reportError(error);
-    return cli::kExitBadInput;
+    return frontend::badInput(error);
   }
   ProgressLine progress(job.quiet);
   RenderHost host(hw::ScheduledKeys(job.keyTimes), job.keyAfterScriptEnds, &progress);
@@ -20,7 +19,7 @@ int renderWav(const RenderJob& job) {
   InterruptGuard guard;
   const RunOutcome outcome = runForRender(job, host);
   progress.clear();
-  if (outcome.interrupted) return reportInterrupted();
+  if (outcome.interrupted) return interruptedOutcome();
   host.finishSound(outcome.end_ns);
   return commitOutput(job, out, wav.finish(), outcome);
 }

@@ -87,13 +87,13 @@ int runRender(const RenderCommandOptions& o, bool keyAtGiven, bool keyAfterScrip
   job.show = &*show;
   switch (job.kind) {
     case OutputKind::Png:
-      return renderSnapshots(job);
+      return finish(renderSnapshots(job));
     case OutputKind::Gif:
-      return renderGif(job);
+      return finish(renderGif(job));
     case OutputKind::Wav:
-      return renderWav(job);
+      return finish(renderWav(job));
     default:
-      return renderVideo(job);
+      return finish(renderVideo(job));
   }
 }
 
