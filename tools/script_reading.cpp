@@ -104,7 +104,7 @@ constexpr CommandArguments kCommandArguments[] = {
 };
 
 // Argument i of the command as "name:w" or "name:b"; empty past the last.
-std::string_view argumentSpec(std::string_view command, std::size_t i) {
+std::string_view argumentShape(std::string_view command, std::size_t i) {
   if (command == "Tg" && i > 0) return "colour:b";
   for (const CommandArguments& c : kCommandArguments) {
     if (c.name != command) continue;
@@ -122,17 +122,17 @@ std::string_view argumentSpec(std::string_view command, std::size_t i) {
 
 int fixedArgumentCount(std::string_view c) {
   int n = 0;
-  while (!argumentSpec(c, static_cast<std::size_t>(n)).empty() && !(c == "Tg" && n == 1)) ++n;
+  while (!argumentShape(c, static_cast<std::size_t>(n)).empty() && !(c == "Tg" && n == 1)) ++n;
   return n;
 }
 
 bool argumentIsByte(std::string_view command, std::size_t i) {
-  return argumentSpec(command, i).ends_with(":b");
+  return argumentShape(command, i).ends_with(":b");
 }
 
 std::string_view argumentName(std::string_view command, std::size_t i) {
-  const std::string_view spec = argumentSpec(command, i);
-  return spec.substr(0, spec.find(':'));
+  const std::string_view shape = argumentShape(command, i);
+  return shape.substr(0, shape.find(':'));
 }
 
 ScriptReading readScript(std::span<const std::uint8_t> script,

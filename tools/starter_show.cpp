@@ -14,7 +14,7 @@ namespace {
 constexpr int kWhite = 1, kSun = 8;
 constexpr int kSkyFirst = 16, kSkyColours = 32;    // the sky, dark blue at the top to orange
 constexpr int kSeaFirst = 48, kSeaColours = 16;    // the sea: slot 0 rolls these
-constexpr int kTextFirst = 64, kTextColours = 33;  // the letters' rainbow ([Ti 1,64]): slot 1
+constexpr int kTextFirst = 64, kTextColours = 40;  // the letters' rainbow ([Ti 1,64]): slot 1
 constexpr int kHorizon = 120;
 
 void setColour(IndexedImage& img, int index, double r, double g, double b) {
@@ -118,7 +118,7 @@ exitEffect = 10           # at a key: 0 at once (default) ... 9 fade out, 10 fad
 
 # Cycling slots 0 to 15: each rolls a range of palette colours. Default: all off.
 slot 0 = first 48, last 63, delay 4, mode up      # the sea's waves
-slot 1 = first 64, last 96, delay 2, mode down    # the letters' rainbow
+slot 1 = first 64, last 103, delay 2, mode down   # the letters' rainbow
 # slot 2 = first 16, last 47, delay 0, mode up, counter 0   # delay in frames (0: every frame)
 
 # The band the text scrolls in: 34 rows, at bandRow; it bounces between the rows below
