@@ -232,8 +232,9 @@ void addToolCommands(CLI::App& app, int& exitCode) {
       "Writes a starter show into DIR (a new or empty folder): picture.png with a cycling sea, a "
       "commented script.txt, tune.mml and a show.txt that lists every key with its default");
   describeCommand(*starter, {"intro new DIR",
-                             {{"intro new myshow && intro myshow/show.txt",
-                               "a show of one's own to change, played at once"}}});
+                             {{"intro new myshow", "a starter show in the new folder myshow"},
+                              {"intro myshow/show.txt --watch",
+                               "play it; every saved change restarts it"}}});
   neededAs(
       starter->add_option("DIR", o.dir, "The folder for the show (made when missing)")->required(),
       "a folder");
