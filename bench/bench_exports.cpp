@@ -1,10 +1,16 @@
-// The export paths: a traced run's checksums over ten virtual minutes of the built-in show.
+// The export paths: a traced run's checksums over ten virtual minutes of the built-in show; one
+// frame of the built-in show's picture at 640 x 480 as a PNG of a series, as a GIF frame, and as
+// a video frame.
 #include <benchmark/benchmark.h>
 
 #include "driver/show_run.h"
 #include "hw/scheduled_keys.h"
 #include "hw/start_screen.h"
+#include "media/frame_scaler.h"
+#include "media/gif_encoder.h"
+#include "media/png_writer.h"
 #include "media/refresh_checksums.h"
+#include "media/video_frame.h"
 #include "builtin_show/builtin_show.h"
 
 namespace {
@@ -42,5 +48,61 @@ void BM_TracedTenMinutes(benchmark::State& state) {
   state.counters["x_realtime"] = benchmark::Counter(virtual_s, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TracedTenMinutes)->Unit(benchmark::kMillisecond);
+
+// The built-in show's picture and palette, as a refresh of it gives them.
+media::IndexedImage builtinPicture() {
+  media::IndexedImage p;
+  p.width = 320;
+  p.height = 200;
+  const auto pixels = builtinShow().picturePixels();
+  p.pixels.assign(pixels.begin(), pixels.end());
+  const auto palette = builtinShow().picturePalette();
+  for (std::size_t i = 0; i < p.palette.size(); ++i) p.palette[i] = media::dacTo8Bit(palette[i]);
+  return p;
+}
+
+std::vector<std::uint8_t> scaledTo640x480(const media::IndexedImage& p) {
+  const media::NearestScaler scaler(p.width, p.height, 640, 480);
+  std::vector<std::uint8_t> scaled(640 * 480);
+  scaler.scale(p.pixels.data(), {0, 0, 640, 480}, scaled.data());
+  return scaled;
+}
+
+void BM_PngSeriesFrame(benchmark::State& state) {
+  const media::IndexedImage p = builtinPicture();
+  const std::vector<std::uint8_t> scaled = scaledTo640x480(p);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::vector<std::uint8_t> png;
+    media::encodePng({640, 480, scaled.data(), p.palette}, png, media::kPngQuickest);
+    bytes = png.size();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_PngSeriesFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_GifFrame(benchmark::State& state) {
+  const media::IndexedImage p = builtinPicture();
+  const std::vector<std::uint8_t> scaled = scaledTo640x480(p);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::vector<std::uint8_t> gif;
+    media::gif::appendFrame(gif, {0, 0, 640, 480}, scaled.data(), p.palette, 0);
+    bytes = gif.size();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_GifFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_VideoFrame(benchmark::State& state) {
+  const media::IndexedImage p = builtinPicture();
+  const media::NearestScaler scaler(320, 200, 640, 480);
+  std::vector<std::uint8_t> yuv;
+  for (auto _ : state) {
+    media::indexedToYuv420(p, scaler, yuv);
+    benchmark::DoNotOptimize(yuv.data());
+  }
+}
+BENCHMARK(BM_VideoFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "media/gif_encoder.h"
 
@@ -41,6 +42,26 @@ PixelRect changedRect(const std::vector<std::uint32_t>& a, const std::vector<std
   }
   if (x1 < x0) return {};  // only rows that differ in no column: cannot happen, kept safe
   return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// Within the rectangle, the pixels whose colour did not change become one index that no changed
+// pixel uses, made transparent: the frame before shows through, and the long runs of it code
+// small. Returns that index, or nothing when there is no reference or every index is in use.
+std::optional<std::uint8_t> leaveUnchanged(const NearestScaler& scaler, const PixelRect& rect,
+                                           const std::vector<std::uint8_t>& changed,
+                                           std::vector<std::uint8_t>& indexes) {
+  if (changed.empty()) return std::nullopt;
+  std::vector<std::uint8_t> keep(indexes.size());
+  scaler.scale(changed.data(), rect, keep.data());
+  std::array<bool, 256> used{};
+  for (std::size_t i = 0; i < indexes.size(); ++i)
+    if (keep[i]) used[indexes[i]] = true;
+  const auto free = std::find(used.begin(), used.end(), false);
+  if (free == used.end()) return std::nullopt;
+  const auto transparent = static_cast<std::uint8_t>(free - used.begin());
+  for (std::size_t i = 0; i < indexes.size(); ++i)
+    if (!keep[i]) indexes[i] = transparent;
+  return transparent;
 }
 
 }  // namespace
@@ -91,11 +112,15 @@ void GifAnimation::commitPending(std::int64_t end_cs) {
   const IndexedImage& image = pending_.image;
   const NearestScaler& scaler = scalerFor(image);
   PixelRect rect{0, 0, width_, height_};
+  std::vector<std::uint8_t> changed;  // at the picture's size: 1 where the colour changed
   if (hasReference_ && reference_.image.width == image.width &&
       reference_.image.height == image.height) {
-    const PixelRect changed =
+    const PixelRect changedSource =
         changedRect(reference_.colours, pending_.colours, image.width, image.height);
-    rect = changed.empty() ? PixelRect{} : scaler.dstRectShowing(changed);
+    rect = changedSource.empty() ? PixelRect{} : scaler.dstRectShowing(changedSource);
+    changed.resize(pending_.colours.size());
+    for (std::size_t i = 0; i < changed.size(); ++i)
+      changed[i] = reference_.colours[i] != pending_.colours[i];
   }
   if (rect.empty()) {  // nothing that shows at this size changed: the frame before stays longer
     committed_.back().delay_cs += delay_cs;
@@ -105,11 +130,14 @@ void GifAnimation::commitPending(std::int64_t end_cs) {
                        image.palette};
   // The worker scales and codes; the scalers live as long as the animation and are only read.
   coder_.run(
-      [rect, &scaler, pixels = image.pixels, palette = image.palette] {
-        std::vector<std::uint8_t> scaled(static_cast<std::size_t>(rect.width) * rect.height);
+      [rect, &scaler, pixels = image.pixels, palette = image.palette,
+       changed = std::move(changed)] {
+        const std::size_t n = static_cast<std::size_t>(rect.width) * rect.height;
+        std::vector<std::uint8_t> scaled(n);
         scaler.scale(pixels.data(), rect, scaled.data());
+        const auto transparent = leaveUnchanged(scaler, rect, changed, scaled);
         FrameBytes bytes;
-        gif::appendFrame(bytes, rect, scaled.data(), palette, 0);
+        gif::appendFrame(bytes, rect, scaled.data(), palette, 0, transparent);
         return bytes;
       },
       [this](FrameBytes bytes) { writeFrame(std::move(bytes)); });

@@ -2,7 +2,8 @@
 //
 // - Colours are exact: each frame carries the 256 DAC colours of its refresh as its own table.
 // - Consecutive refreshes that look the same are one frame.
-// - A frame draws only the rectangle that changed since the frame before it.
+// - A frame draws only the rectangle that changed since the frame before it, and inside it the
+//   pixels that did not change are transparent.
 // - Frames are coded on worker threads and written in order.
 // - Delays are whole centiseconds: every frame starts at the true start of its picture rounded to
 //   the nearest centisecond, so no frame is more than half a centisecond off however long the

@@ -139,10 +139,12 @@ void appendHeader(std::vector<std::uint8_t>& out, int width, int height) {
 }
 
 void appendFrame(std::vector<std::uint8_t>& out, const PixelRect& rect, const std::uint8_t* indexes,
-                 std::span<const std::uint8_t, 768> palette, int delay_cs) {
-  out.insert(out.end(), {0x21, 0xF9, 0x04, 0x04});  // disposal 1: leave the frame in place
+                 std::span<const std::uint8_t, 768> palette, int delay_cs,
+                 std::optional<std::uint8_t> transparent) {
+  // Disposal 1: the frame stays in place; bit 0: a transparent index follows.
+  out.insert(out.end(), {0x21, 0xF9, 0x04, static_cast<std::uint8_t>(transparent ? 0x05 : 0x04)});
   appendWord(out, std::clamp(delay_cs, 0, kMaxDelay_cs));
-  out.insert(out.end(), {0x00, 0x00});  // no transparent colour; terminator
+  out.insert(out.end(), {transparent.value_or(0), 0x00});  // transparent index; terminator
   out.push_back(0x2C);
   appendWord(out, rect.x);
   appendWord(out, rect.y);

@@ -122,7 +122,7 @@ std::string readGif(std::span<const std::uint8_t> file, GifInfo& info,
     return "logical screen larger than " + std::to_string(kMaxGifSide) + " on a side";
   std::vector<std::uint8_t> canvas(static_cast<std::size_t>(info.width) * info.height * 3, 0);
   std::vector<std::uint8_t> indexes;
-  int delay = 0, disposal = 0;
+  int delay = 0, disposal = 0, transparent = -1;
   while (true) {
     const std::uint8_t block = r.byte();
     if (r.bad()) return "file ends without the trailer";
@@ -134,6 +134,7 @@ std::string readGif(std::span<const std::uint8_t> file, GifInfo& info,
         if (data.size() != 4) return "bad graphic control extension";
         disposal = (data[0] >> 2) & 7;
         delay = data[1] | data[2] << 8;
+        transparent = data[0] & 1 ? data[3] : -1;
       } else if (label == 0xFF && data.size() >= 14 &&
                  std::memcmp(data.data(), "NETSCAPE2.0", 11) == 0) {
         info.loops = data[12] == 0 && data[13] == 0;
@@ -165,6 +166,7 @@ std::string readGif(std::span<const std::uint8_t> file, GifInfo& info,
     for (int y = 0; y < rect.height; ++y)
       for (int x = 0; x < rect.width; ++x) {
         const std::size_t idx = indexes[static_cast<std::size_t>(y) * rect.width + x];
+        if (static_cast<int>(idx) == transparent) continue;  // the canvas shows through
         if (3 * idx + 2 >= table.size()) return "index outside the colour table";
         std::memcpy(&canvas[3 * ((static_cast<std::size_t>(rect.y) + y) * info.width + rect.x + x)],
                     &table[3 * idx], 3);
@@ -178,6 +180,7 @@ std::string readGif(std::span<const std::uint8_t> file, GifInfo& info,
     info.totalDelay_cs += delay;
     delay = 0;
     disposal = 0;
+    transparent = -1;
   }
   return {};
 }

@@ -394,6 +394,56 @@ TEST(Media, GifMergesLookalikeRefreshesAndDrawsOnlyWhatChanged) {
   EXPECT_EQ(at(2, 11, 19), (std::array<int, 3>{10, 20, 30}));
 }
 
+// Unchanged pixels inside a frame's rectangle are left transparent; the pictures a viewer shows
+// must still be exactly the refreshes, also when the changed pixels use every index (no free one
+// to make transparent) and when only colours change.
+TEST(Media, GifFramesShowExactlyTheirPicturesWithTransparency) {
+  struct Case {
+    const char* what;
+    int changedColours;  // indexes the changed pixels take
+    bool paletteOnly;    // colours change, indexes stay
+  };
+  const Case cases[] = {{"sparse changes, few indexes", 4, false},
+                        {"changes of every index", 256, false},
+                        {"the palette turns", 0, true}};
+  for (const Case& c : cases) {
+    std::mt19937 random(3);
+    std::vector<IndexedImage> pictures(1, flatPicture(64, 40, 0, {0, 0, 0}));
+    for (auto& px : pictures[0].pixels) px = static_cast<std::uint8_t>(random() % 8);
+    for (auto& v : pictures[0].palette) v = static_cast<std::uint8_t>(random());
+    for (int k = 1; k < 6; ++k) {
+      IndexedImage next = pictures.back();
+      if (c.paletteOnly) {
+        std::rotate(next.palette.begin(), next.palette.begin() + 3, next.palette.end());
+      } else {
+        for (int i = 0; i < (c.changedColours == 256 ? 3000 : 300); ++i)
+          next.pixels[random() % next.pixels.size()] =
+              static_cast<std::uint8_t>(random() % c.changedColours);
+      }
+      pictures.push_back(next);
+    }
+    std::FILE* f = std::tmpfile();
+    GifAnimation gif(f, 128, 96);
+    for (std::size_t k = 0; k < pictures.size(); ++k)
+      gif.add(pictures[k], static_cast<hw::Nanos>(k) * seconds(0.1));
+    ASSERT_TRUE(gif.finish(seconds(0.6)));
+    const GifRecord rec = decodeFile(f);
+    std::fclose(f);
+    ASSERT_EQ(rec.canvases.size(), pictures.size()) << c.what;
+    for (std::size_t k = 0; k < pictures.size(); ++k) {
+      int wrong = 0;
+      for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 128; ++x) {
+          const std::uint8_t index =
+              pictures[k].pixels[static_cast<std::size_t>(y * 40 / 96 * 64 + x / 2)];
+          wrong += std::memcmp(&rec.canvases[k][3 * (static_cast<std::size_t>(y) * 128 + x)],
+                               &pictures[k].palette[3u * index], 3) != 0;
+        }
+      EXPECT_EQ(wrong, 0) << c.what << ", picture " << k;
+    }
+  }
+}
+
 TEST(Media, GifSizesChangeWithTheModeAndFillTheSameFrame) {
   std::FILE* f = std::tmpfile();
   GifAnimation gif(f, 64, 48);
