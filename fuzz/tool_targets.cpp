@@ -10,8 +10,8 @@
 //   picture_png       a PNG file, read as a picture
 //   script_reading    script bytes, read by the tools' script reading, which meets the same
 //                     characters and the same end as the player's own script reader
-//   extract_build     a payload (cut or padded with zeros), checked, extracted and built again
-//                     byte for byte
+//   extract_build     a payload (cut or padded with zeros; up to 8 bytes are the seed of a random
+//                     payload), checked, extracted and built again byte for byte
 //   gif_file          a GIF file, read by the strict reader the renderer's tests use
 // Errors are one line each, as the tools print them.
 #include <unistd.h>
@@ -211,9 +211,46 @@ Finding fuzzScriptReading(Input body) {
   return {};
 }
 
+PayloadImage randomPayload(std::uint64_t seed) {
+  std::uint64_t state = seed * 0x9E3779B97F4A7C15u + 1;
+  auto next = [&state] {  // xorshift64*
+    state ^= state >> 12;
+    state ^= state << 25;
+    state ^= state >> 27;
+    return static_cast<std::uint8_t>((state * 0x2545F4914F6CDD1Du) >> 56);
+  };
+  PayloadImage payload;
+  if (seed % 2 == 0) {  // any bytes at all
+    for (auto& b : payload.bytes) b = next();
+    return payload;
+  }
+  // A shipped payload with random tables and settings, and a script of random commands that
+  // ends with an end marker, so that the script's reading depends on the tables.
+  payload = makeShippedPayload();
+  for (const DataField f : {field::patternLengths, field::fontHeights, field::fontSources,
+                            field::moveWordsByStep, field::patternOffsets})
+    for (auto& b : payload.span(f)) b = next();
+  static constexpr char kPieces[][6] = {"[Tg", "[Ti", "[Cc", "[Pr", "[Tf", "[Ts", "[S", "[M",
+                                        ",",   "]",   "1",   "12",  "300", "A",   "[[", "[END]"};
+  std::string script;
+  while (script.size() < 200) script += kPieces[next() % 16];
+  script += "[END]";
+  const auto text = payload.span(field::scriptText);
+  std::fill(text.begin(), text.end(), 0);
+  std::copy(script.begin(), script.end(), text.begin());
+  return payload;
+}
+
 Finding fuzzExtractAndBuild(Input body) {
   PayloadImage payload{};
   std::copy_n(body.begin(), std::min(body.size(), kPayloadSize), payload.bytes.begin());
+  // A short input is the seed of a random payload, so that the search also starts from payloads
+  // that no corpus file resembles.
+  if (body.size() <= 8) {
+    std::uint64_t seed = 0;
+    for (const std::uint8_t b : body) seed = seed << 8 | b;
+    payload = randomPayload(seed);
+  }
   tools::checkShow(payload);
   const fs::path dir = workFolder() / "extracted";
   std::error_code ec;

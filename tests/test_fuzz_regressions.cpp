@@ -131,3 +131,19 @@ TEST(FuzzChecks, PayloadFileTargetAcceptsAnyLength) {
 
 }  // namespace
 }  // namespace intro::fuzz
+
+namespace intro::fuzz {
+namespace {
+
+// Extract and build give back random payloads too, not only the corpus's (the first seeds of the
+// extract_build target; the fuzzer explores the others).
+TEST(FuzzChecks, ExtractAndBuildGiveBackRandomPayloads) {
+  for (int seed = 0; seed < 40; ++seed) {
+    std::vector<std::uint8_t> input;
+    for (int s = seed; s > 0; s >>= 8) input.insert(input.begin(), static_cast<std::uint8_t>(s));
+    EXPECT_EQ(fuzzExtractAndBuild(input), "") << "seed " << seed;
+  }
+}
+
+}  // namespace
+}  // namespace intro::fuzz

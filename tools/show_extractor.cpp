@@ -191,19 +191,20 @@ ExtractResult extractShow(const PayloadImage& image, const std::filesystem::path
     d << name << " = " << fieldValues(image, *findNamedField(name)) << "\n";
   std::string text = d.str();
 
-  // The files the builder refuses (a script whose end marker is never reached) stay for reading;
-  // the bytes lines below carry what they hold.
-  auto build = [&](const std::string& t) { return buildShow(t, staging, kDescriptionFileName); };
-  auto built = build(text);
-  if (auto* e = std::get_if<BuildError>(&built)) {
+  // A script that the builder refuses (its end marker is never reached, with the payload's own
+  // patternLengths, which a later line may bring in) stays for reading; the bytes lines below
+  // carry what it holds.
+  auto build = [&](std::string& t) {
+    auto built = buildShow(t, staging, kDescriptionFileName);
+    const auto* e = std::get_if<BuildError>(&built);
     const std::string line = "script = script.txt\n";
-    const std::size_t at = text.find(line);
-    if (at == std::string::npos) return fail("extract: " + e->text());
-    text.replace(at, line.size(),
-                 "# script = script.txt    (not built from: " + e->message + ")\n");
-    built = build(text);
-    if (auto* again = std::get_if<BuildError>(&built)) return fail("extract: " + again->text());
-  }
+    const std::size_t at = t.find(line);
+    if (!e || at == std::string::npos) return built;
+    t.replace(at, line.size(), "# script = script.txt    (not built from: " + e->message + ")\n");
+    return buildShow(t, staging, kDescriptionFileName);
+  };
+  auto built = build(text);
+  if (auto* e = std::get_if<BuildError>(&built)) return fail("extract: " + e->text());
 
   std::string others;
   for (const NamedField& f : namedFields()) {
