@@ -262,6 +262,29 @@ test('shows in the address come from the page\'s own site or the ones it lists',
   }
 });
 
+test('a page on another origin cannot hand a show to the page in its frame', async () => {
+  // The framing page is on the other server; the page in the frame lists no other origin.
+  const framing = await serve(pageDir(), {
+    '/embed.html': Buffer.from(`<!doctype html><iframe src="${page_.url}index.html"></iframe>`),
+  });
+  try {
+    const page = await browser.newPage();
+    await page.goto(`${framing.url}embed.html`);
+    const frame = page.frame({url: /index\.html/});
+    await frame.waitForFunction(() => window.introPage && window.introPage.state === 'ready');
+    await page.evaluate((bytes) => {
+      document.querySelector('iframe').contentWindow.postMessage(
+          {type: 'intro-show', bytes: new Uint8Array(bytes).buffer, name: 'FOREIGN.BIN'}, '*');
+    }, Array.from(builtinPayload()));
+    await page.waitForTimeout(1000);
+    assert.equal(await frame.evaluate(() => window.introPage.state), 'ready');
+    assert.doesNotMatch(await frame.title(), /FOREIGN/);
+    await page.close();
+  } finally {
+    framing.server.close();
+  }
+});
+
 test('a dropped file over the limit is refused without being read', async () => {
   const {page, errors} = await openPage(browser, page_.url);
   await page.evaluate((size) => {
