@@ -33,7 +33,9 @@ done
 # The program runs and says what it was built with.
 "$intro" --version >"$tmp/version"
 cat "$tmp/version"
-grep -q -E '^intro [0-9.]+ \(commit [0-9a-f]+' "$tmp/version" || fail "--version names no commit"
+# "unknown" where the sources are not a git checkout (or git may not read it).
+grep -q -E '^intro [0-9.]+ \(commit ([0-9a-f]+\+?|unknown), ' "$tmp/version" ||
+  fail "--version names no commit"
 grep -q '^live window: ' "$tmp/version" || fail "--version says nothing of the live window"
 if [ -f build-web/wasm/page/index.html ]; then
   grep -q "^web page: installed in $root/usr/share/intro/web" "$tmp/version" ||
