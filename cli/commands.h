@@ -2,6 +2,9 @@
 // command line here; main() only parses and dispatches.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 namespace CLI {
 class App;
 }
@@ -11,16 +14,22 @@ namespace intro::cli {
 struct ShowOptions;
 
 // `intro --headless [SHOW]`: runs the show on the virtual PC with no window (cli/headless_command).
-void addHeadlessOptions(CLI::App& app);
-bool headlessRequested();
+struct HeadlessCommandOptions {
+  bool headless = false;
+  std::string tracePath;
+  std::int64_t maxRefreshes = 0;
+  bool bench = false;
+  bool force = false;  // --force, shared with the live player's --screenshot-at
+};
+void addHeadlessOptions(CLI::App& app, HeadlessCommandOptions& options);
 // --force: the player's output files (--trace, --screenshot-at) may replace existing ones.
-void addForceOption(CLI::App& app);
-bool outputsMayBeReplaced();
-int runHeadless(const ShowOptions& show);
+void addForceOption(CLI::App& app, HeadlessCommandOptions& options);
+int runHeadless(const ShowOptions& show, const HeadlessCommandOptions& options);
 
 // `intro [SHOW]`: the live player in a window (live/).
 void addLiveOptions(CLI::App& app);
-int runLive(const ShowOptions& show);
+// replaceFiles: --force, the screenshots may replace files that exist.
+int runLive(const ShowOptions& show, bool replaceFiles);
 
 // `intro render ...` (render/).
 void addRenderCommand(CLI::App& app, int& exitCode);

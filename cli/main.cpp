@@ -54,8 +54,9 @@ int main(int argc, char** argv) {
   app.add_option("--generate", generated)->check(CLI::IsMember(generatedKinds()))->group("");
   ShowOptions show;
   addShowOptions(app, show);
-  addHeadlessOptions(app);
-  addForceOption(app);
+  HeadlessCommandOptions headless;
+  addHeadlessOptions(app, headless);
+  addForceOption(app, headless);
   addLiveOptions(app);
   int exitCode = kExitOk;
   addRenderCommand(app, exitCode);
@@ -82,12 +83,12 @@ int main(int argc, char** argv) {
       return finishStandardOutput(kExitOk);
     }
     if (version.verbose) throw CommandLineError("--verbose goes with --version");
-    if (headlessRequested()) {
+    if (headless.headless) {
       refuseGroup(app, "Live player", "is for the window; a --headless run has none");
-      return finishStandardOutput(runHeadless(show));
+      return finishStandardOutput(runHeadless(show, headless));
     }
     refuseGroup(app, "Headless run", "works only with --headless");
-    return finishStandardOutput(runLive(show));
+    return finishStandardOutput(runLive(show, headless.force));
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {

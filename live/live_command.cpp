@@ -138,12 +138,12 @@ void addLiveOptions(CLI::App& app) {
   gLive.keyAt = app.get_option_no_throw("--key-at");
 }
 
-int runLive(const ShowOptions& showOptions) {
+int runLive(const ShowOptions& showOptions, bool replaceFiles) {
   auto show = loadShow(showOptions);
   if (!show) return kExitBadInput;
   // Screenshots that could not be written are refused before the window opens.
   for (const auto& [seconds, path] : gLive.screenshotAt)
-    if (auto problem = files::outputProblem(path, outputsMayBeReplaced()); !problem.empty()) {
+    if (auto problem = files::outputProblem(path, replaceFiles); !problem.empty()) {
       reportError(problem);
       return kExitBadInput;
     }
@@ -214,7 +214,7 @@ int runLive(const ShowOptions& showOptions) {
     for (double s : showOptions.keyAt_s) hostOptions.scheduledKeys_ns.push_back(toNanos(s));
   for (const auto& [seconds, path] : gLive.screenshotAt)
     hostOptions.screenshots.push_back({toNanos(seconds), path});
-  hostOptions.replaceFiles = outputsMayBeReplaced();
+  hostOptions.replaceFiles = replaceFiles;
 
   live::LiveHost host(*view, audio.get(), clock, gInterrupted, std::move(hostOptions));
   ShowRun run(show->image, host, show->startScreen);

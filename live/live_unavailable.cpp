@@ -8,7 +8,7 @@ namespace intro::cli {
 
 void addLiveOptions(CLI::App&) {}
 
-int runLive(const ShowOptions&) {
+int runLive(const ShowOptions&, bool) {
   reportError(
       "this build has no live player (it was built without SDL2); use `intro --headless` to run "
       "a show without a window or `intro render` to write it to files");

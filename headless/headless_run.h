@@ -1,0 +1,31 @@
+// A headless run: the show on the virtual PC with no window, as fast as the machine allows, with
+// keystrokes at given virtual times and, given a file, a trace of everything it produced.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frontend/loaded_show.h"
+#include "frontend/outcome.h"
+#include "hw/timing.h"
+
+namespace intro::headless {
+
+struct HeadlessOptions {
+  std::vector<hw::Nanos> keyTimes;
+  std::string tracePath;          // empty: no trace
+  bool force = false;             // the trace may replace a file that exists
+  std::int64_t maxRefreshes = 0;  // the run stops after this many refreshes; 0: no limit
+};
+
+struct HeadlessResult {
+  frontend::Outcome outcome;
+  bool ran = false;      // false: refused before the run
+  hw::Nanos end_ns = 0;  // the virtual time the run reached
+  double real_s = 0;     // the real time it took
+};
+
+HeadlessResult runHeadless(const frontend::LoadedShow& show, const HeadlessOptions& options);
+
+}  // namespace intro::headless
