@@ -1,6 +1,7 @@
 #include "media/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 
@@ -67,6 +68,20 @@ std::string encodePng(const PngPicture& picture, std::vector<std::uint8_t>& out,
   png_destroy_write_struct(&png, &info);
   if (!done) return error.empty() ? "libpng failed" : error;
   return {};
+}
+
+bool replacePngPalette(std::vector<std::uint8_t>& png, std::span<const std::uint8_t, 768> palette) {
+  // The signature (8 bytes) and IHDR (25) come first, then PLTE: length, type, 768 bytes, CRC.
+  constexpr std::size_t kPlte = 8 + 25;
+  static constexpr std::uint8_t kHeader[8] = {0, 0, 3, 0, 'P', 'L', 'T', 'E'};
+  if (png.size() < kPlte + 8 + 768 + 4 || !std::equal(kHeader, kHeader + 8, png.begin() + kPlte))
+    return false;
+  std::copy(palette.begin(), palette.end(), png.begin() + kPlte + 8);
+  const auto crc = static_cast<std::uint32_t>(crc32(0, png.data() + kPlte + 4, 4 + 768));
+  for (int i = 0; i < 4; ++i)
+    png[kPlte + 8 + 768 + static_cast<std::size_t>(i)] =
+        static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+  return true;
 }
 
 }  // namespace intro::media

@@ -24,4 +24,9 @@ inline constexpr int kPngQuickest = 1;
 std::string encodePng(const PngPicture& picture, std::vector<std::uint8_t>& out,
                       int compressionLevel = kPngSmallest);
 
+// A PNG from encodePng with another palette: its PLTE chunk rewritten in place, the same bytes as
+// encoding the same indexes with that palette but without the work. False (and png unchanged)
+// when png is not laid out as encodePng writes it.
+bool replacePngPalette(std::vector<std::uint8_t>& png, std::span<const std::uint8_t, 768> palette);
+
 }  // namespace intro::media

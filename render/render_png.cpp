@@ -43,8 +43,7 @@ frontend::Outcome renderSnapshots(const RenderJob& job) {
 
   ProgressLine progress(job.quiet);
   RenderHost host(hw::ScheduledKeys(job.keyTimes), job.keyAfterScriptEnds, &progress);
-  // Snapshots are scaled, coded and written on worker threads. A refresh that looks exactly like
-  // the snapshot before it takes that one's bytes.
+  // Snapshots are scaled, coded and written on worker threads.
   struct Encoded {
     std::vector<std::uint8_t> png;
     std::string error;
@@ -81,15 +80,28 @@ frontend::Outcome renderSnapshots(const RenderJob& job) {
     ++next;
     media::refreshToIndexed(view, picture);
     const std::string path = snapshotPath(job.outPath, job.snapshots, view.n);
-    const bool sameAsBefore = previousN == view.n - 1 && picture.width == previous.width &&
-                              picture.height == previous.height &&
-                              picture.palette == previous.palette &&
-                              picture.pixels == previous.pixels;
+    // A refresh that follows the snapshot before it with the same dots takes that one's bytes,
+    // with its own palette put in where only colours changed (as when ranges cycle).
+    const bool sameDots = previousN == view.n - 1 && picture.width == previous.width &&
+                          picture.height == previous.height && picture.pixels == previous.pixels;
+    const bool sameColours = sameDots && picture.palette == previous.palette;
     std::swap(previous, picture);
     previousN = view.n;
-    if (sameAsBefore) {
+    if (sameColours) {
       workers.run([png = previousPng, path, writeFile] { return writeFile(path, *png.get()); },
                   takeResult);
+    } else if (sameDots) {
+      auto promise = std::make_shared<std::promise<std::shared_ptr<const Encoded>>>();
+      workers.run(
+          [promise, before = previousPng, palette = previous.palette, path, writeFile] {
+            auto png = std::make_shared<Encoded>(*before.get());
+            if (png->error.empty() && !media::replacePngPalette(png->png, palette))
+              png->error = "the palette could not be replaced";
+            promise->set_value(png);
+            return writeFile(path, *png);
+          },
+          takeResult);
+      previousPng = promise->get_future().share();
     } else {
       auto promise = std::make_shared<std::promise<std::shared_ptr<const Encoded>>>();
       previousPng = promise->get_future().share();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -115,6 +116,26 @@ TEST(Media, PngSnapshotShowsTheDacColoursOfTheRefresh) {
       }
     }
   }
+}
+
+// A snapshot whose dots are those of the one before takes its bytes with a new palette: the very
+// file that coding it afresh gives.
+TEST(Media, PngWithAnotherPaletteIsTheFileCodedAfresh) {
+  std::mt19937 random(5);
+  std::vector<std::uint8_t> indexes(96 * 40);
+  for (auto& i : indexes) i = static_cast<std::uint8_t>(random() % 40);
+  std::array<std::uint8_t, 768> a{}, b{};
+  for (auto& v : a) v = static_cast<std::uint8_t>(random());
+  for (auto& v : b) v = static_cast<std::uint8_t>(random());
+  std::vector<std::uint8_t> first, second;
+  ASSERT_EQ(encodePng({96, 40, indexes.data(), a}, first, kPngQuickest), "");
+  ASSERT_EQ(encodePng({96, 40, indexes.data(), b}, second, kPngQuickest), "");
+  ASSERT_NE(first, second);
+  ASSERT_TRUE(replacePngPalette(first, b));
+  EXPECT_EQ(first, second);
+  std::vector<std::uint8_t> notPng(900, 0);
+  EXPECT_FALSE(replacePngPalette(notPng, b));
+  EXPECT_EQ(notPng, std::vector<std::uint8_t>(900, 0));
 }
 
 TEST(Media, TextRefreshShowsNineDotCellsThroughTheAttributeColours) {
