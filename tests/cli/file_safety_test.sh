@@ -125,7 +125,7 @@ long=(
   "--trace|--headless show.bin --key-at 100000 --max-refreshes 1000000000 --trace OUT"
   "render .gif|render show.bin --key-at 80000 --duration 86400 -q -o OUT.gif"
   "render .wav|render show.bin --key-at 80000 --duration 86400 -q -o OUT.wav"
-  "render .png series|render show.bin --refresh 0-100000 --duration 86400 -q -o OUT.png"
+  "render .png series|render show.bin --key-at 80000 --refresh 0-100000 --duration 86400 -q -o OUT.png"
 )
 [ "$has_ffmpeg" = 1 ] && long+=("render .mp4|render show.bin --key-at 80000 --duration 86400 -q -o OUT.mp4")
 signals=(INT TERM HUP)
