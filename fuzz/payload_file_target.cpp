@@ -1,5 +1,5 @@
 // The show-file loader on any bytes: it accepts exactly what it promises (a bare image of
-// 128,464 bytes, whatever its first bytes, or a program file that starts with "MZ" and is
+// 128,464 bytes, whatever its first bytes, or a program file that starts with "MZ" or "ZM" and is
 // longer), takes the last 128,464 bytes as the payload, and refuses everything else with a
 // one-line reason.
 #include <algorithm>
@@ -11,9 +11,10 @@
 namespace intro::fuzz {
 
 Finding fuzzPayloadFile(Input input) {
-  const bool startsMZ = input.size() >= 2 && input[0] == 'M' && input[1] == 'Z';
-  // A payload image may begin with "M", "Z" like any other bytes; a program file needs room for
-  // its program in front of the payload.
+  const bool startsMZ = input.size() >= 2 && ((input[0] == 'M' && input[1] == 'Z') ||
+                                              (input[0] == 'Z' && input[1] == 'M'));
+  // A payload image may begin with "MZ" like any other bytes; a program file needs room for its
+  // program in front of the payload.
   const bool isProgram = startsMZ && input.size() > kPayloadSize;
   const bool isShow = isProgram || input.size() == kPayloadSize;
   const auto loaded = payloadFromBytes(input);

@@ -7,10 +7,15 @@
 
 namespace intro {
 
+bool hasProgramSignature(std::span<const std::uint8_t> file) {
+  return file.size() >= 2 &&
+         ((file[0] == 'M' && file[1] == 'Z') || (file[0] == 'Z' && file[1] == 'M'));
+}
+
 std::variant<LoadedPayload, LoadError> payloadFromBytes(std::span<const std::uint8_t> file) {
   // Exactly 128,464 bytes is a bare image whatever its first bytes hold (its scroll band may
   // well start with "MZ"); a program file is longer.
-  const bool isProgram = file.size() >= 2 && file[0] == 'M' && file[1] == 'Z';
+  const bool isProgram = hasProgramSignature(file);
   if (file.size() == kPayloadSize) {
     LoadedPayload out;
     std::copy(file.begin(), file.end(), out.image.bytes.begin());
@@ -30,7 +35,7 @@ std::variant<LoadedPayload, LoadError> payloadFromBytes(std::span<const std::uin
                      " bytes to hold a show; this one has " + std::to_string(file.size())};
   // A bare image whose size is off, or something else entirely.
   return LoadError{"not a show: a payload image has exactly " + std::to_string(kPayloadSize) +
-                   " bytes and a program file starts with \"MZ\"; this file has " +
+                   " bytes and a program file starts with \"MZ\" (or \"ZM\"); this file has " +
                    std::to_string(file.size()) + " bytes"};
 }
 

@@ -1,5 +1,5 @@
 // Reading a show from a file: a bare payload image of exactly 128,464 bytes, or a DOS program file
-// ("MZ" first, longer than 128,464 bytes) whose last 128,464 bytes are the payload.
+// ("MZ" or "ZM" first, longer than 128,464 bytes) whose last 128,464 bytes are the payload.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,10 @@ struct LoadedPayload {
 struct LoadError {
   std::string message;
 };
+
+// True when the bytes begin with a DOS program file's signature: "MZ", or "ZM", which DOS takes
+// as readily.
+bool hasProgramSignature(std::span<const std::uint8_t> file);
 
 // Decides from the bytes of a whole file.
 std::variant<LoadedPayload, LoadError> payloadFromBytes(std::span<const std::uint8_t> file);

@@ -92,6 +92,27 @@ TEST(PayloadFile, AcceptsABareImageAndAProgramFile) {
   EXPECT_EQ(std::get<LoadedPayload>(b).image.bytes, p.bytes);
 }
 
+TEST(PayloadFile, AProgramFileMayBeginWithEitherSignature) {
+  PayloadImage p = makeTestPatternPayload();
+  for (const char* signature : {"MZ", "ZM"}) {
+    std::vector<std::uint8_t> program(kPayloadSize + 600, 0x90);
+    program[0] = static_cast<std::uint8_t>(signature[0]);
+    program[1] = static_cast<std::uint8_t>(signature[1]);
+    std::copy(p.bytes.begin(), p.bytes.end(), program.begin() + 600);
+    auto r = payloadFromBytes(program);
+    ASSERT_TRUE(std::holds_alternative<LoadedPayload>(r)) << signature;
+    EXPECT_EQ(std::get<LoadedPayload>(r).form, PayloadForm::ProgramFile) << signature;
+    EXPECT_EQ(std::get<LoadedPayload>(r).image.bytes, p.bytes) << signature;
+  }
+  // "MM" and "ZZ" are no signature: a file of that size is refused.
+  for (const char* other : {"MM", "ZZ"}) {
+    std::vector<std::uint8_t> bytes(kPayloadSize + 600, 0);
+    bytes[0] = static_cast<std::uint8_t>(other[0]);
+    bytes[1] = static_cast<std::uint8_t>(other[1]);
+    EXPECT_TRUE(std::holds_alternative<LoadError>(payloadFromBytes(bytes))) << other;
+  }
+}
+
 TEST(PayloadFile, RefusesEverythingElse) {
   struct Case {
     const char* name;
