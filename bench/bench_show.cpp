@@ -141,6 +141,7 @@ class KeysOnlyHost : public hw::NullHost {
  public:
   explicit KeysOnlyHost(hw::Nanos key_ns) : keys_({key_ns}) {}
   std::optional<hw::KeyArrival> takeKey(hw::Nanos t_ns) override { return keys_.take(t_ns); }
+  std::optional<hw::Nanos> nextKeyAt() const override { return keys_.nextAt(); }
   bool moreKeysPossible() const override { return keys_.more(); }
 
  private:

@@ -22,17 +22,15 @@ void copyRow(ShowContext& ctx, int row) {
 }
 
 // Columns of the picture onto the screen, row by row from the top, in each row in the order
-// given. The pixels go to display memory directly; each byte is charged.
+// given, pixel by pixel as the copy goes.
 void copyColumns(ShowContext& ctx, std::initializer_list<int> columns) {
   const auto picture = ctx.image.picturePixels();
-  const auto frame = ctx.pc.frameBuffer();
   for (int row = 0; row < kHeight; ++row) {
     for (int column : columns) {
       const auto p = static_cast<std::size_t>(kWidth * row + column);
-      frame[p] = picture[p];
+      ctx.pc.copyToFrame(p, picture.subspan(p, 1));
     }
   }
-  ctx.pc.spendDisplayBytes(static_cast<std::int64_t>(columns.size()) * kHeight);
 }
 
 // The whole picture, a row at a time, so that a refresh that falls inside the copy shows the rows

@@ -28,6 +28,7 @@ class HeadlessHost : public hw::Host {
   void refreshEnded(const hw::RefreshView& v) override;
   void speakerChanged(hw::Nanos t_ns, bool on, std::uint16_t divisor) override;
   std::optional<hw::KeyArrival> takeKey(hw::Nanos t_ns) override { return keys_.take(t_ns); }
+  std::optional<hw::Nanos> nextKeyAt() const override { return keys_.nextAt(); }
   bool moreKeysPossible() const override { return keys_.more(); }
   void keyEvent(hw::Nanos t_ns, hw::KeyEvent e) override;
   void standardOutput(std::uint8_t c) override { std::fputc(c, out_); }

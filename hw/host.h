@@ -67,10 +67,16 @@ class Host {
 
   // The next keystroke that has arrived at or before t_ns, taken from the host, if any.
   virtual std::optional<KeyArrival> takeKey(Nanos /*t_ns*/) { return std::nullopt; }
+  // When the next keystroke the host already knows of arrives (a key given as a time, or one
+  // typed since the clock last reached a time), if any. The virtual PC takes it into the keyboard
+  // queue when the clock reaches that time, as the keyboard interrupt would; keys that takeKey
+  // makes up on the spot enter when the show next looks at the keyboard.
+  virtual std::optional<Nanos> nextKeyAt() const { return std::nullopt; }
   // False when no keystroke can ever arrive again (a finished list of key times).
   virtual bool moreKeysPossible() const { return false; }
 
-  // A keystroke entered or left the keyboard queue (for traces).
+  // A keystroke entered the keyboard queue or was read from it, at t_ns (for traces). A key that
+  // finds the queue full is dropped and not reported.
   virtual void keyEvent(Nanos /*t_ns*/, KeyEvent /*event*/) {}
 
   // One byte on the program's standard output.

@@ -23,9 +23,9 @@ constexpr Nanos refreshStart_ns(std::int64_t n) {
   return static_cast<Nanos>(static_cast<__int128>(n) * kRefreshNumerator_ns / kRefreshDenominator);
 }
 constexpr Nanos retracePulseEnd_ns(std::int64_t n) {
-  return static_cast<Nanos>((static_cast<__int128>(n) * kRefreshNumerator_ns +
-                             kRetracePulseNumerator_ns) /
-                            kRefreshDenominator);
+  return static_cast<Nanos>(
+      (static_cast<__int128>(n) * kRefreshNumerator_ns + kRetracePulseNumerator_ns) /
+      kRefreshDenominator);
 }
 // The index of the refresh that is showing at time t (its start at or before t).
 constexpr std::int64_t refreshAt(Nanos t) {
@@ -49,9 +49,24 @@ inline constexpr std::uint32_t kPitClock_hz = 1'193'180;
 
 // Cost of work on a 486-class PC with an 8-bit ISA VGA. Only these cost time; everything else the
 // show does is instantaneous, and the tick handler's own work costs nothing.
-inline constexpr Nanos kPortAccessCost_ns = 1'000;        // one VGA or PIT port access
-inline constexpr Nanos kDisplayByteCost_ns = 500;         // one byte to or from display memory
-inline constexpr Nanos kBandFrameWorkCost_ns = 1'000'000; // one frame's band shift and composition
+inline constexpr Nanos kPortAccessCost_ns = 1'000;         // one VGA, PIT or port 0x61 access
+inline constexpr Nanos kDisplayByteCost_ns = 500;          // one byte to or from display memory
+inline constexpr Nanos kBandFrameWorkCost_ns = 1'000'000;  // one frame's band shift and composition
+
+// A video BIOS mode set costs the same table's prices for what it does, with the screen off:
+// - the VGA's registers: 5 sequencer, 25 CRT controller, 9 graphics controller and 21 attribute
+//   controller registers, an index and a data access each, and 3 more accesses (the
+//   miscellaneous output register, the attribute controller's flip-flop reset and its display
+//   enable): 123 port accesses;
+// - the clear of the mode's display memory: mode 13h its whole 64 KB window at A000h, text mode
+//   the 16,384 character/attribute words at B800h;
+// - text mode: the 8x16 font, 16 bytes a glyph into the character generator, with the 20
+//   register writes that open and close its plane;
+// - the mode's 256-colour palette: 769 port accesses.
+// So a set to mode 13h takes 33,660 us and a set to mode 3 19,344 us.
+inline constexpr std::int64_t kModeSetRegisterAccesses = 2 * (5 + 25 + 9 + 21) + 3;
+inline constexpr std::int64_t kMode13hClearBytes = 65'536;
+inline constexpr std::int64_t kTextModeClearBytes = 32'768;
 
 inline constexpr Nanos kNanosPerMicro = 1'000;
 inline constexpr Nanos kNanosPerSecond = 1'000'000'000;

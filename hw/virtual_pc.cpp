@@ -31,20 +31,29 @@ const std::array<std::uint8_t, kFontRomBytes>& fontRom() {
   return rom;
 }
 
-// The standard 8x16 font in the character generator: 32-byte slots, 16 rows used.
-void loadTextFont(std::array<std::uint8_t, VirtualPC::kFontPlaneBytes>& plane) {
-  plane.fill(0);
+// The standard 8x16 font in the character generator: glyph g's 16 rows at the start of its 32-byte
+// slot. The other 16 rows of each slot are left as they are (nothing ever sets them).
+constexpr std::size_t kGlyphSlotBytes = 32;
+constexpr std::size_t kTextGlyphRows = 16;
+void loadTextGlyph(std::array<std::uint8_t, VirtualPC::kFontPlaneBytes>& plane, std::size_t g) {
   const auto font = biosFont8x16();
-  for (int g = 0; g < 256; ++g)
-    for (int r = 0; r < 16; ++r)
-      plane[static_cast<std::size_t>(32 * g + r)] = font[static_cast<std::size_t>(16 * g + r)];
+  std::copy_n(font.begin() + static_cast<std::ptrdiff_t>(kTextGlyphRows * g), kTextGlyphRows,
+              plane.begin() + static_cast<std::ptrdiff_t>(kGlyphSlotBytes * g));
 }
 
-void clearTextScreen(std::array<std::uint8_t, VirtualPC::kTextScreenBytes>& text) {
-  for (std::size_t i = 0; i < text.size(); i += 2) {
+// Text rows of 80 character/attribute pairs: blanks in light grey on black.
+constexpr std::size_t kTextRowBytes = 160;
+void clearTextRow(std::array<std::uint8_t, VirtualPC::kTextScreenBytes>& text, std::size_t row) {
+  for (std::size_t i = kTextRowBytes * row; i < kTextRowBytes * (row + 1); i += 2) {
     text[i] = ' ';
     text[i + 1] = 0x07;
   }
+}
+
+constexpr std::size_t kFrameRowBytes = 320;
+
+constexpr Nanos displayBytesCost(std::size_t n) {
+  return static_cast<Nanos>(n) * kDisplayByteCost_ns;
 }
 
 // Register pairs written by one plane copy: the open and close tables, five pairs each.
@@ -55,43 +64,62 @@ constexpr int kPlaneRegisterWrites = 2 * 5 * 2;
 VirtualPC::VirtualPC(Host& host) : host_(host) {
   nextPulse_ns_ = refreshStart_ns(nextPulse_);
   nextTick_ns_ = tickTime_ns(nextTick_);
+  nextKey_ns_ = host_.nextKeyAt().value_or(INT64_MAX);
+  updateQuietUntil();
   dac_ = textModePalette();
-  clearTextScreen(text_);
-  loadTextFont(fontPlane_);
+  for (std::size_t row = 0; row < kTextScreenBytes / kTextRowBytes; ++row) clearTextRow(text_, row);
+  for (std::size_t g = 0; g < 256; ++g) loadTextGlyph(fontPlane_, g);
 }
 
 // ---- clock ----
 
+void VirtualPC::updateQuietUntil() {
+  const Nanos pastLimit_ns = limit_ns_ == INT64_MAX ? INT64_MAX : limit_ns_ + 1;
+  quietUntil_ns_ = std::min({nextPulse_ns_, nextTick_ns_, nextKey_ns_, pastLimit_ns});
+}
+
 void VirtualPC::advanceTo(Nanos t_ns) {
   if (inTick_) return;  // the handler's own work takes no time
   while (true) {
-    const Nanos next = std::min(nextPulse_ns_, nextTick_ns_);
+    const Nanos next = std::min({nextPulse_ns_, nextTick_ns_, nextKey_ns_});
     if (next > t_ns) break;
     if (next > limit_ns_) throw RunStopped{RunStopped::Reason::TimeLimit};
-    now_ns_ = next;
+    now_ns_ = std::max(now_ns_, next);  // a key typed in the window may be stamped a little back
     if (nextPulse_ns_ == next) {
       handOverRefresh(nextPulse_ - 1);
       ++nextPulse_;
       nextPulse_ns_ = refreshStart_ns(nextPulse_);
       host_.clockReached(now_ns_);
       if (host_.stopRequested()) throw RunStopped{RunStopped::Reason::HostRequest};
-    } else {
+      if (!keyHeld_) nextKey_ns_ = host_.nextKeyAt().value_or(INT64_MAX);  // keys typed meanwhile
+    } else if (nextTick_ns_ == next) {
       ++nextTick_;
       nextTick_ns_ = tickTime_ns(nextTick_);
       if (interruptsDisabled_ > 0)
         ++heldTicks_;
       else
         runTick();
+    } else if (interruptsDisabled_ > 0) {
+      keyHeld_ = true;  // the keyboard interrupt waits, as the tick does
+      nextKey_ns_ = INT64_MAX;
+    } else {
+      takeKeys();
     }
+    updateQuietUntil();
   }
   if (t_ns > limit_ns_) throw RunStopped{RunStopped::Reason::TimeLimit};
   if (t_ns > now_ns_) now_ns_ = t_ns;
 }
 
-void VirtualPC::runHeldTicks() {
+// The timer's interrupt before the keyboard's, as the interrupt controller ranks them.
+void VirtualPC::runHeldInterrupts() {
   while (interruptsDisabled_ == 0 && heldTicks_ > 0) {
     --heldTicks_;
     runTick();
+  }
+  if (interruptsDisabled_ == 0 && keyHeld_) {
+    keyHeld_ = false;
+    takeKeys();
   }
 }
 
@@ -129,14 +157,14 @@ void VirtualPC::setDacRange(std::uint8_t first, std::uint16_t count,
                             std::span<const std::uint8_t> rgb) {
   const std::size_t n = std::min<std::size_t>(count, rgb.size() / 3);
   std::size_t at = 3 * std::size_t{first};
-  for (std::size_t i = 0; i < 3 * n; i += 3) {
-    dac_[at] = rgb[i] & 0x3F;
-    dac_[at + 1] = rgb[i + 1] & 0x3F;
-    dac_[at + 2] = rgb[i + 2] & 0x3F;
+  // The write index, then the colours.
+  inSteps(kPortAccessCost_ns, n, 3 * kPortAccessCost_ns, [&](std::size_t i) {
+    dac_[at] = rgb[3 * i] & 0x3F;
+    dac_[at + 1] = rgb[3 * i + 1] & 0x3F;
+    dac_[at + 2] = rgb[3 * i + 2] & 0x3F;
     at = at + 3 == dac_.size() ? 0 : at + 3;
-  }
-  if (n > 0) changes_.dac = true;
-  spendPortAccesses(1 + 3 * static_cast<std::int64_t>(n));
+    changes_.dac = true;
+  });
 }
 
 void VirtualPC::readDacRange(std::uint8_t first, std::uint16_t count, std::span<std::uint8_t> rgb) {
@@ -174,30 +202,73 @@ void VirtualPC::screenOn() {
   blank_ = false;
 }
 
+// The video BIOS keeps the screen off while it sets a mode: it programs the registers, clears the
+// mode's display memory from its start, loads the text font into the character generator (mode
+// 3) and the mode's palette into the DAC, and turns the screen on. Each step costs what the cost
+// table says, as it goes (kModeSet* in timing.h); refreshes in between show the screen off.
 void VirtualPC::setVideoMode(std::uint8_t mode) {
-  blank_ = false;  // the mode set reprograms the sequencer
-  changes_.dac = true;
-  if (mode == 0x13) {
-    mode_ = VideoMode::Graphics;
-    frame_.fill(0);
-    markFrameChanged(0, frame_.size());
-    dac_ = mode13Palette();
+  blank_ = true;
+  // Mode 3, and by this player's rule any other mode number: colour text.
+  mode_ = mode == 0x13 ? VideoMode::Graphics : VideoMode::Text;
+  spendPortAccesses(kModeSetRegisterAccesses);
+  if (mode_ == VideoMode::Graphics) {
+    clearFrameRows();
+    spendDisplayBytes(kMode13hClearBytes - static_cast<std::int64_t>(frame_.size()));
+    setDacRange(0, 256, mode13Palette());
   } else {
-    // Mode 3, and by this player's rule any other mode number: colour text.
-    mode_ = VideoMode::Text;
-    clearTextScreen(text_);
-    loadTextFont(fontPlane_);
-    changes_.text = true;
-    dac_ = textModePalette();
+    clearTextRows();
+    spendDisplayBytes(kTextModeClearBytes - static_cast<std::int64_t>(text_.size()));
+    spendPortAccesses(kPlaneRegisterWrites / 2);
+    loadTextFontGlyphs();
+    spendPortAccesses(kPlaneRegisterWrites / 2);
+    setDacRange(0, 256, textModePalette());
   }
+  blank_ = false;
 }
 
+void VirtualPC::clearFrameRows() {
+  inSteps(0, frame_.size() / kFrameRowBytes, displayBytesCost(kFrameRowBytes),
+          [&](std::size_t row) {
+            const std::size_t at = kFrameRowBytes * row;
+            std::fill_n(frame_.begin() + static_cast<std::ptrdiff_t>(at), kFrameRowBytes, 0);
+            markFrameChanged(at, at + kFrameRowBytes);
+          });
+}
+
+void VirtualPC::clearTextRows() {
+  inSteps(0, text_.size() / kTextRowBytes, displayBytesCost(kTextRowBytes), [&](std::size_t row) {
+    clearTextRow(text_, row);
+    changes_.text = true;
+  });
+}
+
+void VirtualPC::loadTextFontGlyphs() {
+  inSteps(0, 256, displayBytesCost(kTextGlyphRows), [&](std::size_t g) {
+    loadTextGlyph(fontPlane_, g);
+    changes_.text = true;
+  });
+}
+
+// Row by row: a refresh that comes during the copy shows the rows begun before it.
 void VirtualPC::copyToFrame(std::size_t offset, std::span<const std::uint8_t> src) {
   if (offset >= frame_.size()) return;
   const std::size_t n = std::min(src.size(), frame_.size() - offset);
-  std::copy_n(src.begin(), n, frame_.begin() + static_cast<std::ptrdiff_t>(offset));
-  if (n > 0) markFrameChanged(offset, offset + n);
-  spendDisplayBytes(static_cast<std::int64_t>(n));
+  if (quietFor(displayBytesCost(n))) {
+    std::copy_n(src.begin(), n, frame_.begin() + static_cast<std::ptrdiff_t>(offset));
+    if (n > 0) markFrameChanged(offset, offset + n);
+    spendDisplayBytes(static_cast<std::int64_t>(n));
+    return;
+  }
+  std::size_t done = 0;
+  while (done < n) {
+    const std::size_t at = offset + done;
+    const std::size_t part = std::min(n - done, kFrameRowBytes - at % kFrameRowBytes);
+    std::copy_n(src.begin() + static_cast<std::ptrdiff_t>(done), part,
+                frame_.begin() + static_cast<std::ptrdiff_t>(at));
+    markFrameChanged(at, at + part);
+    done += part;
+    spendDisplayBytes(static_cast<std::int64_t>(part));
+  }
 }
 
 void VirtualPC::readFontPlane(std::span<std::uint8_t> buffer) {
@@ -208,12 +279,26 @@ void VirtualPC::readFontPlane(std::span<std::uint8_t> buffer) {
   spendPortAccesses(kPlaneRegisterWrites / 2);  // close it again
 }
 
+// Glyph by glyph: a refresh that comes during the copy shows the glyphs begun before it in their
+// new shapes and the rest in their old ones.
 void VirtualPC::writeFontPlane(std::span<const std::uint8_t> buffer) {
   const std::size_t n = std::min(buffer.size(), fontPlane_.size());
-  spendPortAccesses(kPlaneRegisterWrites / 2);
-  std::copy_n(buffer.begin(), n, fontPlane_.begin());
-  if (n > 0) changes_.text = true;
-  spendDisplayBytes(static_cast<std::int64_t>(n));
+  const std::size_t fullGlyphs = n / kGlyphSlotBytes;
+  // The plane's open registers, then the glyphs.
+  inSteps(kPlaneRegisterWrites / 2 * kPortAccessCost_ns, fullGlyphs,
+          displayBytesCost(kGlyphSlotBytes), [&](std::size_t g) {
+            std::copy_n(buffer.begin() + static_cast<std::ptrdiff_t>(kGlyphSlotBytes * g),
+                        kGlyphSlotBytes,
+                        fontPlane_.begin() + static_cast<std::ptrdiff_t>(kGlyphSlotBytes * g));
+            changes_.text = true;
+          });
+  const std::size_t rest = n - kGlyphSlotBytes * fullGlyphs;
+  if (rest > 0) {
+    std::copy_n(buffer.begin() + static_cast<std::ptrdiff_t>(n - rest), rest,
+                fontPlane_.begin() + static_cast<std::ptrdiff_t>(n - rest));
+    changes_.text = true;
+    spendDisplayBytes(static_cast<std::int64_t>(rest));
+  }
   spendPortAccesses(kPlaneRegisterWrites / 2);
 }
 
@@ -270,14 +355,17 @@ void VirtualPC::speakerState(std::uint8_t newPort61, std::uint16_t newDivisor) {
     host_.speakerChanged(now_ns_, speakerSounding(), divisor_);
 }
 
+// The switch comes with the write of port 0x61, after the read that fetched its other bits.
 void VirtualPC::speakerOn() {
+  spendPortAccesses(1);
   speakerState(static_cast<std::uint8_t>(port61_ | 0x03), divisor_);
-  spendPortAccesses(2);
+  spendPortAccesses(1);
 }
 
 void VirtualPC::speakerOff() {
+  spendPortAccesses(1);
   speakerState(static_cast<std::uint8_t>(port61_ & 0xFC), divisor_);
-  spendPortAccesses(2);
+  spendPortAccesses(1);
 }
 
 void VirtualPC::setToneFrequency(std::uint16_t f_hz) {
@@ -286,31 +374,36 @@ void VirtualPC::setToneFrequency(std::uint16_t f_hz) {
   // counter takes as 65,536, its lowest tone.
   const std::uint32_t q = f_hz == 0 ? 0 : kPitClock_hz / f_hz;
   const std::uint16_t divisor = q > 0xFFFF ? 0 : static_cast<std::uint16_t>(q);
+  // The control word and the low byte first; the new divisor is complete with the high byte.
+  spendPortAccesses(2);
   speakerState(port61_, divisor);
-  spendPortAccesses(3);  // control word, low byte, high byte
+  spendPortAccesses(1);
 }
 
 // ---- keyboard ----
 
-void VirtualPC::pollKeys() {
+// Every keystroke due by now enters the queue now; its "arrived" event carries this time.
+void VirtualPC::takeKeys() {
   while (auto key = host_.takeKey(now_ns_)) {
     if (keys_.size() >= kKeyboardQueueCapacity) continue;  // a full BIOS buffer drops the key
     keys_.push_back(key->code);
-    host_.keyEvent(key->t_ns, KeyEvent::Arrived);
+    host_.keyEvent(now_ns_, KeyEvent::Arrived);
   }
+  nextKey_ns_ = host_.nextKeyAt().value_or(INT64_MAX);
+  updateQuietUntil();
 }
 
 bool VirtualPC::keyPressed() {
-  pollKeys();
+  takeKeys();
   return !keys_.empty();
 }
 
 std::uint16_t VirtualPC::readKey() {
-  pollKeys();
+  takeKeys();
   while (keys_.empty()) {
     if (!host_.moreKeysPossible()) return 0;  // nothing can ever come: do not hang
     advanceTo(nextPulse_ns_);
-    pollKeys();
+    takeKeys();
   }
   const std::uint16_t code = keys_.front();
   keys_.pop_front();

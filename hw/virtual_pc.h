@@ -13,8 +13,13 @@
 //
 // Waiting (waitRetrace, delayCentis, readKey on an empty queue) and charged work move the clock.
 // When the clock passes a tick boundary the tick count rises and the installed handler runs to its
-// end before anything else goes on; when it reaches the start of a retrace pulse the refresh that
-// just ended is handed to the host.
+// end before anything else goes on; when it reaches a keystroke's arrival the key enters the
+// keyboard queue; when it reaches the start of a retrace pulse the refresh that just ended is
+// handed to the host. Ticks and keystrokes wait while interrupts are off.
+//
+// Long operations (palette loads, display memory copies and clears, font-plane writes, mode sets)
+// go in the hardware's steps, colour by colour, row by row, glyph by glyph: each step's change is
+// made as the step begins and its cost follows, so a refresh shows every step begun before it.
 #pragma once
 
 #include <algorithm>
@@ -63,12 +68,12 @@ class VirtualPC {
 
   // --- the clock ---
   Nanos now() const { return now_ns_; }
-  // Work that costs time; free inside the tick handler. Work that reaches neither the next
-  // retrace pulse, the next tick nor the time limit only moves the clock (the common case).
+  // Work that costs time; free inside the tick handler. Work that ends before anything happens
+  // (a retrace pulse, a tick, a keystroke, the time limit) only moves the clock (the common case).
   void spend(Nanos cost_ns) {
     if (inTick_ || cost_ns <= 0) return;
     const Nanos t_ns = now_ns_ + cost_ns;
-    if (t_ns < nextPulse_ns_ && t_ns < nextTick_ns_ && t_ns <= limit_ns_)
+    if (t_ns < quietUntil_ns_)
       now_ns_ = t_ns;
     else
       advanceTo(t_ns);
@@ -79,14 +84,17 @@ class VirtualPC {
   // Moves the clock to t_ns (never backwards), running ticks and handing over refreshes.
   void advanceTo(Nanos t_ns);
   // The run stops (RunStopped) when the clock would pass this time.
-  void setTimeLimit(Nanos limit_ns) { limit_ns_ = limit_ns; }
+  void setTimeLimit(Nanos limit_ns) {
+    limit_ns_ = limit_ns;
+    updateQuietUntil();
+  }
   std::int64_t refreshesHandedOver() const { return nextPulse_ - 1; }
 
   // Maskable interrupts: while disabled, ticks that come are held and run when enabled again.
   void disableInterrupts() { ++interruptsDisabled_; }
   void enableInterrupts() {
     if (interruptsDisabled_ > 0) --interruptsDisabled_;
-    if (interruptsDisabled_ == 0 && heldTicks_ > 0) runHeldTicks();
+    if (interruptsDisabled_ == 0 && (heldTicks_ > 0 || keyHeld_)) runHeldInterrupts();
   }
 
   // --- DAC ---
@@ -160,8 +168,32 @@ class VirtualPC {
  private:
   void handOverRefresh(std::int64_t n);
   void runTick();
-  void runHeldTicks();
-  void pollKeys();
+  void runHeldInterrupts();
+  void takeKeys();
+  void updateQuietUntil();
+  // Work that can be done whole and charged after: nothing happens before it ends.
+  bool quietFor(Nanos cost_ns) const { return inTick_ || now_ns_ + cost_ns < quietUntil_ns_; }
+  // A long operation: work that costs lead_ns first (register writes), then `steps` steps of
+  // equal cost: step(i) makes step i's change, then its cost is charged. When nothing happens
+  // before the whole operation ends the steps run back to back and are charged as one, which
+  // gives the same result.
+  template <typename Step>
+  void inSteps(Nanos lead_ns, std::size_t steps, Nanos stepCost_ns, Step&& step) {
+    const Nanos total_ns = lead_ns + static_cast<Nanos>(steps) * stepCost_ns;
+    if (quietFor(total_ns)) {
+      for (std::size_t i = 0; i < steps; ++i) step(i);
+      spend(total_ns);
+      return;
+    }
+    spend(lead_ns);
+    for (std::size_t i = 0; i < steps; ++i) {
+      step(i);
+      spend(stepCost_ns);
+    }
+  }
+  void clearFrameRows();
+  void clearTextRows();
+  void loadTextFontGlyphs();
   void speakerState(std::uint8_t newPort61, std::uint16_t newDivisor);
   void markFrameChanged(std::size_t first, std::size_t end) {
     changes_.frameFirst = changes_.frame() ? std::min(changes_.frameFirst, first) : first;
@@ -175,8 +207,11 @@ class VirtualPC {
   std::int64_t nextTick_ = 1;   // index of the next timer tick
   Nanos nextPulse_ns_ = 0;
   Nanos nextTick_ns_ = 0;
+  Nanos nextKey_ns_ = INT64_MAX;  // the next keystroke the host knows of
+  Nanos quietUntil_ns_ = 0;       // the first of the above and the time limit (just past it)
   int interruptsDisabled_ = 0;
   int heldTicks_ = 0;
+  bool keyHeld_ = false;
   bool inTick_ = false;
 
   DacColours dac_{};

@@ -183,6 +183,12 @@ std::optional<hw::KeyArrival> LiveHost::takeKey(hw::Nanos t_ns) {
   return scheduled_.take(t_ns);
 }
 
+std::optional<hw::Nanos> LiveHost::nextKeyAt() const {
+  const auto scheduled = scheduled_.nextAt();
+  if (typed_.empty()) return scheduled;
+  return scheduled ? std::min(*scheduled, typed_.front().t_ns) : typed_.front().t_ns;
+}
+
 void LiveHost::standardOutput(std::uint8_t c) {
   std::fputc(c, stdout);
   if (c == '\r') wroteCarriageReturn_ = true;

@@ -41,6 +41,7 @@ class LiveHost : public hw::Host {
   void speakerChanged(hw::Nanos t_ns, bool on, std::uint16_t divisor) override;
   void clockReached(hw::Nanos t_ns) override;
   std::optional<hw::KeyArrival> takeKey(hw::Nanos t_ns) override;
+  std::optional<hw::Nanos> nextKeyAt() const override;
   bool moreKeysPossible() const override { return true; }  // a person can always press a key
   void standardOutput(std::uint8_t c) override;
   bool stopRequested() const override { return closed_ || interrupted_ != 0; }

@@ -42,6 +42,7 @@ class RenderHost : public hw::Host, public ShowObserver {
   void speakerChanged(hw::Nanos t_ns, bool on, std::uint16_t divisor) override;
   void clockReached(hw::Nanos t_ns) override;
   std::optional<hw::KeyArrival> takeKey(hw::Nanos t_ns) override;
+  std::optional<hw::Nanos> nextKeyAt() const override { return keys_.nextAt(); }
   bool moreKeysPossible() const override;
   void standardOutput(std::uint8_t c) override;
   bool stopRequested() const override;

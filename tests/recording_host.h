@@ -54,6 +54,7 @@ class RecordingHost : public hw::Host {
     speaker.push_back({t, on, divisor});
   }
   std::optional<hw::KeyArrival> takeKey(hw::Nanos t) override { return keys_.take(t); }
+  std::optional<hw::Nanos> nextKeyAt() const override { return keys_.nextAt(); }
   bool moreKeysPossible() const override { return keys_.more(); }
   void keyEvent(hw::Nanos t, hw::KeyEvent e) override { keys.push_back({t, e}); }
   void standardOutput(std::uint8_t c) override { stdoutBytes.push_back(static_cast<char>(c)); }

@@ -194,9 +194,10 @@ TEST(CycleStep, TheShippedSlotTableRotates112To143UpOnEveryCallAndNothingElse) {
 
 TEST(CycleStep, WaitsForTheRetraceEvenWhenEverySlotIsOff) {
   CyclerBench b;
-  b.pc.advanceTo(1'000'000);  // between two pulses
+  const std::int64_t n = hw::refreshAt(b.pc.now()) + 1;  // the bench's mode set took time
+  b.pc.advanceTo(hw::refreshStart_ns(n) + 1'000'000);    // between two pulses
   palette::cycleStep(b.ctx);
-  EXPECT_EQ(b.pc.now(), hw::refreshStart_ns(1));
+  EXPECT_EQ(b.pc.now(), hw::refreshStart_ns(n + 1));
 }
 
 TEST(CycleStep, ARotationKeepsTheSavedColourInRgbScratchAndLeavesThePalettesAlone) {

@@ -31,10 +31,20 @@ TEST(Driver, AKeyPressedDuringStartUpEndsTheShowAfterExactlyOneFrame) {
   ASSERT_TRUE(t.go().completed);
   ASSERT_EQ(t.host.keys.size(), 2u);
   const hw::Nanos read = t.host.keys[1].t_ns;
-  // Start-up: the palette load (769 us) and the instant copy of the picture (32 ms) end in
-  // refresh 2; the one frame then waits for the retraces that begin refreshes 3 and 4, and the
-  // key is read right after. A second frame would have read it in refresh 6.
-  EXPECT_EQ(hw::refreshAt(read), 4);
+  // Start-up: the mode set (33,660 us), the palette load (769 us) and the instant copy of the
+  // picture (32 ms) end in refresh 4; the one frame then waits for the retraces that begin
+  // refreshes 5 and 6, and the key is read right after. A second frame would have read it in
+  // refresh 8.
+  EXPECT_EQ(hw::refreshAt(read), 6);
+  // Right after the compositor's copy of its window (11,152 display bytes) to the screen.
+  EXPECT_EQ(read, hw::refreshStart_ns(6) + 11152 * hw::kDisplayByteCost_ns);
+  // The start-up's costs: the mode set by the table, then the palette and the copy.
+  const hw::Nanos modeSet_ns = (hw::kModeSetRegisterAccesses + 769) * hw::kPortAccessCost_ns +
+                               hw::kMode13hClearBytes * hw::kDisplayByteCost_ns;
+  EXPECT_EQ(modeSet_ns, 33'660'000);
+  const hw::Nanos startUp_ns = modeSet_ns + 769'000 + 6'000 + 64000 * hw::kDisplayByteCost_ns;
+  EXPECT_EQ(hw::refreshAt(startUp_ns), 4);
+  EXPECT_EQ(hw::refreshAt(startUp_ns - modeSet_ns), 2);  // where the frame began without it
 }
 
 TEST(Driver, SeveralKeystrokesLeaveAllButOneInTheQueue) {

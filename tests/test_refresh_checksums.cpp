@@ -93,7 +93,11 @@ TEST(DisplayChanges, NameWhatWasWrittenSinceTheLastRefresh) {
   hw::VirtualPC pc(host);
   auto nextRefresh = [&] { pc.advanceTo(hw::refreshStart_ns(pc.refreshesHandedOver() + 1)); };
   pc.setVideoMode(0x13);
-  nextRefresh();  // the first refresh: everything
+  nextRefresh();  // the refreshes during the mode set and the one after it
+  ASSERT_FALSE(host.changes.empty());
+  EXPECT_TRUE(host.changes[0].frame() && host.changes[0].text &&
+              host.changes[0].dac);  // the first: all
+  host.changes.clear();
   const std::uint8_t row[3] = {1, 2, 3};
   pc.copyToFrame(1000, row);
   pc.copyToFrame(500, std::span(row, 1));
@@ -103,16 +107,15 @@ TEST(DisplayChanges, NameWhatWasWrittenSinceTheLastRefresh) {
   nextRefresh();  // nothing
   (void)pc.frameBuffer();
   nextRefresh();
-  ASSERT_EQ(host.changes.size(), 5u);
+  ASSERT_EQ(host.changes.size(), 4u);
   const auto& c = host.changes;
-  EXPECT_TRUE(c[0].frame() && c[0].text && c[0].dac);
-  EXPECT_EQ(c[1].frameFirst, 500u);
-  EXPECT_EQ(c[1].frameEnd, 1003u);
-  EXPECT_FALSE(c[1].dac || c[1].text);
-  EXPECT_TRUE(c[2].dac && !c[2].frame() && !c[2].text);
-  EXPECT_FALSE(c[3].dac || c[3].frame() || c[3].text);
-  EXPECT_EQ(c[4].frameFirst, 0u);
-  EXPECT_EQ(c[4].frameEnd, 64000u);
+  EXPECT_EQ(c[0].frameFirst, 500u);
+  EXPECT_EQ(c[0].frameEnd, 1003u);
+  EXPECT_FALSE(c[0].dac || c[0].text);
+  EXPECT_TRUE(c[1].dac && !c[1].frame() && !c[1].text);
+  EXPECT_FALSE(c[2].dac || c[2].frame() || c[2].text);
+  EXPECT_EQ(c[3].frameFirst, 0u);
+  EXPECT_EQ(c[3].frameEnd, 64000u);
 }
 
 }  // namespace

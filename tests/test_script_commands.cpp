@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "hw/standard_palettes.h"
 #include "hw/timing.h"
+#include "recording_host.h"
 #include "scroller/script_reader.h"
 #include "test_script_support.h"
 
@@ -206,6 +208,29 @@ TEST(ScriptCommands, PrWithEveryColourAndMoreLoadsTheWholePalette) {
     palette[i] = static_cast<std::uint8_t>(1 + i % 60);
   readGlyphs(show->ctx, 1);
   for (std::size_t i = 0; i < palette.size(); ++i) ASSERT_EQ(show->pc.dac()[i], palette[i]) << i;
+}
+
+TEST(ScriptCommands, PrAcrossARetraceShowsThePaletteAsFarAsItWasLoaded) {
+  PayloadImage image = makeShippedPayload();
+  setScript(image, "[Pr 0,256]A[END]");
+  auto palette = image.picturePalette();
+  for (std::size_t i = 0; i < palette.size(); ++i)
+    palette[i] = static_cast<std::uint8_t>(1 + i % 60);
+  testing::RecordingHost host;
+  hw::VirtualPC pc(host);
+  ShowContext ctx{image, pc};
+  // The load writes the DAC's index (1 us), then a colour every 3 us: the retrace pulse begins
+  // 2 us into colour 200's writes.
+  const hw::Nanos pulse = hw::refreshStart_ns(3);
+  pc.advanceTo(pulse - 1'000 - 200 * 3'000 - 2'000);
+  EXPECT_EQ(readGlyphs(ctx, 1), "A");
+  ASSERT_EQ(host.refreshes.size(), 3u);
+  ASSERT_EQ(host.refreshes[2].end_ns, pulse);
+  const auto& shown = host.refreshes[2].dac;
+  const auto& before = hw::textModePalette();
+  for (std::size_t i = 0; i < 768; ++i)
+    ASSERT_EQ(shown[i], i < 3 * 201 ? palette[i] : before[i]) << "component " << i;
+  for (std::size_t i = 0; i < 768; ++i) ASSERT_EQ(pc.dac()[i], palette[i]) << i;
 }
 
 struct BlankCase {

@@ -60,7 +60,18 @@ TEST(StartEffectNone, TheShowGoesStraightToTheGraphicsMode) {
   setEffects(p, 0, 0, 0);
   testing::TestRun t(p, {testing::seconds(1)});
   ASSERT_TRUE(t.go().completed);
-  for (const RecordedRefresh& r : t.host.refreshes) EXPECT_EQ(r.mode, hw::VideoMode::Graphics);
+  // Refresh 0 already falls inside the mode set; text comes back only with the set to mode 3 at
+  // the end, whose refreshes are blank.
+  ASSERT_FALSE(t.host.refreshes.empty());
+  EXPECT_EQ(t.host.refreshes[0].mode, hw::VideoMode::Graphics);
+  bool textAgain = false;
+  for (const RecordedRefresh& r : t.host.refreshes) {
+    if (r.mode == hw::VideoMode::Text) textAgain = true;
+    if (textAgain) {
+      EXPECT_EQ(r.mode, hw::VideoMode::Text) << r.n;
+      EXPECT_TRUE(r.blank) << r.n;
+    }
+  }
 }
 
 TEST(FadeTextToBlack, EveryComponentFallsOneUnitARefreshAndAllSixtyFourStepsWait) {
@@ -102,6 +113,31 @@ std::uint8_t shifted(std::uint8_t v, int effect, int n) {
   return static_cast<std::uint8_t>(effect == 2 ? v >> n : v << n);
 }
 
+// How far a refresh shows the slide: the plane is written back glyph by glyph, so a refresh that
+// falls inside a write shows glyphs 0 to newGlyphs - 1 moved once more than the others.
+struct SlideShown {
+  int steps = -1;  // the steps whose write had ended; -1 when the plane fits no such state
+  std::size_t newGlyphs = 0;
+};
+SlideShown slideShown(std::span<const std::uint8_t> plane,
+                      const std::array<std::uint8_t, 8192>& original, int effect) {
+  auto glyphIs = [&](std::size_t g, int n) {
+    for (std::size_t i = 32 * g; i < 32 * g + 32; ++i)
+      if (plane[i] != shifted(original[i], effect, n)) return false;
+    return true;
+  };
+  for (int n = 0; n <= 8; ++n) {
+    std::size_t k = 0;
+    while (n < 8 && k < 256 && glyphIs(k, n + 1)) ++k;
+    // Glyphs that look the same either way (the blanks) belong to the old part.
+    while (k > 0 && glyphIs(k - 1, n)) --k;
+    bool rest = true;
+    for (std::size_t g = k; g < 256 && rest; ++g) rest = glyphIs(g, n);
+    if (rest) return k == 256 ? SlideShown{n + 1, 0} : SlideShown{n, k};
+  }
+  return {};
+}
+
 TEST(SlideCharacters, EachStepShiftsEveryPatternByOnePixelAfterItsPause) {
   constexpr std::size_t kProbe = 32 * 'A' + 3;  // row 3 of the glyph A
   for (const SlideCase& c : kSlides) {
@@ -116,17 +152,17 @@ TEST(SlideCharacters, EachStepShiftsEveryPatternByOnePixelAfterItsPause) {
     const std::uint32_t ticksBefore = b.pc.readTicks();
     b.run(c.effect);
 
-    // Every refresh shows the patterns moved n pixels, n never going back, and step n shows only
-    // after its pause: two changes of the tick count per step.
+    // Every refresh shows the patterns moved n pixels, n never going back, or step n + 1's write
+    // under way; a step's write begins only after its pause: two changes of the tick count.
     std::vector<std::uint8_t> probe;
-    int n = 0;
+    int shown = 0;
     for (const RecordedRefresh& r : b.host.refreshes) {
       const auto plane = TextBench::plane(r);
-      while (n < 8 && plane[kProbe] != shifted(0x81, c.effect, n)) ++n;
-      for (std::size_t i = 0; i < plane.size(); ++i)
-        ASSERT_EQ(plane[i], shifted(original[i], c.effect, n))
-            << "effect " << c.effect << " byte " << i;
-      EXPECT_GE(r.end_ns, hw::tickTime_ns(static_cast<std::int64_t>(ticksBefore) + 2 * n));
+      const SlideShown at = slideShown(plane, original, c.effect);
+      ASSERT_GE(at.steps, shown) << "effect " << c.effect << " refresh " << r.n;
+      shown = at.steps;
+      const int begun = at.steps + (at.newGlyphs > 0 ? 1 : 0);
+      EXPECT_GE(r.end_ns, hw::tickTime_ns(static_cast<std::int64_t>(ticksBefore) + 2 * begun));
       EXPECT_TRUE(allZero(plane.subspan(32 * ' ', 32)));  // the space never changes
       if (probe.empty() || probe.back() != plane[kProbe]) probe.push_back(plane[kProbe]);
     }
@@ -150,8 +186,10 @@ TEST(StartEffects, AWholeShowsTextRefreshesChangeAsTheEffectRuns) {
     std::size_t distinctScreens;
   };
   // The fade shows 64 refreshes, each darker; a slide shows its patterns moved 0 to 7 pixels (the
-  // eighth, blank step is written just before the mode switch).
-  for (const Case& c : {Case{1, 64, 64}, Case{2, 0, 8}, Case{3, 0, 8}}) {
+  // eighth, blank step is written just before the mode switch), and the refreshes that begin
+  // while steps 4 and 7 write the patterns back (2.9 ms and 1.5 ms into the writes) show those
+  // steps part done: ten screens.
+  for (const Case& c : {Case{1, 64, 64}, Case{2, 0, 10}, Case{3, 0, 10}}) {
     PayloadImage p = makeTestPatternPayload();
     setEffects(p, static_cast<std::uint8_t>(c.effect), 0, 0);
     testing::TestRun t(p, {testing::seconds(2)});

@@ -294,7 +294,8 @@ TEST(MusicCommand, RestartSilencesAtOnceAndStartsNoteZeroAfterTheCurrentNote) {
   t.play(12, {});  // into note 1, which started at tick 11
   t.command("[M 2]x");
   EXPECT_FALSE(t.pc.speakerSounding());
-  EXPECT_EQ(t.host.speaker.back().t_ns, t.pc.now() - 2 * hw::kPortAccessCost_ns);
+  // Stamped at the write of port 0x61, which follows the read of it.
+  EXPECT_EQ(t.host.speaker.back().t_ns, t.pc.now() - hw::kPortAccessCost_ns);
   EXPECT_EQ(t.word(field::noteIndex), 0xFFFF);
   EXPECT_EQ(t.image.u8(field::musicOn), 1);
   // Note 1 has two ticks left, silent; then note 0 from the top.

@@ -1,6 +1,8 @@
 // The virtual PC on its own, with no show: clock, retrace, ticks, DAC, font plane, speaker, keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "hw/bios_fonts.h"
 #include "hw/standard_palettes.h"
 #include "hw/virtual_pc.h"
@@ -207,6 +209,159 @@ TEST(Keyboard, PressedDoesNotConsumeAndReadTakesOne) {
   ASSERT_EQ(host.keys.size(), 4u);
   EXPECT_EQ(host.keys[0].t_ns, 1000);  // arrival times as given
   EXPECT_EQ(host.keys[3].event, hw::KeyEvent::Read);
+}
+
+// Long operations go in the hardware's steps, each step's change made as the step begins and its
+// cost charged after it: a retrace pulse that begins during one shows the steps begun before it.
+
+TEST(LongOperations, APaletteLoadAcrossARetraceShowsTheColoursBegunBeforeIt) {
+  RecordingHost host;
+  VirtualPC pc(host);
+  // The index write (1 us), then 3 us a colour: the pulse begins 1 us into colour 100's writes.
+  const Nanos pulse = hw::refreshStart_ns(2);
+  const Nanos start = pulse - 1'000 - 100 * 3'000 - 1'000;
+  pc.advanceTo(start);
+  std::vector<std::uint8_t> load(768);
+  for (std::size_t i = 0; i < load.size(); ++i) load[i] = static_cast<std::uint8_t>(40 + i % 7);
+  pc.setDacRange(0, 256, load);
+  ASSERT_EQ(host.refreshes.size(), 2u);
+  ASSERT_EQ(host.refreshes[1].end_ns, pulse);
+  const auto& shown = host.refreshes[1].dac;
+  const auto& before = hw::textModePalette();
+  for (std::size_t i = 0; i < 768; ++i)
+    ASSERT_EQ(shown[i], i < 3 * 101 ? load[i] : before[i]) << "component " << i;
+  EXPECT_NE(before[3 * 101], load[3 * 101]);
+  EXPECT_EQ(pc.now(), start + 769 * hw::kPortAccessCost_ns);  // the cost is the same either way
+}
+
+TEST(LongOperations, AFontPlaneWriteAcrossARetraceShowsTheGlyphsBegunBeforeIt) {
+  RecordingHost host;
+  VirtualPC pc(host);
+  // The plane's open registers (10 us), then 16 us a 32-byte glyph: the pulse begins 5 us into
+  // glyph 100.
+  const Nanos pulse = hw::refreshStart_ns(2);
+  const Nanos start = pulse - 10'000 - 100 * 16'000 - 5'000;
+  pc.advanceTo(start);
+  std::vector<std::uint8_t> blank(8192, 0);
+  pc.writeFontPlane(blank);
+  ASSERT_EQ(host.refreshes.size(), 2u);
+  const auto plane = std::span<const std::uint8_t>(host.refreshes[1].frame).subspan(4000);
+  for (std::size_t g = 0; g < 256; ++g) {
+    const auto glyph = plane.subspan(32 * g, 16);
+    const auto standard = hw::biosFont8x16().subspan(16 * g, 16);
+    if (g <= 100)
+      EXPECT_TRUE(std::all_of(glyph.begin(), glyph.end(), [](std::uint8_t v) { return v == 0; }))
+          << g;
+    else
+      EXPECT_TRUE(std::equal(glyph.begin(), glyph.end(), standard.begin())) << g;
+  }
+  EXPECT_EQ(pc.now(), start + 20 * hw::kPortAccessCost_ns + 8192 * hw::kDisplayByteCost_ns);
+}
+
+TEST(LongOperations, AFrameCopyAcrossARetraceShowsTheRowsBegunBeforeIt) {
+  RecordingHost host;
+  VirtualPC pc(host);
+  pc.setVideoMode(0x13);
+  // 160 us a row: the pulse begins 1 us into row 50.
+  const std::int64_t n = hw::refreshAt(pc.now()) + 2;
+  const Nanos start = hw::refreshStart_ns(n) - 50 * 160'000 - 1'000;
+  pc.advanceTo(start);
+  host.refreshes.clear();
+  std::vector<std::uint8_t> picture(64000, 9);
+  pc.copyToFrame(0, picture);
+  ASSERT_FALSE(host.refreshes.empty());
+  const auto& shown = host.refreshes.front().frame;
+  ASSERT_EQ(host.refreshes.front().end_ns, hw::refreshStart_ns(n));
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), 9), 51 * 320);
+  EXPECT_EQ(shown[51 * 320 - 1], 9);
+  EXPECT_EQ(shown[51 * 320], 0);
+  EXPECT_EQ(pc.now(), start + 64000 * hw::kDisplayByteCost_ns);
+}
+
+// The video BIOS's mode set, by the cost table: registers, the clear of display memory, the text
+// font, the palette, with the screen off throughout.
+TEST(ModeSet, CostsWhatItDoesAndTheRefreshesDuringItAreBlank) {
+  struct Case {
+    std::uint8_t mode;
+    Nanos cost_ns;
+    hw::VideoMode shown;
+  };
+  const Case cases[] = {
+      // 123 register accesses + 65,536 bytes cleared + 769 palette accesses.
+      {0x13, (123 + 769) * hw::kPortAccessCost_ns + 65536 * hw::kDisplayByteCost_ns,
+       hw::VideoMode::Graphics},
+      // 123 + 32,768 bytes cleared + 20 plane registers and 4,096 font bytes + 769.
+      {3, (123 + 20 + 769) * hw::kPortAccessCost_ns + (32768 + 4096) * hw::kDisplayByteCost_ns,
+       hw::VideoMode::Text},
+  };
+  for (const Case& c : cases) {
+    RecordingHost host;
+    VirtualPC pc(host);
+    pc.advanceTo(hw::refreshStart_ns(1) + 1);
+    host.refreshes.clear();
+    const Nanos start = pc.now();
+    pc.setVideoMode(c.mode);
+    EXPECT_EQ(pc.now() - start, c.cost_ns) << int{c.mode};
+    ASSERT_FALSE(host.refreshes.empty()) << int{c.mode};
+    for (const auto& r : host.refreshes) {
+      EXPECT_TRUE(r.blank) << int{c.mode} << " refresh " << r.n;
+      EXPECT_EQ(r.mode, c.shown) << int{c.mode} << " refresh " << r.n;
+    }
+    EXPECT_FALSE(pc.screenBlank());
+    pc.advanceTo(hw::refreshStart_ns(host.refreshes.back().n + 2));
+    EXPECT_FALSE(host.refreshes.back().blank);
+  }
+  EXPECT_EQ(hw::kModeSetRegisterAccesses, 123);
+}
+
+TEST(ModeSet, ClearsTheFrameRowByRowThenLoadsThePalette) {
+  RecordingHost host;
+  VirtualPC pc(host);
+  std::fill_n(pc.frameBuffer().begin(), 64000, 7);
+  pc.setVideoMode(0x13);
+  // Refresh 0 ends 14,268 us into the set: the registers (123 us), then 160 us a row.
+  const auto& r = host.refreshes.at(0);
+  const std::size_t rows = (r.end_ns - 123'000 + 159'999) / 160'000;
+  EXPECT_EQ(std::count(r.frame.begin(), r.frame.end(), 0), static_cast<long>(320 * rows));
+  EXPECT_EQ(r.frame[320 * rows], 7);
+  EXPECT_EQ(r.dac, std::vector<std::uint8_t>(hw::textModePalette().begin(),
+                                             hw::textModePalette().end()));  // not loaded yet
+  EXPECT_EQ(pc.dac(), hw::mode13Palette());
+}
+
+TEST(Speaker, ChangesAreStampedAtThePortWriteThatMakesThem) {
+  RecordingHost host;
+  VirtualPC pc(host);
+  pc.advanceTo(1'000'000);
+  pc.speakerOn();            // read port 0x61, then write it
+  pc.setToneFrequency(440);  // control word, low byte, then the high byte completes the divisor
+  pc.speakerOff();
+  ASSERT_EQ(host.speaker.size(), 3u);
+  EXPECT_EQ(host.speaker[0].t_ns, 1'001'000);
+  EXPECT_EQ(host.speaker[1].t_ns, 1'004'000);
+  EXPECT_EQ(host.speaker[2].t_ns, 1'006'000);
+  EXPECT_EQ(pc.now(), 1'007'000);
+}
+
+TEST(Keyboard, KeysEnterTheQueueWhenTheyArriveAndWaitWhileInterruptsAreOff) {
+  RecordingHost host({1'000'000, 2'000'000, 3'000'000});
+  VirtualPC pc(host);
+  pc.advanceTo(1'500'000);
+  ASSERT_EQ(host.keys.size(), 1u);  // before the show looks at the keyboard
+  EXPECT_EQ(host.keys[0].t_ns, 1'000'000);
+  EXPECT_EQ(host.keys[0].event, hw::KeyEvent::Arrived);
+  EXPECT_EQ(pc.keysWaiting(), 1u);
+  pc.spend(700'000);  // work that the second key's arrival falls in
+  ASSERT_EQ(host.keys.size(), 2u);
+  EXPECT_EQ(host.keys[1].t_ns, 2'000'000);
+  {
+    hw::InterruptsOff off(pc);
+    pc.spend(1'000'000);  // to 3.2 ms: the third key waits for the interrupts
+    EXPECT_EQ(host.keys.size(), 2u);
+  }
+  ASSERT_EQ(host.keys.size(), 3u);
+  EXPECT_EQ(host.keys[2].t_ns, 3'200'000);
+  EXPECT_EQ(pc.keysWaiting(), 3u);
 }
 
 TEST(BiosFonts, AreCodePage437) {

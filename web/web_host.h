@@ -38,6 +38,10 @@ class WebHost : public hw::Host {
   void speakerChanged(hw::Nanos t_ns, bool on, std::uint16_t divisor) override;
   void clockReached(hw::Nanos t_ns) override;
   std::optional<hw::KeyArrival> takeKey(hw::Nanos t_ns) override;
+  std::optional<hw::Nanos> nextKeyAt() const override {
+    if (keys_.empty()) return std::nullopt;
+    return keys_.front().t_ns;
+  }
   bool moreKeysPossible() const override { return true; }
   void programExited(hw::Nanos t_ns, int code) override;
   bool stopRequested() const override { return stop_; }

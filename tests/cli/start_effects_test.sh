@@ -33,11 +33,12 @@ done
 [ "$(cut -d' ' -f1 "$tmp/r1" | sort -u | wc -l)" = 1 ] || fail "effect 1 changed the characters"
 # 2 and 3: the patterns moved 0 to 7 pixels over eight pauses of two tick changes; the eighth,
 # blank step is written at tick 16 (878.9 ms) plus one plane copy, so 61 refreshes end before the
-# mode switch. The colours stay.
+# mode switch. The patterns are written back glyph by glyph, and the refreshes that begin during
+# the writes of steps 4 and 7 show them part done: ten screens in turn. The colours stay.
 for effect in 2 3; do
   n=$(wc -l <"$tmp/r$effect")
   [ "$n" = 61 ] || fail "effect $effect: $n text refreshes, not 61"
-  [ "$(cut -d' ' -f1 "$tmp/r$effect" | uniq | wc -l)" = 8 ] || fail "effect $effect: not eight screens in turn"
+  [ "$(cut -d' ' -f1 "$tmp/r$effect" | uniq | wc -l)" = 10 ] || fail "effect $effect: not ten screens in turn"
   [ "$(cut -d' ' -f2 "$tmp/r$effect" | sort -u | wc -l)" = 1 ] || fail "effect $effect changed the colours"
 done
 cmp -s "$tmp/r2" "$tmp/r3" && fail "effects 2 and 3 show the same screens"

@@ -18,6 +18,16 @@ grep -q '"mode":"graphics"' "$tmp/a.jsonl" || fail "no graphics refresh"
 bad=$(grep '"type":"refresh"' "$tmp/a.jsonl" | grep -v -E '^\{"type":"refresh","n":[0-9]+,"t_us":[0-9]+,"mode":"(graphics|text)","blank":(true|false),"frame_crc32":"[0-9a-f]{8}","dac_crc32":"[0-9a-f]{8}"\}$' | head -n 1)
 [ -z "$bad" ] || fail "malformed refresh record: $bad"
 
+# Every record comes in time order. A key enters the queue, and its record the trace, when it
+# arrives: also one that is never read (the key at 5.5 s comes during the exit transition), and
+# one that comes long before the show looks at the keyboard (0.5 s, during the start).
+in_order() { grep -o '"t_us":[0-9]*' "$1" | cut -d: -f2 | awk 'NR > 1 && $1 < prev { exit 1 } { prev = $1 }'; }
+in_order "$tmp/a.jsonl" || fail "records out of time order"
+grep -q '^{"type":"key","t_us":5500000,"event":"arrived"}$' "$tmp/a.jsonl" || fail "unread key at 5.5 s"
+"$INTRO" --headless --key-at 0.5 --trace "$tmp/c.jsonl" >/dev/null || fail "run c"
+in_order "$tmp/c.jsonl" || fail "records of an early key out of time order"
+grep -q '^{"type":"key","t_us":500000,"event":"arrived"}$' "$tmp/c.jsonl" || fail "key arrival at 0.5 s"
+
 # Refreshes are numbered from 0 without a gap and end every 14,268.12 us.
 awk -F'[:,]' '/"type":"refresh"/ { n=$4; t=$6; if (n != count) { print "gap at " n; exit 1 }
     count++; last=t } END { mean = last / count; if (mean < 14267.5 || mean > 14268.7) {

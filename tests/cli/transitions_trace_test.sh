@@ -25,9 +25,10 @@ make_show() {
   poke "$1" 25036 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2
 }
 
-# Graphics refreshes from the first one on, as lines of "frame_crc dac_crc".
+# Graphics refreshes from the first one after the mode set (whose refreshes are blank) on, as
+# lines of "frame_crc dac_crc".
 graphics_refreshes() {
-  grep '"mode":"graphics"' "$1" |
+  grep '"mode":"graphics","blank":false' "$1" |
     sed -E 's/.*"frame_crc32":"([0-9a-f]+)","dac_crc32":"([0-9a-f]+)".*/\1 \2/'
 }
 
@@ -57,11 +58,17 @@ for show in off on; do
   want=2
 done
 
-# Exit 10: from the key's read to the exit, 64 fade steps and 63 frames, three refreshes a step.
-after_read=$(awk '/"event":"read"/ { on = 1; next } on && /"type":"refresh"/' "$tmp/off.jsonl" | wc -l)
+# Exit 10: from the key's read to the set back to text mode, 64 fade steps and 63 frames, three
+# refreshes a step; then one blank refresh in text mode while the mode is being set.
+exit_refreshes() {
+  awk -v mode="$1" '/"event":"read"/ { on = 1; next } on && /"type":"refresh"/ && $0 ~ mode' "$tmp/off.jsonl"
+}
+after_read=$(exit_refreshes '"mode":"graphics"' | wc -l)
 [ "$after_read" = 190 ] || fail "exit 10 took $after_read refreshes, not 190"
+[ "$(exit_refreshes '"mode":"text","blank":true' | wc -l)" = 1 ] ||
+  fail "not one blank refresh while text mode is set"
 # White fades one unit a step: 63 steps to black, the dac changing every third refresh.
-awk '/"event":"read"/ { on = 1; next } on && /"type":"refresh"/' "$tmp/off.jsonl" |
+exit_refreshes '"mode":"graphics"' |
   sed -E 's/.*"dac_crc32":"([0-9a-f]+)".*/\1/' | uniq -c | awk '{ print $1 }' | tr '\n' ' ' >"$tmp/fade"
 [ "$(cat "$tmp/fade")" = "1 $(printf '3 %.0s' $(seq 63))" ] || fail "exit 10 fade runs: $(cat "$tmp/fade")"
 echo "ok   transitions trace"
