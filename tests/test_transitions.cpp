@@ -138,12 +138,24 @@ TEST(Wipes, AStepTakesTwoRefreshesWhileASlotRotatesAndOneWhenEverySlotIsOff) {
       EXPECT_EQ(b.run(w.index), w.steps) << "wipe " << w.index;
     }
   }
-  // A rotation of four colours (32 port accesses) ends inside the retrace pulse, so the step's
-  // second wait returns at once: one refresh a step although the slot rotates.
-  PayloadImage small = makeTestPatternPayload();
-  setCycleSlot(small, 0, 112, 115, 0, 0);
-  TransitionBench s(small, false);
-  EXPECT_EQ(s.run(2), 200);
+  // A rotation costs 8 us a colour of its range (its saving read, its moves, its closing write):
+  // while the colours rotated in a step total at most 7 they end inside the 63.6 us retrace pulse,
+  // with the status read of the step's second wait, which then returns at once: one refresh a
+  // step although slots rotate. From 8 colours on, two.
+  struct SlotsCase {
+    int firstRange, secondRange;  // colours in slot 0's and slot 1's range; 0 for a slot off
+    std::int64_t refreshes;
+  };
+  for (const SlotsCase& c : {SlotsCase{4, 0, 200}, SlotsCase{7, 0, 200}, SlotsCase{8, 0, 400},
+                             SlotsCase{3, 4, 200}, SlotsCase{4, 4, 400}}) {
+    PayloadImage small = makeTestPatternPayload();
+    allSlotsOff(small);
+    setCycleSlot(small, 0, 112, static_cast<std::uint8_t>(112 + c.firstRange - 1), 0, 0);
+    if (c.secondRange > 0)
+      setCycleSlot(small, 1, 160, static_cast<std::uint8_t>(160 + c.secondRange - 1), 0, 0);
+    TransitionBench s(small, false);
+    EXPECT_EQ(s.run(2), c.refreshes) << c.firstRange << " + " << c.secondRange << " colours";
+  }
   // A slot that rotates on every other call: steps alternate between one and two refreshes.
   PayloadImage everyOther = makeTestPatternPayload();
   setCycleSlot(everyOther, 0, 112, 143, 2, 0);
