@@ -28,6 +28,7 @@ class ChecksumHost : public hw::Host {
     benchmark::DoNotOptimize(s);
   }
   std::optional<hw::KeyArrival> takeKey(hw::Nanos t_ns) override { return keys_.take(t_ns); }
+  std::optional<hw::Nanos> nextKeyAt() const override { return keys_.nextAt(); }
   bool moreKeysPossible() const override { return keys_.more(); }
 
  private:

@@ -29,6 +29,7 @@ class WatchingHost : public hw::Host {
   bool wantsRefreshes() const override { return false; }
   void speakerChanged(hw::Nanos, bool on, std::uint16_t) override { speakerLeftOn = on; }
   std::optional<hw::KeyArrival> takeKey(hw::Nanos t_ns) override { return keys_.take(t_ns); }
+  std::optional<hw::Nanos> nextKeyAt() const override { return keys_.nextAt(); }
   bool moreKeysPossible() const override { return keys_.more(); }
   void keyEvent(hw::Nanos, hw::KeyEvent e) override { reads += e == hw::KeyEvent::Read; }
   void standardOutput(std::uint8_t c) override { stdoutBytes.push_back(static_cast<char>(c)); }

@@ -26,6 +26,7 @@ class ChecksumHost : public hw::Host {
     changes.push_back(v.changes);
   }
   std::optional<hw::KeyArrival> takeKey(hw::Nanos t) override { return keys_.take(t); }
+  std::optional<hw::Nanos> nextKeyAt() const override { return keys_.nextAt(); }
   bool moreKeysPossible() const override { return keys_.more(); }
 
   int refreshes = 0, wrong = 0;
