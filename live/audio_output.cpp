@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "live/audio_pacing.h"
+#include "live/sound_splice.h"
 #include "live/spsc_queue.h"
 
 namespace intro::live {
@@ -25,6 +28,8 @@ struct AudioOutput::State {
   std::int64_t position_samples = 0;  // the sound played so far
   hw::Nanos rendered_ns = 0;          // the time handed to the synthesiser so far
   std::vector<float> samples;
+  SoundSplice splice;
+  std::atomic<hw::Nanos> played_ns{0};  // the end of the sound handed to the device so far
 
   hw::Nanos timeOf(std::int64_t sample) const {
     // Rounded up, so the synthesiser's own rounding down lands on this very sample.
@@ -61,10 +66,11 @@ struct AudioOutput::State {
     const AudioPlan plan =
         planAudioBuffer(position_ns, buffer_ns, clock.virtualNow_ns(), clock.showReached_ns());
     if (plan.action == AudioAction::Silence) {
-      std::fill(out, out + count, 0.0f);
+      splice.silence(out, count);
       return;
     }
     if (plan.action == AudioAction::SkipThenRender) {
+      splice.breakHere();
       const std::int64_t skipTo = sampleAt(plan.skipTo_ns);
       // Dropped in pieces of at most the reserved size, so nothing is allocated here.
       const auto piece = static_cast<std::int64_t>(samples.capacity()) - 8;
@@ -75,6 +81,8 @@ struct AudioOutput::State {
     const std::size_t n = std::min<std::size_t>(samples.size(), static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < n; ++i) out[i] = std::clamp(samples[i] * gain, -1.0f, 1.0f);
     std::fill(out + n, out + count, n > 0 ? out[n - 1] : 0.0f);
+    splice.play(out, count);
+    played_ns.store(rendered_ns, std::memory_order_release);
   }
 };
 
@@ -107,7 +115,10 @@ std::unique_ptr<AudioOutput> AudioOutput::open(const LiveClock& clock, double vo
   want.freq = 48000;
   want.format = AUDIO_F32SYS;
   want.channels = 1;
-  want.samples = 512;  // about 11 ms a buffer
+  // About 43 ms a buffer: with the sound server's own, enough that a busy machine does not
+  // starve the device (512 and 1,024 did, beside 30 busy processes), and the sound still trails
+  // the picture by less than 60 ms (docs/performance.md).
+  want.samples = 2048;
   want.callback = audioCallback;
   want.userdata = slot.get();
   SDL_AudioSpec have{};
@@ -119,6 +130,7 @@ std::unique_ptr<AudioOutput> AudioOutput::open(const LiveClock& clock, double vo
     return nullptr;
   }
   auto state = std::make_unique<State>(clock, have.freq, filter, static_cast<float>(volume));
+  state->splice = SoundSplice(have.freq * 3 / 2000);  // 1.5 ms
   state->device = device;
   slot->state.store(state.get(), std::memory_order_release);
   std::unique_ptr<AudioOutput> out(new AudioOutput(std::move(state), std::move(slot)));
@@ -130,6 +142,14 @@ AudioOutput::AudioOutput(std::unique_ptr<State> state, std::shared_ptr<void> slo
     : state_(std::move(state)), slot_(std::move(slot)) {}
 
 AudioOutput::~AudioOutput() {
+  // The show's last sound (its exit) is played out before the device closes, for at most the
+  // time it needs when the device keeps going.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (state_->played_ns.load(std::memory_order_acquire) < state_->clock.showReached_ns() &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (state_->played_ns.load(std::memory_order_acquire) >= state_->clock.showReached_ns())
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the device's own buffers
   SDL_CloseAudioDevice(state_->device);  // waits for a running callback; none comes after
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

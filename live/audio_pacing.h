@@ -10,11 +10,17 @@
 
 namespace intro::live {
 
-// The sound lags the virtual time that is due by this much (plus the device's own buffer).
-inline constexpr hw::Nanos kAudioDelay_ns = 15'000'000;
+// The sound lags the virtual time that is due by this much (plus the device's own buffer). The
+// show's thread runs ahead of real time (live_host.cpp), so its speaker changes are queued
+// before they are due; this only covers the moment between a change and its queueing.
+inline constexpr hw::Nanos kAudioDelay_ns = 5'000'000;
 // Tolerated distance between where a buffer would end and where it should end.
 inline constexpr hw::Nanos kAudioAheadLimit_ns = 40'000'000;
 inline constexpr hw::Nanos kAudioBehindLimit_ns = 80'000'000;
+// How far the sound may run past the show's own progress, on the speaker as it stands. On a
+// busy machine the show's thread can be held up for tens of milliseconds; the note it was
+// playing then goes on (a later change comes a little late) where silence would be a gap.
+inline constexpr hw::Nanos kAudioPastShowLimit_ns = 120'000'000;
 // A catch-up renders and drops at most this much sound per buffer.
 inline constexpr hw::Nanos kAudioMaxSkip_ns = 1'000'000'000;
 
@@ -33,9 +39,14 @@ struct AudioPlan {
 // dueNow_ns: the virtual time due now; showReached_ns: how far the show has run.
 inline AudioPlan planAudioBuffer(hw::Nanos position_ns, hw::Nanos buffer_ns, hw::Nanos dueNow_ns,
                                  hw::Nanos showReached_ns) {
-  const hw::Nanos target_end = std::min(dueNow_ns - kAudioDelay_ns, showReached_ns);
+  const hw::Nanos due_end = dueNow_ns - kAudioDelay_ns;
   const hw::Nanos end = position_ns + buffer_ns;
-  if (end - target_end > kAudioAheadLimit_ns) return {AudioAction::Silence, 0};
+  // Ahead of real time (the device asked for several buffers at once, as after its own underrun)
+  // is fine while the show has got that far: silence there would be a gap.
+  if (end - showReached_ns > kAudioPastShowLimit_ns ||
+      (end - due_end > kAudioAheadLimit_ns && end > showReached_ns))
+    return {AudioAction::Silence, 0};
+  const hw::Nanos target_end = std::min(due_end, showReached_ns);
   if (target_end - end > kAudioBehindLimit_ns) {
     const hw::Nanos start = std::min(target_end - buffer_ns, position_ns + kAudioMaxSkip_ns);
     return {AudioAction::SkipThenRender, start};

@@ -18,6 +18,7 @@
 #include "driver/show_run.h"
 #include "files/output_file.h"
 #include "live/audio_output.h"
+#include "live/drawing_probe.h"
 #include "live/live_clock.h"
 #include "live/live_host.h"
 #include "live/picture_layout.h"
@@ -150,6 +151,10 @@ int runLive(const ShowOptions& showOptions, bool replaceFiles) {
 
   LiveSession session;
   SDL_LogSetOutputFunction(discardSdlLog, nullptr);
+  // Asked before SDL's video starts here: the probe runs in a child process.
+  const live::DrawingPath drawing = gLive.drawing == "gpu"   ? live::DrawingPath::GraphicsProcessor
+                                    : gLive.drawing == "cpu" ? live::DrawingPath::Cpu
+                                                             : live::probeDrawingPath();
   int initialised = 0;
   {
     live::QuietStandardError quiet;
@@ -182,9 +187,7 @@ int runLive(const ShowOptions& showOptions, bool replaceFiles) {
   }
   windowOptions.aspectCorrect = !gLive.noAspectRatio;
   windowOptions.vsync = !gLive.noVsync;
-  windowOptions.drawing = gLive.drawing == "gpu"   ? live::DrawingPath::GraphicsProcessor
-                          : gLive.drawing == "cpu" ? live::DrawingPath::Cpu
-                                                   : live::DrawingPath::Automatic;
+  windowOptions.drawing = drawing;
   std::string why;
   std::unique_ptr<live::WindowView> view;
   {
@@ -220,6 +223,8 @@ int runLive(const ShowOptions& showOptions, bool replaceFiles) {
   ShowRun run(show->image, host, show->startScreen);
   clock.resync(0, live::LiveClock::steadyNow_ns());  // virtual time 0 is now
   const RunResult result = run.run();
+  clock.setShowReached(result.end_ns);  // the sound plays out to the show's last change
+  if (result.completed) host.playOut();
   // Stopped early (window closed, Ctrl+C): the show's exit would have printed its carriage
   // return, so a script reading the output sees the same in either case.
   if (!host.wroteCarriageReturn()) std::fputc('\r', stdout);

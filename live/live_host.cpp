@@ -23,6 +23,9 @@ namespace {
 // When the show is this far behind real time (the machine was busy or suspended), it goes on
 // from where it is instead of racing to catch up.
 constexpr std::int64_t kResyncAfter_ns = 250'000'000;
+// The show runs this far ahead of the picture on screen, so that its speaker changes are with
+// the sound device before they are due even when a busy machine wakes the show's thread late.
+constexpr std::int64_t kShowLead_ns = 60'000'000;
 
 KeyModifiers modifiersOf(Uint16 mod) {
   return {(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0};
@@ -51,24 +54,30 @@ LiveHost::LiveHost(WindowView& view, AudioOutput* audio, LiveClock& clock,
 }
 
 void LiveHost::refreshEnded(const hw::RefreshView& v) {
-  newest_.mode = v.mode;
-  newest_.blank = v.blank;
+  // Kept until it is due on screen: the show runs kShowLead_ns ahead of it.
+  if (spare_.empty()) spare_.emplace_back();
+  Refresh r = std::move(spare_.back());
+  spare_.pop_back();
+  r.mode = v.mode;
+  r.blank = v.blank;
   if (v.mode == hw::VideoMode::Graphics) {
-    newest_.frame.assign(v.frameBuffer.begin(), v.frameBuffer.end());
-    newest_.text.clear();
-    newest_.font.clear();
+    r.frame.assign(v.frameBuffer.begin(), v.frameBuffer.end());
+    r.text.clear();
+    r.font.clear();
   } else {
-    newest_.frame.clear();
-    newest_.text.assign(v.textScreen.begin(), v.textScreen.end());
-    newest_.font.assign(v.fontPlane.begin(), v.fontPlane.end());
+    r.frame.clear();
+    r.text.assign(v.textScreen.begin(), v.textScreen.end());
+    r.font.assign(v.fontPlane.begin(), v.fontPlane.end());
   }
-  newest_.dac.assign(v.dac.begin(), v.dac.end());
-  haveNewest_ = true;
+  r.dac.assign(v.dac.begin(), v.dac.end());
+  r.start_ns = v.start_ns;
+  r.captures.clear();
   // A screenshot asked for at a virtual time is this refresh once the time falls inside it.
   while (!screenshots_.empty() && screenshots_.front().t_ns < v.end_ns) {
-    captureTo_.push_back(screenshots_.front().path);
+    r.captures.push_back(screenshots_.front().path);
     screenshots_.pop_front();
   }
+  pending_.push_back(std::move(r));
 }
 
 void LiveHost::speakerChanged(hw::Nanos t_ns, bool on, std::uint16_t divisor) {
@@ -80,18 +89,44 @@ void LiveHost::clockReached(hw::Nanos t_ns) {
   std::int64_t now = LiveClock::steadyNow_ns();
   if (now - clock_.dueAt_ns(t_ns) > kResyncAfter_ns) clock_.resync(t_ns, now);
 
-  // The refresh that has just ended began at the virtual time that was due a moment ago, so it
-  // goes on screen now, before the wait for its end.
-  const bool changed = haveNewest_ && !(newest_ == shown_);
-  const bool due = now - lastPresent_ns_ >= minPresentInterval_ns_;
-  const bool wanted = !captureTo_.empty() || ((changed || mustPresent_) && due && view_.visible());
-  if (haveNewest_ && wanted) present();
-
-  const std::int64_t wake = clock_.dueAt_ns(t_ns);
-  now = LiveClock::steadyNow_ns();
-  if (wake > now) std::this_thread::sleep_for(std::chrono::nanoseconds(wake - now));
+  // The show goes on once real time is kShowLead_ns short of t_ns; until then every refresh
+  // goes on screen when its start is due.
+  const std::int64_t wake = clock_.dueAt_ns(t_ns) - kShowLead_ns;
+  while (true) {
+    presentDue(now);
+    if (now >= wake) break;
+    std::int64_t until = wake;
+    if (!pending_.empty()) until = std::min(until, clock_.dueAt_ns(pending_.front().start_ns));
+    if (until > now) std::this_thread::sleep_for(std::chrono::nanoseconds(until - now));
+    now = LiveClock::steadyNow_ns();
+  }
   pumpEvents(t_ns);
   view_.updatePointer(LiveClock::steadyNow_ns());
+}
+
+void LiveHost::presentDue(std::int64_t now_ns) {
+  // Of the refreshes that are due, the newest is shown; older ones only for their screenshots.
+  while (!pending_.empty() && clock_.dueAt_ns(pending_.front().start_ns) <= now_ns) {
+    if (haveNewest_) spare_.push_back(std::move(newest_));
+    newest_ = std::move(pending_.front());
+    pending_.pop_front();
+    for (auto& path : newest_.captures) captureTo_.push_back(std::move(path));
+    newest_.captures.clear();
+    haveNewest_ = true;
+  }
+  const bool changed = haveNewest_ && !(newest_ == shown_);
+  const bool due = now_ns - lastPresent_ns_ >= minPresentInterval_ns_;
+  const bool wanted = !captureTo_.empty() || ((changed || mustPresent_) && due && view_.visible());
+  if (haveNewest_ && wanted) present();
+}
+
+void LiveHost::playOut() {
+  while (!pending_.empty()) {
+    const std::int64_t now = LiveClock::steadyNow_ns();
+    const std::int64_t due = clock_.dueAt_ns(pending_.front().start_ns);
+    if (due > now) std::this_thread::sleep_for(std::chrono::nanoseconds(due - now));
+    presentDue(LiveClock::steadyNow_ns());
+  }
 }
 
 void LiveHost::present() {
@@ -111,7 +146,12 @@ void LiveHost::present() {
       ++failedScreenshots_;
   }
   captureTo_.clear();
-  shown_ = newest_;
+  shown_.mode = newest_.mode;
+  shown_.blank = newest_.blank;
+  shown_.frame = newest_.frame;
+  shown_.text = newest_.text;
+  shown_.font = newest_.font;
+  shown_.dac = newest_.dac;
   mustPresent_ = false;
   lastPresent_ns_ = LiveClock::steadyNow_ns();
 }

@@ -46,6 +46,9 @@ class LiveHost : public hw::Host {
   void standardOutput(std::uint8_t c) override;
   bool stopRequested() const override { return closed_ || interrupted_ != 0; }
 
+  // After the show's end: the refreshes not yet on screen go there at their times.
+  void playOut();
+
   bool wroteCarriageReturn() const { return wroteCarriageReturn_; }
   // Screenshots asked for with a time that were not saved (the show ended first, or writing
   // failed).
@@ -57,10 +60,17 @@ class LiveHost : public hw::Host {
     hw::VideoMode mode = hw::VideoMode::Text;
     bool blank = false;
     std::vector<std::uint8_t> frame, text, font, dac;
-    bool operator==(const Refresh&) const = default;
+    bool sameDisplay(const Refresh& o) const {
+      return mode == o.mode && blank == o.blank && frame == o.frame && text == o.text &&
+             font == o.font && dac == o.dac;
+    }
+    bool operator==(const Refresh& o) const { return sameDisplay(o); }
+    hw::Nanos start_ns = 0;
+    std::vector<std::string> captures;  // screenshots asked for of this refresh
   };
 
   void pumpEvents(hw::Nanos t_ns);
+  void presentDue(std::int64_t now_ns);
   void present();
   void saveScreenshot(const media::RgbImage& shot, const std::string& path);
 
@@ -70,6 +80,8 @@ class LiveHost : public hw::Host {
   const volatile std::sig_atomic_t& interrupted_;
   bool closed_ = false;
 
+  std::deque<Refresh> pending_;  // handed over, not yet due on screen
+  std::vector<Refresh> spare_;   // storage to reuse
   Refresh newest_, shown_;
   bool haveNewest_ = false;
   bool mustPresent_ = false;         // the window needs drawing again (resized, uncovered)

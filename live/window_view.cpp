@@ -10,35 +10,6 @@
 
 namespace intro::live {
 
-namespace {
-
-// Whether SDL's renderer would run on a real graphics processor: not SDL's software renderer,
-// and not an OpenGL that rasterises in software (Mesa's llvmpipe, as under Xvfb).
-bool graphicsProcessorAvailable() {
-  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
-  if (!probe) return false;
-  bool available = false;
-  if (SDL_Renderer* r = SDL_CreateRenderer(probe, -1, SDL_RENDERER_ACCELERATED)) {
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(r, &info);
-    available = info.name && std::strcmp(info.name, "software") != 0;
-    if (available && std::strncmp(info.name, "opengl", 6) == 0) {
-      using GetString = const unsigned char* (*)(unsigned);
-      constexpr unsigned kGlRenderer = 0x1F01;
-      auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-      const char* name =
-          getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
-      for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software"})
-        if (name && std::strstr(name, soft)) available = false;
-    }
-    SDL_DestroyRenderer(r);
-  }
-  SDL_DestroyWindow(probe);
-  return available;
-}
-
-}  // namespace
-
 struct WindowView::Impl {
   WindowOptions options;
   SDL_Window* window = nullptr;
@@ -193,9 +164,7 @@ struct WindowView::Impl {
 std::unique_ptr<WindowView> WindowView::open(const WindowOptions& options, std::string& why) {
   auto impl = std::make_unique<Impl>();
   impl->options = options;
-  if (impl->options.drawing == DrawingPath::Automatic)
-    impl->options.drawing =
-        graphicsProcessorAvailable() ? DrawingPath::GraphicsProcessor : DrawingPath::Cpu;
+  if (impl->options.drawing == DrawingPath::Automatic) impl->options.drawing = DrawingPath::Cpu;
   int scale = options.scale;
   if (scale <= 0) {
     SDL_Rect usable{0, 0, 1280, 1024};

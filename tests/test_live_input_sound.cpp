@@ -2,11 +2,14 @@
 // the sound. No display or audio device is needed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "keyboard/bios_keystrokes.h"
 #include "live/audio_pacing.h"
+#include "live/sound_splice.h"
 #include "live/spsc_queue.h"
 #include "sound/speaker_synth.h"
 
@@ -130,8 +133,10 @@ TEST(LiveAudioPacing, SoundStaysAFixedDelayBehindTheShow) {
   const PacingCase cases[] = {
       {"in step", ms(1000) - kAudioDelay_ns - buf, buf, ms(1000), ms(1010), AudioAction::Render, 0},
       {"slightly ahead", ms(1000), buf, ms(1000), ms(1010), AudioAction::Render, 0},
-      {"slightly behind", ms(900), buf, ms(1000), ms(1010), AudioAction::Render, 0},
-      {"the show stalled", ms(1000), buf, ms(1100), ms(900), AudioAction::Silence, 0},
+      {"slightly behind", ms(920), buf, ms(1000), ms(1010), AudioAction::Render, 0},
+      {"the show a little late: the note goes on", ms(1000), buf, ms(1030), ms(950),
+       AudioAction::Render, 0},
+      {"the show stalled", ms(1000), buf, ms(1100), ms(850), AudioAction::Silence, 0},
       {"far behind: skip to the delay", ms(500), buf, ms(1000), ms(1010),
        AudioAction::SkipThenRender, ms(1000) - kAudioDelay_ns - buf},
       {"very far behind: skip one second at most", ms(0), buf, ms(5000), ms(5010),
@@ -145,8 +150,39 @@ TEST(LiveAudioPacing, SoundStaysAFixedDelayBehindTheShow) {
       EXPECT_EQ(plan.skipTo_ns, c.skipTo) << c.name;
     }
   }
-  // The delay plus a device buffer stays within the 50 ms the sound may trail the picture.
-  EXPECT_LE(kAudioDelay_ns + ms(10.7) + ms(20), ms(50));
+  // The delay plus what the sound server holds with a 2,048-sample device buffer (about 35 ms
+  // and 10 ms in the sink, as PulseAudio reports it under load) stays within the 60 ms the sound
+  // may trail the picture.
+  EXPECT_LE(kAudioDelay_ns + ms(35) + ms(10), ms(60));
+}
+
+// Sound stopping in mid-wave and coming back: no step between samples larger than a fade's.
+TEST(LiveSoundSplice, AStallFadesOutAndTheSoundFadesBackIn) {
+  constexpr int kFade = 72;
+  SoundSplice splice(kFade);
+  std::vector<float> played;
+  auto play = [&](float level, bool silence, bool jump = false) {
+    std::vector<float> buffer(512, level);
+    if (jump) splice.breakHere();
+    if (silence)
+      splice.silence(buffer.data(), 512);
+    else
+      splice.play(buffer.data(), 512);
+    played.insert(played.end(), buffer.begin(), buffer.end());
+  };
+  play(0.8f, false);
+  play(0.8f, true);  // the show stalled
+  play(0.8f, true);
+  play(-0.6f, false);       // it goes on
+  play(0.7f, false, true);  // sound dropped to catch up
+  float largest = 0.0f;
+  for (std::size_t i = 1; i < played.size(); ++i)
+    largest = std::max(largest, std::abs(played[i] - played[i - 1]));
+  EXPECT_LE(largest, 1.3f / kFade + 1e-5f);
+  EXPECT_FLOAT_EQ(played[512 + kFade], 0.0f);       // silent after the fade out
+  EXPECT_FLOAT_EQ(played[3 * 512 + kFade], -0.6f);  // the sound in full after the fade in
+  EXPECT_FLOAT_EQ(played[4 * 512 + kFade], 0.7f);
+  EXPECT_FLOAT_EQ(played[511], 0.8f);  // unbroken sound is left alone
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#include "live/drawing_probe.h"
+
+#include <SDL.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+#include "live/quiet_stderr.h"
+
+namespace intro::live {
+
+namespace {
+
+// Whether SDL's renderer would run on a real graphics processor: not SDL's software renderer,
+// and not an OpenGL that rasterises in software.
+bool graphicsProcessorAvailable() {
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
+  if (!probe) return false;
+  bool available = false;
+  if (SDL_Renderer* r = SDL_CreateRenderer(probe, -1, SDL_RENDERER_ACCELERATED)) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(r, &info);
+    available = info.name && std::strcmp(info.name, "software") != 0;
+    if (available && std::strncmp(info.name, "opengl", 6) == 0) {
+      using GetString = const unsigned char* (*)(unsigned);
+      constexpr unsigned kGlRenderer = 0x1F01;
+      auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+      const char* name =
+          getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+      for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software"})
+        if (name && std::strstr(name, soft)) available = false;
+    }
+    SDL_DestroyRenderer(r);
+  }
+  SDL_DestroyWindow(probe);
+  return available;
+}
+
+// A driver that hangs is given this long before the CPU path is taken.
+constexpr auto kProbeTimeLimit = std::chrono::seconds(5);
+
+}  // namespace
+
+DrawingPath probeDrawingPath() {
+  const pid_t child = fork();
+  if (child < 0) return DrawingPath::Cpu;
+  if (child == 0) {
+    QuietStandardError quiet;
+    const bool available = SDL_Init(SDL_INIT_VIDEO) == 0 && graphicsProcessorAvailable();
+    _exit(available ? 0 : 1);  // no cleanup: nothing of this process is kept
+  }
+  const auto giveUp = std::chrono::steady_clock::now() + kProbeTimeLimit;
+  int status = 0;
+  while (true) {
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (done < 0) return DrawingPath::Cpu;
+    if (std::chrono::steady_clock::now() > giveUp) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return DrawingPath::Cpu;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? DrawingPath::GraphicsProcessor
+                                                       : DrawingPath::Cpu;
+}
+
+}  // namespace intro::live

@@ -1,0 +1,40 @@
+// Where the live sound has to stop or jump (the show stalled, or the sound was brought back in
+// step with it), the last sample played goes over to what comes next over a millisecond or two
+// instead of jumping, which a listener hears as a click.
+#pragma once
+
+#include <algorithm>
+
+namespace intro::live {
+
+class SoundSplice {
+ public:
+  explicit SoundSplice(int fadeSamples = 72) : fade_(std::max(1, fadeSamples)) {}
+
+  // A buffer of silence in place of the sound: fades out from the last sample played.
+  void silence(float* out, int count) {
+    for (int i = 0; i < count; ++i) out[i] = last_ * oldWeight(i);
+    last_ = 0.0f;
+    broken_ = true;
+  }
+  // The sound about to be played does not continue what was played (some was dropped).
+  void breakHere() { broken_ = true; }
+  // A buffer of sound: after a break it starts from the last sample played.
+  void play(float* out, int count) {
+    if (broken_)
+      for (int i = 0; i < std::min(count, fade_); ++i)
+        out[i] = last_ * oldWeight(i) + out[i] * (1.0f - oldWeight(i));
+    broken_ = false;
+    if (count > 0) last_ = out[count - 1];
+  }
+
+ private:
+  float oldWeight(int i) const {
+    return std::max(0.0f, 1.0f - static_cast<float>(i + 1) / static_cast<float>(fade_));
+  }
+  int fade_;
+  float last_ = 0.0f;
+  bool broken_ = false;
+};
+
+}  // namespace intro::live
