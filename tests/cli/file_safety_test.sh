@@ -120,7 +120,7 @@ else
   echo "skip full disk: no tmpfs can be mounted here"
 fi
 
-# ---- a signal while the output is written: a long run, stopped after a second ----
+# ---- a signal while the output is written: a long run, stopped once it has begun writing ----
 long=(
   "--trace|--headless show.bin --key-at 100000 --max-refreshes 1000000000 --trace OUT"
   "render .gif|render show.bin --key-at 80000 --duration 86400 -q -o OUT.gif"
@@ -138,7 +138,9 @@ for entry in "${long[@]}"; do
   # shellcheck disable=SC2046
   timeout 60 "$I" $(args_for "${entry#*|}" "$d/out") >out 2>err </dev/null &
   pid=$!
-  sleep 1.5
+  # Once its temporary file or folder is there, the output is being written.
+  for _ in $(seq 200); do [ -n "$(ls -A "$d")" ] && break; sleep 0.05; done
+  sleep 0.3
   pkill -"$sig" -P "$pid" -x intro 2>/dev/null || kill -"$sig" "$pid"
   wait "$pid"
   got=$?
