@@ -108,7 +108,7 @@ std::string nearestName(const std::string& word, const std::vector<std::string>&
   };
   const std::string w = bare(word);
   if (w.empty()) return "";
-  const std::size_t allowed = w.size() >= 5 ? 2 : 1;
+  const std::size_t allowed = w.size() >= 5 ? 2 : w.size() >= 2 ? 1 : 0;  // "-o" is near nothing
   std::string best;
   std::size_t bestDistance = allowed + 1;
   for (const auto& c : candidates) {
@@ -145,6 +145,15 @@ void checkCommandLine(CLI::App& app, const std::vector<std::string>& args) {
   std::vector<std::string> unknown = command.remaining();
   if (&command != &app)
     for (const auto& arg : app.remaining()) unknown.push_back(arg);
+  // `intro show.bin rendr`: a mistyped command after the show.
+  if (&command == &app)
+    for (const auto& arg : unknown)
+      if (!looksLikeOption(arg)) {
+        if (auto near = nearestName(arg, commandNames(app)); !near.empty())
+          throw CommandLineError(arg + ": no such command; did you mean " + near +
+                                 "? (a command comes first: intro " + near + " [SHOW] ...)");
+        break;
+      }
   for (const auto& arg : unknown)
     if (looksLikeOption(arg)) throw CommandLineError(unknownOption(app, command, arg));
   if (!unknown.empty())

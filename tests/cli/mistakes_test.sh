@@ -15,12 +15,15 @@ mkdir folder
 cases=$(cat <<'TABLE'
 rendr X -o x.gif | intro: rendr: no such command or show file; did you mean render? (see intro --help)
 chek | intro: chek: no such command or show file; did you mean check? (see intro --help)
+show.bin rendr -o x.gif | intro: rendr: no such command; did you mean render? (a command comes first: intro render [SHOW] ...)
+show.bin more.bin | intro: "more.bin" was not expected: intro [SHOW] [OPTIONS] (see intro --help)
 --sacle 2 | intro: unknown option --sacle; did you mean --scale? (see intro --help)
 --fulscreen | intro: unknown option --fulscreen; did you mean --fullscreen? (see intro --help)
 --no-aspect | intro: unknown option --no-aspect; did you mean --no-aspect-ratio? (see intro --help)
 render -o x.gif --druation 5 | intro: unknown option --druation; did you mean --duration? (see intro render --help)
 info --jsn | intro: unknown option --jsn; did you mean --json? (see intro info --help)
 --output x.gif | intro: --output is not an option of intro but of intro render: intro render [SHOW] -o OUT [OPTIONS]
+-o x.gif | intro: -o is not an option of intro but of intro render: intro render [SHOW] -o OUT [OPTIONS]
 --scale two | intro: --scale takes a whole number from 1 to 16, not "two" (see intro --help)
 --scale 0 | intro: --scale takes a whole number from 1 to 16, not "0" (see intro --help)
 --volume 101 | intro: --volume takes a whole number from 0 to 100, not "101" (see intro --help)
