@@ -390,6 +390,9 @@ void VirtualPC::takeKeys() {
     host_.keyEvent(now_ns_, KeyEvent::Arrived);
   }
   nextKey_ns_ = host_.nextKeyAt().value_or(INT64_MAX);
+  // A host that names a key due now but did not hand it over is asked again at the next retrace
+  // pulse, rather than at once for ever.
+  if (nextKey_ns_ <= now_ns_) nextKey_ns_ = INT64_MAX;
   updateQuietUntil();
 }
 

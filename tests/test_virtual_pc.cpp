@@ -364,6 +364,16 @@ TEST(Keyboard, KeysEnterTheQueueWhenTheyArriveAndWaitWhileInterruptsAreOff) {
   EXPECT_EQ(pc.keysWaiting(), 3u);
 }
 
+TEST(Keyboard, AHostThatNamesAKeyItNeverHandsOverDoesNotStopTheClock) {
+  struct NamesAKey : hw::Host {
+    std::optional<Nanos> nextKeyAt() const override { return 1'000; }
+  } host;
+  VirtualPC pc(host);
+  pc.advanceTo(100'000'000);
+  EXPECT_EQ(pc.now(), 100'000'000);
+  EXPECT_EQ(pc.keysWaiting(), 0u);
+}
+
 TEST(BiosFonts, AreCodePage437) {
   const auto f16 = hw::biosFont8x16();
   const auto f8 = hw::biosFont8x8();
