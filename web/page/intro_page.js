@@ -404,6 +404,7 @@
   document.addEventListener('pointerdown', wakeSound, true);
   screen.addEventListener('pointerdown', onScreenPointer);
   playButton.addEventListener('click', () => play());
+  for (const id of ['open', 'choose']) $(id).addEventListener('click', () => fileInput.click());
   fileInput.addEventListener('change', () => {
     openFile(fileInput.files[0]);
     fileInput.value = '';

@@ -208,8 +208,10 @@ test('the title names the show, and the about panel says what intro info says', 
   assert.ok(!(await page.isVisible('#about')));
   assert.equal(await state(page), 'ready');
 
-  await page.setInputFiles('#file', {name: 'SUNSET.BIN', mimeType: 'application/octet-stream',
-                                     buffer: builtinPayload()});
+  // "choose one" in the drop zone opens the file chooser.
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#choose')]);
+  await chooser.setFiles({name: 'SUNSET.BIN', mimeType: 'application/octet-stream',
+                          buffer: builtinPayload()});
   await until(page, 'playing');
   assert.match(await page.title(), /^SUNSET\.BIN/);
   assert.deepEqual(errors, []);
