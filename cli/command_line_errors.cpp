@@ -198,6 +198,15 @@ std::string describeParseError(CLI::App& app, const std::vector<std::string>& ar
              ": " + firstUsageLine(command) + seeHelp(command);
     }
   }
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
+    // "--key-at: 1 required FLOAT missing" names the value it wants.
+    const std::string name = what.substr(0, what.find(':'));
+    const CLI::Option* option = command.get_option_no_throw(name);
+    if (!option) option = app.get_option_no_throw(name);
+    if (option && what.find(" missing") != std::string::npos)
+      return name + (option->get_type_size_max() > 1 ? " needs values: " : " needs a value: ") +
+             name + " " + valueName(*option) + seeHelp(command);
+  }
   if (dynamic_cast<const CLI::ValidationError*>(&error)) {
     // "--scale: takes a whole number ..." reads "--scale takes a whole number ...".
     if (auto at = what.find(": takes "); at != std::string::npos) what.erase(at, 1);
