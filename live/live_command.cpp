@@ -7,7 +7,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +26,8 @@
 #include "live/picture_layout.h"
 #include "live/quiet_stderr.h"
 #include "live/window_view.h"
+#include "tools/show_source.h"
+#include "tools/show_watch.h"
 
 namespace intro::cli {
 
@@ -38,6 +42,7 @@ struct LiveOptions {
   bool noVsync = false;
   std::string drawing = "auto";
   std::vector<std::pair<double, std::string>> screenshotAt;
+  bool watch = false;
   CLI::Option* keyAt = nullptr;  // the shared --key-at, to see whether it was given
 };
 LiveOptions gLive;
@@ -136,10 +141,38 @@ void addLiveOptions(CLI::App& app) {
                  "PNG file (repeatable; F12 saves one at any time)")
       ->option_text("SECONDS FILE")
       ->group(group);
+  app.add_flag("--watch", gLive.watch,
+               "With a show description (NAME.txt): build it again and restart the show in the "
+               "same window whenever a file it names is saved; a fault goes to standard error and "
+               "the title while the last good show plays on")
+      ->group(group);
   gLive.keyAt = app.get_option_no_throw("--key-at");
 }
 
+// --watch: a description saved again is built anew. What `check` says of it goes to standard
+// error; a show that does not build leaves its first fault in the title while the last good show
+// plays on. Gives true, with the new show in next, when the show should start again.
+bool rebuiltForWatch(tools::DescriptionWatch& watch, live::WindowView& view,
+                     const std::string& name, std::optional<PayloadImage>& next) {
+  if (!watch.changed()) return false;
+  const auto result = watch.rebuild();
+  for (const auto& m : result.messages) std::cerr << m.text() << '\n';
+  if (!result.image) {
+    view.setTitle("intro: " + name + ": " +
+                  (result.messages.empty() ? "does not build" : result.messages.front().text()));
+    return false;
+  }
+  view.setTitle("intro: " + name);
+  std::cerr << "intro: " << name << " was saved; the show starts again\n";
+  next = *result.image;
+  return true;
+}
+
 int runLive(const ShowOptions& showOptions, bool replaceFiles) {
+  if (gLive.watch && !tools::isShowDescriptionName(showOptions.showPath)) {
+    reportError("--watch needs a show description (a NAME.txt file) as SHOW");
+    return kExitBadInput;
+  }
   auto show = loadShow(showOptions);
   if (!show) return kExitBadInput;
   // Screenshots that could not be written are refused before the window opens.
@@ -212,27 +245,52 @@ int runLive(const ShowOptions& showOptions, bool replaceFiles) {
     if (!audio) reportError("no audio device (" + why + "); playing without sound");
   }
 
-  live::LiveHostOptions hostOptions;
-  if (gLive.keyAt && gLive.keyAt->count() > 0)
-    for (double s : showOptions.keyAt_s) hostOptions.scheduledKeys_ns.push_back(toNanos(s));
-  for (const auto& [seconds, path] : gLive.screenshotAt)
-    hostOptions.screenshots.push_back({toNanos(seconds), path});
-  hostOptions.replaceFiles = replaceFiles;
+  RunResult result;
+  bool wroteCarriageReturn = false;  // the last run wrote its carriage return
+  std::size_t screenshotsMissing = 0;
+  std::optional<tools::DescriptionWatch> watch;
+  if (gLive.watch) watch.emplace(showOptions.showPath, show->sources.files);
+  PayloadImage image = show->image;
+  while (true) {
+    live::LiveHostOptions hostOptions;
+    if (gLive.keyAt && gLive.keyAt->count() > 0)
+      for (double s : showOptions.keyAt_s) hostOptions.scheduledKeys_ns.push_back(toNanos(s));
+    for (const auto& [seconds, path] : gLive.screenshotAt)
+      hostOptions.screenshots.push_back({toNanos(seconds), path});
+    hostOptions.replaceFiles = replaceFiles;
+    std::optional<PayloadImage> next;
+    if (watch)
+      hostOptions.restartWanted = [&] { return rebuiltForWatch(*watch, *view, show->name, next); };
 
-  live::LiveHost host(*view, audio.get(), clock, gInterrupted, std::move(hostOptions));
-  ShowRun run(show->image, host, show->startScreen);
-  clock.resync(0, live::LiveClock::steadyNow_ns());  // virtual time 0 is now
-  const RunResult result = run.run();
-  clock.setShowReached(result.end_ns);  // the sound plays out to the show's last change
-  if (result.completed) host.playOut();
+    live::LiveHost host(*view, audio.get(), clock, gInterrupted, std::move(hostOptions));
+    ShowRun run(image, host, show->startScreen);
+    clock.resync(0, live::LiveClock::steadyNow_ns());  // virtual time 0 is now
+    result = run.run();
+    clock.setShowReached(result.end_ns);  // the sound plays out to the show's last change
+    if (result.completed) host.playOut();
+    if (!host.restartRequested() || !next) {
+      wroteCarriageReturn = host.wroteCarriageReturn();
+      screenshotsMissing = host.screenshotsMissing();
+      break;
+    }
+    // The new show starts from time 0 on a fresh clock, and so does its sound.
+    image = *next;
+    if (audio) {
+      const auto filter =
+          gLive.speakerFilter == "flat" ? sound::SpeakerFilter::Flat : sound::SpeakerFilter::Cone;
+      audio.reset();
+      live::QuietStandardError quiet;
+      audio = live::AudioOutput::open(clock, gLive.volume_percent / 100.0, filter, why);
+    }
+  }
   // Stopped early (window closed, Ctrl+C): the show's exit would have printed its carriage
   // return, so a script reading the output sees the same in either case.
-  if (!host.wroteCarriageReturn()) std::fputc('\r', stdout);
+  if (!wroteCarriageReturn) std::fputc('\r', stdout);
   std::fflush(stdout);
   audio.reset();
   view.reset();
-  if (host.screenshotsMissing() > 0)
-    reportError("warning: " + std::to_string(host.screenshotsMissing()) +
+  if (screenshotsMissing > 0)
+    reportError("warning: " + std::to_string(screenshotsMissing) +
                 " --screenshot-at picture(s) were not saved");
   return result.completed ? result.exitCode : kExitOk;
 }

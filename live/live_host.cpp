@@ -42,6 +42,7 @@ LiveHost::LiveHost(WindowView& view, AudioOutput* audio, LiveClock& clock,
       scheduled_(std::move(options.scheduledKeys_ns)),
       screenshotFolder_(std::move(options.screenshotFolder)),
       replaceFiles_(options.replaceFiles) {
+  restartWanted_ = std::move(options.restartWanted);
   std::sort(options.screenshots.begin(), options.screenshots.end(),
             [](const auto& a, const auto& b) { return a.t_ns < b.t_ns; });
   screenshots_.assign(options.screenshots.begin(), options.screenshots.end());
@@ -102,6 +103,15 @@ void LiveHost::clockReached(hw::Nanos t_ns) {
   }
   pumpEvents(t_ns);
   view_.updatePointer(LiveClock::steadyNow_ns());
+  pollRestart();
+}
+
+void LiveHost::pollRestart() {
+  constexpr std::int64_t kPollInterval_ns = 200'000'000;
+  const std::int64_t now = LiveClock::steadyNow_ns();
+  if (!restartWanted_ || restart_ || now - lastRestartPoll_ns_ < kPollInterval_ns) return;
+  lastRestartPoll_ns_ = now;
+  restart_ = restartWanted_();
 }
 
 void LiveHost::presentDue(std::int64_t now_ns) {

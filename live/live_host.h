@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -29,6 +30,8 @@ struct LiveHostOptions {
   std::vector<ScreenshotRequest> screenshots;  // saved from the window as it was drawn
   std::string screenshotFolder = ".";          // where F12 saves
   bool replaceFiles = false;                   // --force: screenshots replace existing files
+  // --watch: asked a few times a second; true stops the run so that it can start again.
+  std::function<bool()> restartWanted;
 };
 
 class LiveHost : public hw::Host {
@@ -44,7 +47,9 @@ class LiveHost : public hw::Host {
   std::optional<hw::Nanos> nextKeyAt() const override;
   bool moreKeysPossible() const override { return true; }  // a person can always press a key
   void standardOutput(std::uint8_t c) override;
-  bool stopRequested() const override { return closed_ || interrupted_ != 0; }
+  bool stopRequested() const override { return closed_ || interrupted_ != 0 || restart_; }
+  // The run was stopped because restartWanted said so (and not by the person).
+  bool restartRequested() const { return restart_ && !closed_ && interrupted_ == 0; }
 
   // After the show's end: the refreshes not yet on screen go there at their times.
   void playOut();
@@ -71,6 +76,7 @@ class LiveHost : public hw::Host {
 
   void pumpEvents(hw::Nanos t_ns);
   void presentDue(std::int64_t now_ns);
+  void pollRestart();
   void present();
   void saveScreenshot(const media::RgbImage& shot, const std::string& path);
 
@@ -79,6 +85,9 @@ class LiveHost : public hw::Host {
   LiveClock& clock_;
   const volatile std::sig_atomic_t& interrupted_;
   bool closed_ = false;
+  std::function<bool()> restartWanted_;
+  std::int64_t lastRestartPoll_ns_ = 0;  // steady clock
+  bool restart_ = false;
 
   std::deque<Refresh> pending_;  // handed over, not yet due on screen
   std::vector<Refresh> spare_;   // storage to reuse

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# intro SHOW.txt --watch: a saved change to a file the description names restarts the show in the
+# same window; a fault goes to standard error while the last good show plays on; the show still
+# ends at a key. Runs with SDL's invisible video driver, asked for by name.
+set -u
+fail() { echo "FAIL $*"; exit 1; }
+if ! "$INTRO" --help | grep -q -- --fullscreen; then
+  echo "skip live watch: this build has no live player (built without SDL2)"
+  exit 0
+fi
+tmp=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
+cd "$tmp" || exit 1
+"$INTRO" new show >/dev/null || fail "intro new"
+
+"$INTRO" build show/show.txt -o show.bin || fail build
+"$INTRO" show.bin --watch 2>err.txt; rc=$?
+[ $rc = 2 ] && grep -q 'needs a show description' err.txt || fail "--watch on a payload: exit $rc, $(cat err.txt)"
+
+# wait_for FILE PATTERN SECONDS
+wait_for() {
+  local i
+  for ((i = 0; i < $3 * 10; i++)); do grep -q "$2" "$1" && return 0; sleep 0.1; done
+  return 1
+}
+
+# Each run ends at a key 8 virtual seconds after it starts; a restart starts the clock again.
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$INTRO" show/show.txt --watch --mute \
+  --key-at 8 >out.txt 2>err.txt &
+pid=$!
+sleep 1
+cp show/script.txt good.txt
+printf 'Hello [Tc] there\n' >show/script.txt  # no end marker: does not build
+wait_for err.txt 'script.txt:1:7: error: \[Tc\] there' 5 || fail "no error for a broken script: $(cat err.txt)"
+kill -0 "$pid" 2>/dev/null || fail "the player stopped at a broken script"
+cp good.txt show/script.txt
+wait_for err.txt 'the show starts again' 5 || fail "no restart after the mend: $(cat err.txt)"
+wait "$pid"; rc=$?
+pid=
+[ $rc = 0 ] || fail "exit code $rc: $(cat err.txt)"
+[ "$(od -An -tx1 out.txt | tr -d ' \n')" = 0d ] || fail "standard output: $(od -c out.txt)"
+[ "$(grep -c 'starts again' err.txt)" = 1 ] || fail "restarts: $(cat err.txt)"
+echo "ok   --watch"

@@ -1,0 +1,53 @@
+// --watch: a saved file is noticed once it has stopped changing, and the show is built again from
+// the files the description names now.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tools/show_watch.h"
+
+namespace intro::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DescriptionWatch, NoticesASaveOnceItIsCompleteAndFollowsTheNamedFiles) {
+  const fs::path dir = fs::temp_directory_path() / "intro-watch-test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+  };
+  write("show.txt", "script = a.txt\n");
+  write("a.txt", "[END]");
+  write("b.txt", "Hi[END]");
+  DescriptionWatch watch(dir / "show.txt", {dir / "show.txt", dir / "a.txt"});
+  EXPECT_FALSE(watch.changed());
+
+  write("a.txt", "Hello[END]");
+  EXPECT_FALSE(watch.changed()) << "still being written, as far as the watch can tell";
+  EXPECT_TRUE(watch.changed());
+  const auto built = watch.rebuild();
+  ASSERT_TRUE(built.image.has_value());
+  EXPECT_FALSE(watch.changed());
+
+  // The description now names b.txt: a change to a.txt no longer matters, one to b.txt does.
+  write("show.txt", "script = b.txt\n");
+  watch.changed();
+  ASSERT_TRUE(watch.changed());
+  ASSERT_TRUE(watch.rebuild().image.has_value());
+  write("a.txt", "Hello again[END]");
+  watch.changed();
+  EXPECT_FALSE(watch.changed());
+  write("b.txt", "Hi [Tc] oops");
+  watch.changed();
+  ASSERT_TRUE(watch.changed());
+  const auto broken = watch.rebuild();
+  EXPECT_FALSE(broken.image.has_value());
+  EXPECT_TRUE(broken.hasErrors());
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace intro::tools
