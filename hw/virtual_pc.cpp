@@ -192,25 +192,29 @@ void VirtualPC::waitRetrace() {
   advanceTo(nextPulse_ns_);
 }
 
+// The index write and the read of the clocking-mode register, then the write that switches.
 void VirtualPC::screenOff() {
-  spendPortAccesses(3);  // index write, register read, register write
+  spendPortAccesses(2);
   blank_ = true;
+  spendPortAccesses(1);
 }
 
 void VirtualPC::screenOn() {
-  spendPortAccesses(3);
+  spendPortAccesses(2);
   blank_ = false;
+  spendPortAccesses(1);
 }
 
 // The video BIOS keeps the screen off while it sets a mode: it programs the registers, clears the
 // mode's display memory from its start, loads the text font into the character generator (mode
-// 3) and the mode's palette into the DAC, and turns the screen on. Each step costs what the cost
-// table says, as it goes (kModeSet* in timing.h); refreshes in between show the screen off.
+// 3) and the mode's palette into the DAC, and turns the screen on with its last register write.
+// Each step costs what the cost table says, as it goes (kModeSet* in timing.h); refreshes in
+// between show the screen off.
 void VirtualPC::setVideoMode(std::uint8_t mode) {
   blank_ = true;
   // Mode 3, and by this player's rule any other mode number: colour text.
   mode_ = mode == 0x13 ? VideoMode::Graphics : VideoMode::Text;
-  spendPortAccesses(kModeSetRegisterAccesses);
+  spendPortAccesses(kModeSetRegisterAccesses - 1);
   if (mode_ == VideoMode::Graphics) {
     clearFrameRows();
     spendDisplayBytes(kMode13hClearBytes - static_cast<std::int64_t>(frame_.size()));
@@ -223,7 +227,8 @@ void VirtualPC::setVideoMode(std::uint8_t mode) {
     spendPortAccesses(kPlaneRegisterWrites / 2);
     setDacRange(0, 256, textModePalette());
   }
-  blank_ = false;
+  blank_ = false;  // the attribute controller's display enable
+  spendPortAccesses(1);
 }
 
 void VirtualPC::clearFrameRows() {

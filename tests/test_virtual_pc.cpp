@@ -140,6 +140,19 @@ TEST(Display, BlankingTwiceIsUndoneByOneScreenOn) {
   EXPECT_FALSE(pc.screenBlank());
 }
 
+TEST(Display, TheScreenGoesOffWithTheRegisterWriteAfterItsIndexAndRead) {
+  // The retrace pulse begins 0.5 us before or after the write, which comes 2 us in.
+  for (const Nanos early_ns : {1'500, 2'500}) {
+    RecordingHost host;
+    VirtualPC pc(host);
+    const Nanos pulse = hw::refreshStart_ns(2);
+    pc.advanceTo(pulse - early_ns);
+    pc.screenOff();
+    ASSERT_EQ(host.refreshes.size(), 2u);
+    EXPECT_EQ(host.refreshes[1].blank, early_ns > 2'000) << early_ns;
+  }
+}
+
 TEST(Display, FontPlaneReadThenWriteLeavesTheScreenUnchanged) {
   hw::NullHost host;
   VirtualPC pc(host);
