@@ -44,23 +44,22 @@ PixelRect changedRect(const std::vector<std::uint32_t>& a, const std::vector<std
   return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-// Within the rectangle, the pixels whose colour did not change become one index that no changed
-// pixel uses, made transparent: the frame before shows through, and the long runs of it code
-// small. Returns that index, or nothing when there is no reference or every index is in use.
-std::optional<std::uint8_t> leaveUnchanged(const NearestScaler& scaler, const PixelRect& rect,
-                                           const std::vector<std::uint8_t>& changed,
-                                           std::vector<std::uint8_t>& indexes) {
+// The pixels whose colour did not change become one index that no changed pixel uses, made
+// transparent: the frame before shows through, and the long runs of it code small. Done on the
+// picture before it is scaled (a changed pixel that the scaling drops only keeps its index from
+// being chosen). Returns that index, or nothing when there is no reference or every index is in
+// use.
+std::optional<std::uint8_t> leaveUnchanged(const std::vector<std::uint8_t>& changed,
+                                           std::vector<std::uint8_t>& pixels) {
   if (changed.empty()) return std::nullopt;
-  std::vector<std::uint8_t> keep(indexes.size());
-  scaler.scale(changed.data(), rect, keep.data());
   std::array<bool, 256> used{};
-  for (std::size_t i = 0; i < indexes.size(); ++i)
-    if (keep[i]) used[indexes[i]] = true;
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    if (changed[i]) used[pixels[i]] = true;
   const auto free = std::find(used.begin(), used.end(), false);
   if (free == used.end()) return std::nullopt;
   const auto transparent = static_cast<std::uint8_t>(free - used.begin());
-  for (std::size_t i = 0; i < indexes.size(); ++i)
-    if (!keep[i]) indexes[i] = transparent;
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    if (!changed[i]) pixels[i] = transparent;
   return transparent;
 }
 
@@ -131,11 +130,10 @@ void GifAnimation::commitPending(std::int64_t end_cs) {
   // The worker scales and codes; the scalers live as long as the animation and are only read.
   coder_.run(
       [rect, &scaler, pixels = image.pixels, palette = image.palette,
-       changed = std::move(changed)] {
-        const std::size_t n = static_cast<std::size_t>(rect.width) * rect.height;
-        std::vector<std::uint8_t> scaled(n);
+       changed = std::move(changed)]() mutable {
+        const auto transparent = leaveUnchanged(changed, pixels);
+        std::vector<std::uint8_t> scaled(static_cast<std::size_t>(rect.width) * rect.height);
         scaler.scale(pixels.data(), rect, scaled.data());
-        const auto transparent = leaveUnchanged(scaler, rect, changed, scaled);
         FrameBytes bytes;
         gif::appendFrame(bytes, rect, scaled.data(), palette, 0, transparent);
         return bytes;
