@@ -148,7 +148,9 @@ const std::vector<ExitCode>& exitCodes() {
       {kExitRunLimit,
        "a run was stopped by its limit (--max-refreshes, --duration) before the "
        "show ended"},
-      {130, "a render was interrupted; nothing was left behind"},
+      {130,
+       "a command that was writing files was interrupted (Ctrl+C, SIGTERM, SIGHUP); nothing "
+       "was left behind"},
   };
   return codes;
 }

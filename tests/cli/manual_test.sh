@@ -29,5 +29,12 @@ for zsh_or_fish in zsh fish; do
   fi
 done
 bash -n <<<"$bash_completion" || { echo "FAIL the bash completion does not parse"; fail=1; }
+# The exit codes: the same in --help, the man page and the README.
+codes() { sort -n | tr '\n' ' '; }
+help_codes=$("$INTRO" --help | sed -n '/^Exit codes:/,/^$/p' | awk '/^  [0-9]/ { print $1 }' | codes)
+man_codes=$(grep -A1 '^\.TP' <<<"$man" | sed -n 's/^\.B \([0-9][0-9]*\)$/\1/p' | codes)
+readme_codes=$(sed -n 's/^| \([0-9][0-9]*\) | .*/\1/p' "$INTRO_SOURCE_DIR/README.md" | codes)
+[ -n "$help_codes" ] && [ "$help_codes" = "$man_codes" ] && [ "$help_codes" = "$readme_codes" ] ||
+  { echo "FAIL exit codes: --help [$help_codes], man page [$man_codes], README [$readme_codes]"; fail=1; }
 [ $fail = 0 ] && echo "ok   man page and completions"
 exit $fail
