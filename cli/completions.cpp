@@ -124,9 +124,9 @@ std::string bashCompletion(const CLI::App& app) {
 
 namespace {
 
-// One _arguments spec per option name: '--scale[Window size]:N: '.
-std::string zshSpecs(const CLI::App& app, const CLI::App& command) {
-  std::string specs;
+// One _arguments entry per option name: '--scale[Window size]:N: '.
+std::string zshEntries(const CLI::App& app, const CLI::App& command) {
+  std::string entries;
   auto escaped = [](std::string text) {
     std::string out;
     for (char c : text) {
@@ -153,18 +153,18 @@ std::string zshSpecs(const CLI::App& app, const CLI::App& command) {
       }
     }
     for (const auto& n : namesOf(*o))
-      specs +=
+      entries +=
           "    " +
           singleQuoted("*" + n + "[" + escaped(summary(o->get_description())) + "]" + actions) +
           " \\\n";
   }
   for (const CLI::Option* p : positionals(command)) {
     if (p->get_name() == "COMMAND")
-      specs += "    " + singleQuoted("1:command:(" + joined(commandNames(app)) + ")") + " \\\n";
+      entries += "    " + singleQuoted("1:command:(" + joined(commandNames(app)) + ")") + " \\\n";
     else if (&command != &app)
-      specs += "    " + singleQuoted("*:" + escaped(p->get_name()) + ":_files") + " \\\n";
+      entries += "    " + singleQuoted("*:" + escaped(p->get_name()) + ":_files") + " \\\n";
   }
-  return specs;
+  return entries;
 }
 
 }  // namespace
@@ -187,12 +187,12 @@ std::string zshCompletion(const CLI::App& app) {
          "    case $command in\n";
   for (const CLI::App* c : visibleCommands(app))
     out << "      " << c->get_name() << ")\n        _arguments -s : \\\n"
-        << zshSpecs(app, *c) << "          && return ;;\n";
+        << zshEntries(app, *c) << "          && return ;;\n";
   out << "    esac\n"
          "    return 1\n"
          "  fi\n"
          "  _arguments -s : \\\n"
-      << zshSpecs(app, app)
+      << zshEntries(app, app)
       << "    '1: :->first' && return\n"
          "  if [[ $state == first ]]; then\n"
          "    _describe -t commands command commands\n"
