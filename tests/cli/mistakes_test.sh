@@ -42,6 +42,9 @@ build | intro: build needs a show description: intro build DESCRIPTION -o OUT [-
 build show.txt | intro: build needs an output file (-o OUT): intro build DESCRIPTION -o OUT [--into PROGRAM] (see intro build --help)
 info show.bin more.bin | intro: "more.bin" was not expected: intro info [SHOW] [--json] (see intro info --help)
 show.bin check | intro: the command comes first, then SHOW and options: intro check show.bin
+show.bin info --json | intro: the command comes first, then SHOW and options: intro info show.bin --json
+show.bin render -o x.gif | intro: the command comes first, then SHOW and options: intro render show.bin -o x.gif
+show.bin extract folder | intro: the command comes first, then SHOW and options: intro extract show.bin folder
 --key-at 3 render -o x.png | intro: the command comes first, then SHOW and options: intro render --key-at 3 -o x.png
 render -o x.wav --size 100x100 | intro: --size sets the picture; a .wav render has only sound
 render -o x.wav --no-aspect-ratio | intro: --no-aspect-ratio sets the picture; a .wav render has only sound
