@@ -17,12 +17,12 @@ namespace intro::files {
 
 namespace fs = std::filesystem;
 
-namespace detail {
-
 std::string folderOf(const std::string& path) {
   const fs::path p(path);
   return p.has_parent_path() ? p.parent_path().string() : std::string(".");
 }
+
+namespace detail {
 
 std::string temporaryNameBeside(const std::string& target) {
   static std::atomic<int> serial{0};
@@ -51,8 +51,8 @@ int renameOnto(const std::string& from, const std::string& to, bool replace) {
   return 0;
 }
 
-void syncFolderOf(const std::string& path) {
-  const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void syncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
@@ -106,7 +106,7 @@ std::string outputProblem(const std::string& path, bool force) {
       return name + ": already exists (--force replaces it)";
     }
   }
-  const std::string folder = detail::folderOf(path);
+  const std::string folder = folderOf(path);
   if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return name + ": cannot be written (no folder " + printable(folder) + ")";
   return {};
@@ -200,7 +200,7 @@ std::string OutputFile::commit() {
     return printable(path_) + ": cannot be written (" + std::strerror(error) + ")";
   }
   committed_ = true;
-  detail::syncFolderOf(path_);
+  detail::syncFolder(folderOf(path_));
   guard_.reset();
   return {};
 }

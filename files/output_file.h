@@ -65,10 +65,11 @@ namespace detail {
 std::string temporaryNameBeside(const std::string& target);
 // Renames from onto to; without replace an existing `to` is left alone (EEXIST). 0 or an errno.
 int renameOnto(const std::string& from, const std::string& to, bool replace);
-// Flushes the folder that holds path (its new names) to the disk; best effort.
-void syncFolderOf(const std::string& path);
+// Flushes a folder's names to the disk; best effort.
+void syncFolder(const std::string& folder);
+}  // namespace detail
+
 // The folder a path is in ("." for a bare name).
 std::string folderOf(const std::string& path);
-}  // namespace detail
 
 }  // namespace intro::files

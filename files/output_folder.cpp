@@ -55,7 +55,7 @@ std::string OutputFolder::open(const std::string& folder, bool force, bool creat
     if (!S_ISDIR(st.st_mode)) return name + ": is not a directory";
     createFolder_ = false;
   } else if (create) {
-    const std::string parent = detail::folderOf(folder);
+    const std::string parent = folderOf(folder);
     if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
       return name + ": cannot be made (no folder " + printable(parent) + ")";
     createFolder_ = true;
@@ -100,7 +100,7 @@ std::string OutputFolder::commit() {
       return printable(folder_) + ": cannot be made (" + std::strerror(error) + ")";
     }
     staging_.clear();
-    detail::syncFolderOf(folder_);
+    detail::syncFolder(folderOf(folder_));
     guard_.reset();
     return {};
   }
@@ -139,7 +139,7 @@ std::string OutputFolder::commit() {
   }
   ::rmdir(staging_.c_str());
   staging_.clear();
-  detail::syncFolderOf(inFolder(folder_, "x"));
+  detail::syncFolder(folder_);
   guard_.reset();
   return {};
 }

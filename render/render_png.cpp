@@ -53,8 +53,7 @@ frontend::Outcome renderSnapshots(const RenderJob& job) {
   // place when every snapshot is there, so that a failure or Ctrl+C leaves nothing behind.
   files::OutputFolder series;
   if (wanted.size() > 1)
-    if (auto error = series.open(files::detail::folderOf(job.outPath), job.force, false);
-        !error.empty()) {
+    if (auto error = series.open(files::folderOf(job.outPath), job.force, false); !error.empty()) {
       return frontend::badInput(error);
     }
   auto writeFile = [force = job.force, &series, several = wanted.size() > 1](
