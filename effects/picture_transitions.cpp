@@ -24,13 +24,11 @@ void copyRow(ShowContext& ctx, int row) {
 // Columns of the picture onto the screen, row by row from the top, in each row in the order
 // given, pixel by pixel as the copy goes.
 void copyColumns(ShowContext& ctx, std::initializer_list<int> columns) {
-  const auto picture = ctx.image.picturePixels();
-  for (int row = 0; row < kHeight; ++row) {
-    for (int column : columns) {
-      const auto p = static_cast<std::size_t>(kWidth * row + column);
-      ctx.pc.copyToFrame(p, picture.subspan(p, 1));
-    }
-  }
+  std::array<std::size_t, 2 * kHeight> pixels{};
+  std::size_t n = 0;
+  for (int row = 0; row < kHeight; ++row)
+    for (int column : columns) pixels[n++] = static_cast<std::size_t>(kWidth * row + column);
+  ctx.pc.copyPixelsToFrame(ctx.image.picturePixels(), std::span(pixels).first(n));
 }
 
 // The whole picture, a row at a time, so that a refresh that falls inside the copy shows the rows

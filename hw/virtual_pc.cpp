@@ -276,6 +276,17 @@ void VirtualPC::copyToFrame(std::size_t offset, std::span<const std::uint8_t> sr
   }
 }
 
+void VirtualPC::copyPixelsToFrame(std::span<const std::uint8_t> src,
+                                  std::span<const std::size_t> offsets) {
+  const std::size_t size = std::min(src.size(), frame_.size());
+  inSteps(0, offsets.size(), kDisplayByteCost_ns, [&](std::size_t i) {
+    const std::size_t at = offsets[i];
+    if (at >= size) return;
+    frame_[at] = src[at];
+    markFrameChanged(at, at + 1);
+  });
+}
+
 void VirtualPC::readFontPlane(std::span<std::uint8_t> buffer) {
   const std::size_t n = std::min(buffer.size(), fontPlane_.size());
   spendPortAccesses(kPlaneRegisterWrites / 2);  // open the plane

@@ -122,6 +122,10 @@ class VirtualPC {
   std::span<const std::uint8_t, 64000> frameBuffer() const { return frame_; }
   // Copies src to the frame buffer from offset on, charging each byte; clipped at the end.
   void copyToFrame(std::size_t offset, std::span<const std::uint8_t> src);
+  // Copies the bytes at the given offsets of src (a picture in the frame buffer's layout) to the
+  // same offsets of the frame buffer, one after the other, charging each; offsets past the end
+  // are passed over.
+  void copyPixelsToFrame(std::span<const std::uint8_t> src, std::span<const std::size_t> offsets);
   // Text mode: 80 x 25 character/attribute pairs and the character generator (plane 2).
   // (The writable span marks the text screen changed, as frameBuffer() does.)
   std::span<std::uint8_t, kTextScreenBytes> textScreen() {
