@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace CLI {
 class App;
+class Option;
 }
 
 namespace intro::cli {
@@ -26,10 +29,24 @@ void addHeadlessOptions(CLI::App& app, HeadlessCommandOptions& options);
 void addForceOption(CLI::App& app, HeadlessCommandOptions& options);
 int runHeadless(const ShowOptions& show, const HeadlessCommandOptions& options);
 
-// `intro [SHOW]`: the live player in a window (live/).
-void addLiveOptions(CLI::App& app);
+// `intro [SHOW]`: the live player in a window (cli/live_command, live/).
+struct LiveCommandOptions {
+  int scale = 0;  // 0: the largest that fits
+  bool fullScreen = false;
+  bool noAspectRatio = false;
+  bool filtering = false;
+  bool noVsync = false;
+  std::string drawing = "auto";
+  bool mute = false;
+  int volume_percent = 50;
+  std::string speakerFilter = "cone";
+  std::vector<std::pair<double, std::string>> screenshotAt;
+  bool watch = false;
+  CLI::Option* keyAt = nullptr;  // the shared --key-at, to see whether it was given
+};
+void addLiveOptions(CLI::App& app, LiveCommandOptions& options);
 // replaceFiles: --force, the screenshots may replace files that exist.
-int runLive(const ShowOptions& show, bool replaceFiles);
+int runLive(const ShowOptions& show, const LiveCommandOptions& options, bool replaceFiles);
 
 // `intro render ...` (render/).
 void addRenderCommand(CLI::App& app, int& exitCode);

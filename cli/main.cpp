@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   HeadlessCommandOptions headless;
   addHeadlessOptions(app, headless);
   addForceOption(app, headless);
-  addLiveOptions(app);
+  LiveCommandOptions live;
+  addLiveOptions(app, live);
   int exitCode = kExitOk;
   addRenderCommand(app, exitCode);
   addToolCommands(app, exitCode);
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
       return finishStandardOutput(runHeadless(show, headless));
     }
     refuseGroup(app, "Headless run", "works only with --headless");
-    return finishStandardOutput(runLive(show, headless.force));
+    return finishStandardOutput(runLive(show, live, headless.force));
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {

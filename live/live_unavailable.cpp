@@ -1,18 +1,13 @@
-// `intro [SHOW]` in a build without SDL2: says what to use instead.
-#include <CLI/CLI.hpp>
+// The live player in a build without SDL2: says what to use instead. (The command line offers no
+// live options in such a build.)
+#include "live/live_player.h"
 
-#include "cli/commands.h"
-#include "cli/run_options.h"
+namespace intro::live {
 
-namespace intro::cli {
-
-void addLiveOptions(CLI::App&) {}
-
-int runLive(const ShowOptions&, bool) {
-  reportError(
+frontend::Outcome playLive(const frontend::LoadedShow&, const LivePlayerOptions&) {
+  return frontend::badInput(
       "this build has no live player (it was built without SDL2); use `intro --headless` to run "
       "a show without a window or `intro render` to write it to files");
-  return kExitBadInput;
 }
 
-}  // namespace intro::cli
+}  // namespace intro::live

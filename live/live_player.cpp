@@ -1,0 +1,180 @@
+#include "live/live_player.h"
+
+#include <SDL.h>
+#include <signal.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver/show_run.h"
+#include "files/output_file.h"
+#include "live/audio_output.h"
+#include "live/drawing_probe.h"
+#include "live/live_clock.h"
+#include "live/picture_layout.h"
+#include "live/quiet_stderr.h"
+
+namespace intro::live {
+
+namespace {
+
+volatile std::sig_atomic_t gInterrupted = 0;
+extern "C" void onInterrupt(int) { gInterrupted = 1; }
+
+constexpr const char* kOtherWays =
+    "to play without a display use `intro --headless`, or write the show to files with `intro "
+    "render`";
+
+// SDL falls back to drivers that show nothing (offscreen, dummy) when there is no display; a
+// person gets them only by asking for them through SDL_VIDEODRIVER.
+bool invisibleVideoDriverUnasked() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0))
+    return false;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return !asked || std::strstr(asked, driver) == nullptr;
+}
+
+// SDL's own log lines (on standard error by default) are left out; the player says what matters.
+extern "C" void discardSdlLog(void*, int, SDL_LogPriority, const char*) {}
+
+// SDL and the handlers of SIGINT (Ctrl+C) and SIGTERM for the length of one run, given back in
+// any case. Either signal ends the show at once, as closing the window does.
+class LiveSession {
+ public:
+  LiveSession() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C is handled here, not by SDL
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &oldInterrupt_);
+    sigaction(SIGTERM, &action, &oldTerminate_);
+  }
+  ~LiveSession() {
+    SDL_Quit();
+    sigaction(SIGINT, &oldInterrupt_, nullptr);
+    sigaction(SIGTERM, &oldTerminate_, nullptr);
+  }
+  LiveSession(const LiveSession&) = delete;
+  LiveSession& operator=(const LiveSession&) = delete;
+
+ private:
+  struct sigaction oldInterrupt_ {};
+  struct sigaction oldTerminate_ {};
+};
+
+}  // namespace
+
+frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOptions& options) {
+  // Screenshots that could not be written are refused before the window opens.
+  for (const auto& shot : options.host.screenshots)
+    if (auto problem = files::outputProblem(shot.path, options.host.replaceFiles); !problem.empty())
+      return frontend::badInput(problem);
+
+  LiveSession session;
+  SDL_LogSetOutputFunction(discardSdlLog, nullptr);
+  // Asked before SDL's video starts here: the probe runs in a child process.
+  const DrawingPath drawing = options.window.drawing == DrawingPath::Automatic
+                                  ? probeDrawingPath()
+                                  : options.window.drawing;
+  int initialised = 0;
+  {
+    QuietStandardError quiet;
+    initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+  if (initialised != 0)
+    return frontend::badInput(std::string("cannot open a window (") + SDL_GetError() + "); " +
+                              kOtherWays);
+  if (invisibleVideoDriverUnasked())
+    return frontend::badInput(
+        "cannot open a window (no display: DISPLAY and WAYLAND_DISPLAY name no running "
+        "server); " +
+        std::string(kOtherWays));
+  WindowOptions windowOptions = options.window;
+  windowOptions.title = "intro: " + show.name;
+  windowOptions.drawing = drawing;
+  if (windowOptions.scale > 0) {
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+      const int fits = largestFittingScale({usable.w, usable.h}, windowOptions.aspectCorrect);
+      if (windowOptions.scale > fits) {
+        options.warn("warning: --scale " + std::to_string(windowOptions.scale) +
+                     " does not fit the " + std::to_string(usable.w) + "x" +
+                     std::to_string(usable.h) + " desktop; using --scale " + std::to_string(fits));
+        windowOptions.scale = fits;
+      }
+    }
+  }
+  std::string why;
+  std::unique_ptr<WindowView> view;
+  {
+    QuietStandardError quiet;
+    view = WindowView::open(windowOptions, why);
+  }
+  if (!view) return frontend::badInput("cannot open a window (" + why + "); " + kOtherWays);
+  SDL_StopTextInput();
+
+  LiveClock clock;
+  std::unique_ptr<AudioOutput> audio;
+  if (!options.mute) {
+    {
+      QuietStandardError quiet;
+      audio = AudioOutput::open(clock, options.volume_percent / 100.0, options.speakerFilter, why);
+    }
+    if (!audio) options.warn("no audio device (" + why + "); playing without sound");
+  }
+
+  bool wroteCarriageReturn = false;  // the last run wrote its carriage return
+  std::size_t screenshotsMissing = 0;
+  PayloadImage image = show.image;
+  while (true) {
+    LiveHostOptions hostOptions = options.host;
+    std::optional<PayloadImage> next;
+    if (options.showUpdate)
+      hostOptions.restartWanted = [&] {
+        ShowUpdate update = options.showUpdate();
+        if (!update.changed) return false;
+        view->setTitle(update.title);
+        if (!update.image) return false;
+        next = std::move(update.image);
+        return true;
+      };
+
+    LiveHost host(*view, audio.get(), clock, gInterrupted, std::move(hostOptions));
+    ShowRun run(image, host, show.startScreen);
+    clock.resync(0, LiveClock::steadyNow_ns());  // virtual time 0 is now
+    const RunResult result = run.run();
+    clock.setShowReached(result.end_ns);  // the sound plays out to the show's last change
+    if (result.completed) host.playOut();
+    if (!host.restartRequested() || !next) {
+      wroteCarriageReturn = host.wroteCarriageReturn();
+      screenshotsMissing = host.screenshotsMissing();
+      break;
+    }
+    // The new show starts from time 0 on a fresh clock, and so does its sound.
+    image = *next;
+    if (audio) {
+      audio.reset();
+      QuietStandardError quiet;
+      audio = AudioOutput::open(clock, options.volume_percent / 100.0, options.speakerFilter, why);
+    }
+  }
+  // Stopped early (window closed, Ctrl+C): the show's exit would have printed its carriage
+  // return, so a script reading the output sees the same in either case.
+  if (!wroteCarriageReturn) std::fputc('\r', stdout);
+  std::fflush(stdout);
+  audio.reset();
+  view.reset();
+  if (screenshotsMissing > 0)
+    options.warn("warning: " + std::to_string(screenshotsMissing) +
+                 " --screenshot-at picture(s) were not saved");
+  return {};
+}
+
+}  // namespace intro::live
