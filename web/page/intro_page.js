@@ -127,6 +127,9 @@
   function showHint() {
     hint.hidden = !(state === 'playing' && audio && audio.context.state === 'suspended');
   }
+  if (window.matchMedia && matchMedia('(hover: none) and (pointer: coarse)').matches) {
+    hint.textContent = 'Tap for sound';  // a phone or a tablet
+  }
 
   function playSamples(samples) {
     if (soundRunning() && audio.node) {
@@ -506,12 +509,17 @@
     const params = new URLSearchParams(location.search);
     const autoplay = params.get('autoplay') === '1';
     if (params.has('hold')) module._web_hold_at_refresh(Number(params.get('hold')));
-    state = 'ready';
     setShowName('built-in show');
     if (params.get('show')) {
+      // Still loading while the download lasts: keys and taps do not start another show.
       setMessage('Fetching ' + nameInUrl(params.get('show')) + '…');
-      openUrl(params.get('show'), autoplay);
-    } else if (autoplay) {
+      openUrl(params.get('show'), autoplay).finally(() => {
+        if (state === 'loading') state = 'ready';
+      });
+      return;
+    }
+    state = 'ready';
+    if (autoplay) {
       play();
     } else {
       setMessage('The built-in show is ready. Open a show file to play it instead.');
