@@ -173,6 +173,7 @@ test('nothing covers anything, whatever the message', async () => {
 test('a tap ends the show, and a tap or a key plays it again', async () => {
   const {page, errors} = await openPage(browser, page_.url, {width: 390, height: 700},
                                         {hasTouch: true, isMobile: true});
+  assert.equal(await page.textContent('#hint'), 'Tap for sound');
   // A tap on the picture, away from the start panel's controls, plays.
   await page.tap('#screen', {position: {x: 10, y: 10}});
   await until(page, 'playing');
