@@ -247,8 +247,9 @@ test('shows in the address come from the page\'s own site or the ones it lists',
     assert.deepEqual(errors, [], c.show);
     await page.close();
   }
-  // The endless download was stopped soon after the limit.
-  assert.ok(bytesSent < kMaxShowFile + 16 * (1 << 20), `${bytesSent} bytes were sent`);
+  // The endless download was stopped soon after the limit (what is on its way through the
+  // sockets and the browser's buffers when the page stops reading still arrives).
+  assert.ok(bytesSent < kMaxShowFile + 32 * (1 << 20), `${bytesSent} bytes were sent`);
 
   // Listed in the page's configuration, the other site's shows play.
   const listed = await serve(pageDir(), {
