@@ -54,6 +54,12 @@ int runHeadless(const ShowOptions& showOptions, const HeadlessCommandOptions& o)
   for (double s : showOptions.keyAt_s)
     options.keyTimes.push_back(
         static_cast<hw::Nanos>(s * static_cast<double>(hw::kNanosPerSecond)));
+  for (double s : showOptions.resumeAt_s)
+    options.keyTimes.push_back(
+        static_cast<hw::Nanos>(s * static_cast<double>(hw::kNanosPerSecond)));
+  for (double s : showOptions.pauseAt_s)
+    options.pauseTimes.push_back(
+        static_cast<hw::Nanos>(s * static_cast<double>(hw::kNanosPerSecond)));
   options.tracePath = o.tracePath;
   options.force = o.force;
   options.maxRefreshes = o.maxRefreshes;

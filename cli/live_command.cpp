@@ -116,6 +116,8 @@ int runLive(const ShowOptions& showOptions, const LiveCommandOptions& o, bool re
   // window).
   if (o.keyAt && o.keyAt->count() > 0)
     for (double s : showOptions.keyAt_s) options.host.scheduledKeys_ns.push_back(toNanos(s));
+  for (double s : showOptions.resumeAt_s) options.host.scheduledKeys_ns.push_back(toNanos(s));
+  for (double s : showOptions.pauseAt_s) options.host.scheduledPauses_ns.push_back(toNanos(s));
   for (const auto& [seconds, path] : o.screenshotAt)
     options.host.screenshots.push_back({toNanos(seconds), path});
   options.host.replaceFiles = replaceFiles;

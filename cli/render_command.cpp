@@ -80,6 +80,10 @@ int runRender(const RenderCommandOptions& o, bool keyAtGiven, bool keyAfterScrip
   if (keyAtGiven || !keyAfterScriptGiven)
     for (double s : o.show.keyAt_s)
       job.keyTimes.push_back(static_cast<hw::Nanos>(std::llround(s * 1e9)));
+  for (double s : o.show.resumeAt_s)
+    job.keyTimes.push_back(static_cast<hw::Nanos>(std::llround(s * 1e9)));
+  for (double s : o.show.pauseAt_s)
+    job.pauseTimes.push_back(static_cast<hw::Nanos>(std::llround(s * 1e9)));
   if (keyAfterScriptGiven) job.keyAfterScriptEnds = o.keyAfterScript;
 
   auto show = loadShow(o.show);

@@ -24,6 +24,18 @@ void addShowOptions(CLI::App& app, ShowOptions& options) {
       ->allow_extra_args(false)  // one time after each --key-at, so that SHOW may follow
       ->check(seconds(0, 1e9))
       ->option_text("SECONDS");
+  app.add_option("--pause-at", options.pauseAt_s,
+                 "Virtual time in seconds at which the Pause key is pressed: the show holds where "
+                 "it is, its tune goes on, until the next key (repeatable)")
+      ->allow_extra_args(false)
+      ->check(seconds(0, 1e9))
+      ->option_text("SECONDS");
+  app.add_option("--resume-at", options.resumeAt_s,
+                 "Virtual time in seconds of a key that ends a pause (a keystroke like --key-at "
+                 "when the show is not paused; repeatable)")
+      ->allow_extra_args(false)
+      ->check(seconds(0, 1e9))
+      ->option_text("SECONDS");
   app.add_option("--text-screen", options.textScreenPath,
                  "A 4,000-byte 80x25 character/attribute screen to start from, instead of a DOS "
                  "prompt")

@@ -27,6 +27,8 @@ struct ShowOptions {
   std::string showPath;               // empty: the built-in show
   std::vector<double> keyAt_s{10.0};  // virtual times of keystrokes
   std::string textScreenPath;         // empty: a DOS prompt
+  std::vector<double> pauseAt_s;      // virtual times of presses of the Pause key
+  std::vector<double> resumeAt_s;     // virtual times of keys that end a pause
 };
 
 // Adds SHOW, --key-at and --text-screen to a command.

@@ -32,6 +32,12 @@ void HeadlessHost::keyEvent(hw::Nanos t_ns, hw::KeyEvent e) {
                  e == hw::KeyEvent::Arrived ? "arrived" : "read");
 }
 
+void HeadlessHost::pauseChanged(hw::Nanos t_ns, bool paused) {
+  if (trace_)
+    std::fprintf(trace_, "{\"type\":\"pause\",\"t_us\":%" PRId64 ",\"event\":\"%s\"}\n",
+                 micros(t_ns), paused ? "paused" : "resumed");
+}
+
 void HeadlessHost::programExited(hw::Nanos t_ns, int code) {
   if (trace_)
     std::fprintf(trace_, "{\"type\":\"exit\",\"t_us\":%" PRId64 ",\"code\":%d}\n", micros(t_ns),

@@ -32,6 +32,7 @@ class HeadlessHost : public hw::Host {
   bool moreKeysPossible() const override { return keys_.more(); }
   void keyEvent(hw::Nanos t_ns, hw::KeyEvent e) override;
   void standardOutput(std::uint8_t c) override { std::fputc(c, out_); }
+  void pauseChanged(hw::Nanos t_ns, bool paused) override;
   void programExited(hw::Nanos t_ns, int code) override;
 
  private:

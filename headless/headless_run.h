@@ -14,9 +14,10 @@ namespace intro::headless {
 
 struct HeadlessOptions {
   std::vector<hw::Nanos> keyTimes;
-  std::string tracePath;          // empty: no trace
-  bool force = false;             // the trace may replace a file that exists
-  std::int64_t maxRefreshes = 0;  // the run stops after this many refreshes; 0: no limit
+  std::vector<hw::Nanos> pauseTimes;  // presses of the Pause key
+  std::string tracePath;              // empty: no trace
+  bool force = false;                 // the trace may replace a file that exists
+  std::int64_t maxRefreshes = 0;      // the run stops after this many refreshes; 0: no limit
 };
 
 struct HeadlessResult {

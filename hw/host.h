@@ -42,9 +42,12 @@ struct RefreshView {
 };
 
 // A keystroke from the host: when it arrived and its BIOS code (scan code << 8 | character).
+// With `pause`, the Pause key: the keyboard interrupt then holds the show's main flow where it
+// is, with the timer tick (and the tune) going on, until the next keystroke, which only resumes.
 struct KeyArrival {
   Nanos t_ns = 0;
   std::uint16_t code = 0x1C0D;  // Enter
+  bool pause = false;
 };
 
 enum class KeyEvent { Arrived, Read };
@@ -78,6 +81,9 @@ class Host {
   // A keystroke entered the keyboard queue or was read from it, at t_ns (for traces). A key that
   // finds the queue full is dropped and not reported.
   virtual void keyEvent(Nanos /*t_ns*/, KeyEvent /*event*/) {}
+
+  // The Pause key held the show (paused) or the next key let it go on, at t_ns.
+  virtual void pauseChanged(Nanos /*t_ns*/, bool /*paused*/) {}
 
   // One byte on the program's standard output.
   virtual void standardOutput(std::uint8_t /*c*/) {}

@@ -91,7 +91,8 @@ void VirtualPC::advanceTo(Nanos t_ns) {
       nextPulse_ns_ = refreshStart_ns(nextPulse_);
       host_.clockReached(now_ns_);
       if (host_.stopRequested()) throw RunStopped{RunStopped::Reason::HostRequest};
-      if (!keyHeld_) nextKey_ns_ = host_.nextKeyAt().value_or(INT64_MAX);  // keys typed meanwhile
+      if (!keyHeld_ && !paused_)
+        nextKey_ns_ = host_.nextKeyAt().value_or(INT64_MAX);  // keys typed meanwhile
     } else if (nextTick_ns_ == next) {
       ++nextTick_;
       nextTick_ns_ = tickTime_ns(nextTick_);
@@ -401,6 +402,10 @@ void VirtualPC::setToneFrequency(std::uint16_t f_hz) {
 // Every keystroke due by now enters the queue now; its "arrived" event carries this time.
 void VirtualPC::takeKeys() {
   while (auto key = host_.takeKey(now_ns_)) {
+    if (key->pause) {
+      holdForPause();
+      continue;
+    }
     if (keys_.size() >= kKeyboardQueueCapacity) continue;  // a full BIOS buffer drops the key
     keys_.push_back(key->code);
     host_.keyEvent(now_ns_, KeyEvent::Arrived);
@@ -410,6 +415,29 @@ void VirtualPC::takeKeys() {
   // pulse, rather than at once for ever.
   if (nextKey_ns_ <= now_ns_) nextKey_ns_ = INT64_MAX;
   updateQuietUntil();
+}
+
+// The BIOS keyboard interrupt's answer to Pause: it loops, with interrupts on, until the next
+// keystroke, and throws that one away. The main flow stands still where it was; the timer tick
+// runs and refreshes go on showing the screen as it stands.
+void VirtualPC::holdForPause() {
+  paused_ = true;
+  nextKey_ns_ = INT64_MAX;  // keys are looked at here, not by advanceTo
+  updateQuietUntil();
+  host_.pauseChanged(now_ns_, true);
+  struct Leave {
+    bool& flag;
+    ~Leave() { flag = false; }
+  } leave{paused_};
+  while (true) {
+    if (auto key = host_.takeKey(now_ns_)) {
+      if (key->pause) continue;  // Pause again: still paused
+      break;
+    }
+    if (!host_.moreKeysPossible()) break;  // nothing can ever end it: do not hang
+    advanceTo(std::min(nextPulse_ns_, host_.nextKeyAt().value_or(INT64_MAX)));
+  }
+  host_.pauseChanged(now_ns_, false);
 }
 
 bool VirtualPC::keyPressed() {

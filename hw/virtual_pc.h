@@ -174,6 +174,7 @@ class VirtualPC {
   void runTick();
   void runHeldInterrupts();
   void takeKeys();
+  void holdForPause();
   void updateQuietUntil();
   // Work that can be done whole and charged after: nothing happens before it ends.
   bool quietFor(Nanos cost_ns) const { return inTick_ || now_ns_ + cost_ns < quietUntil_ns_; }
@@ -216,6 +217,7 @@ class VirtualPC {
   int interruptsDisabled_ = 0;
   int heldTicks_ = 0;
   bool keyHeld_ = false;
+  bool paused_ = false;  // inside the Pause key's hold
   bool inTick_ = false;
 
   DacColours dac_{};

@@ -29,7 +29,8 @@ struct AudioOutput::State {
   hw::Nanos rendered_ns = 0;          // the time handed to the synthesiser so far
   std::vector<float> samples;
   SoundSplice splice;
-  std::atomic<hw::Nanos> played_ns{0};  // the end of the sound handed to the device so far
+  std::atomic<hw::Nanos> played_ns{0};
+  std::atomic<bool> held{false};  // the end of the sound handed to the device so far
 
   hw::Nanos timeOf(std::int64_t sample) const {
     // Rounded up, so the synthesiser's own rounding down lands on this very sample.
@@ -65,7 +66,7 @@ struct AudioOutput::State {
     const hw::Nanos buffer_ns = timeOf(position_samples + count) - position_ns;
     const AudioPlan plan =
         planAudioBuffer(position_ns, buffer_ns, clock.virtualNow_ns(), clock.showReached_ns());
-    if (plan.action == AudioAction::Silence) {
+    if (plan.action == AudioAction::Silence || held.load(std::memory_order_acquire)) {
       splice.silence(out, count);
       return;
     }
@@ -153,6 +154,8 @@ AudioOutput::~AudioOutput() {
   SDL_CloseAudioDevice(state_->device);  // waits for a running callback; none comes after
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
+
+void AudioOutput::setHeld(bool held) { state_->held.store(held, std::memory_order_release); }
 
 void AudioOutput::speakerChanged(const sound::SpeakerEvent& event) {
   // A full queue means the callback has not run for seconds; the change is then dropped.

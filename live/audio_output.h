@@ -22,6 +22,8 @@ class AudioOutput {
 
   // From the show's thread: the speaker's gate or divisor changed at virtual time t_ns.
   void speakerChanged(const sound::SpeakerEvent& event);
+  // While held (Alt+Pause) the sound fades out and stands where it is; it goes on from there.
+  void setHeld(bool held);
 
   struct State;
 

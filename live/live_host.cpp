@@ -39,13 +39,14 @@ LiveHost::LiveHost(WindowView& view, AudioOutput* audio, LiveClock& clock,
       audio_(audio),
       clock_(clock),
       interrupted_(interrupted),
-      scheduled_(std::move(options.scheduledKeys_ns)),
+      scheduled_(std::move(options.scheduledKeys_ns), options.scheduledPauses_ns),
       screenshotFolder_(std::move(options.screenshotFolder)),
       replaceFiles_(options.replaceFiles) {
   restartWanted_ = std::move(options.restartWanted);
   std::sort(options.screenshots.begin(), options.screenshots.end(),
             [](const auto& a, const auto& b) { return a.t_ns < b.t_ns; });
   screenshots_.assign(options.screenshots.begin(), options.screenshots.end());
+  title_ = std::move(options.title);
   // With presents that wait for the display, present at most about once per display refresh
   // so that waiting never holds the show back.
   if (view_.synchronisedToDisplay()) {
@@ -185,7 +186,44 @@ void LiveHost::saveScreenshot(const media::RgbImage& shot, const std::string& pa
 
 void LiveHost::pumpEvents(hw::Nanos t_ns) {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  while (SDL_PollEvent(&e)) handleEvent(e, t_ns);
+  if (holdWanted_) holdPlayer(t_ns);
+}
+
+// Alt+Pause: the whole player stands (clock, picture, sound) until Alt+Pause again, as an
+// emulator's pause does. The window still answers: it is drawn again when uncovered, F11 and F12
+// work, closing it ends the show.
+void LiveHost::holdPlayer(hw::Nanos t_ns) {
+  holdWanted_ = false;
+  held_ = true;
+  showTitle();
+  if (audio_) audio_->setHeld(true);
+  const std::int64_t ahead_ns = clock_.dueAt_ns(t_ns) - LiveClock::steadyNow_ns();
+  SDL_Event e;
+  while (held_ && !closed_ && interrupted_ == 0) {
+    if (SDL_WaitEventTimeout(&e, 100)) handleEvent(e, t_ns);
+    if (haveNewest_ && (mustPresent_ || !captureTo_.empty()) && view_.visible()) present();
+    view_.updatePointer(LiveClock::steadyNow_ns());
+  }
+  held_ = false;
+  clock_.resync(t_ns, LiveClock::steadyNow_ns() + ahead_ns);  // the show goes on where it stood
+  if (audio_) audio_->setHeld(false);
+  showTitle();
+}
+
+void LiveHost::pauseChanged(hw::Nanos, bool paused) {
+  paused_ = paused;
+  showTitle();
+}
+
+void LiveHost::showTitle() {
+  view_.setTitle(held_     ? title_ + " (paused; Alt+Pause goes on)"
+                 : paused_ ? title_ + " (paused; a key goes on)"
+                           : title_);
+}
+
+void LiveHost::handleEvent(const SDL_Event& e, hw::Nanos t_ns) {
+  {
     switch (e.type) {
       case SDL_QUIT:
         closed_ = true;
@@ -201,6 +239,14 @@ void LiveHost::pumpEvents(hw::Nanos t_ns) {
       case SDL_KEYDOWN: {
         const int usage = e.key.keysym.scancode;
         const KeyModifiers mods = modifiersOf(e.key.keysym.mod);
+        if (usage == usb::kPause) {
+          if (e.key.repeat) break;
+          if (mods.alt)
+            held_ ? void(held_ = false) : void(holdWanted_ = true);
+          else if (!held_)
+            typed_.push_back({t_ns, 0, true});  // the PC's Pause: the show holds, the tune goes on
+          break;
+        }
         switch (windowCommandOf(usage, mods)) {
           case WindowCommand::ToggleFullScreen:
             if (!e.key.repeat) view_.toggleFullScreen();
@@ -212,6 +258,7 @@ void LiveHost::pumpEvents(hw::Nanos t_ns) {
           case WindowCommand::None: {
             const SDL_Keycode sym = e.key.keysym.sym;
             const char32_t character = sym > 0 && sym < 0x80 ? static_cast<char32_t>(sym) : 0;
+            if (held_) break;  // the whole player stands: keys wait for nothing
             if (auto code = biosKeystroke(usage, character, mods)) typed_.push_back({t_ns, *code});
             break;
           }

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+union SDL_Event;
+
 #include "hw/host.h"
 #include "hw/scheduled_keys.h"
 #include "live/audio_output.h"
@@ -27,8 +29,10 @@ struct ScreenshotRequest {
 
 struct LiveHostOptions {
   std::vector<hw::Nanos> scheduledKeys_ns;     // keystrokes at virtual times, besides the keyboard
+  std::vector<hw::Nanos> scheduledPauses_ns;   // presses of the Pause key at virtual times
   std::vector<ScreenshotRequest> screenshots;  // saved from the window as it was drawn
   std::string screenshotFolder = ".";          // where F12 saves
+  std::string title = "intro";                 // the window's title when not paused
   bool replaceFiles = false;                   // --force: screenshots replace existing files
   // --watch: asked a few times a second; true stops the run so that it can start again.
   std::function<bool()> restartWanted;
@@ -50,6 +54,7 @@ class LiveHost : public hw::Host {
   bool stopRequested() const override { return closed_ || interrupted_ != 0 || restart_; }
   // The run was stopped because restartWanted said so (and not by the person).
   bool restartRequested() const { return restart_ && !closed_ && interrupted_ == 0; }
+  void pauseChanged(hw::Nanos t_ns, bool paused) override;
 
   // After the show's end: the refreshes not yet on screen go there at their times.
   void playOut();
@@ -75,6 +80,9 @@ class LiveHost : public hw::Host {
   };
 
   void pumpEvents(hw::Nanos t_ns);
+  void handleEvent(const SDL_Event& e, hw::Nanos t_ns);
+  void holdPlayer(hw::Nanos t_ns);
+  void showTitle();
   void presentDue(std::int64_t now_ns);
   void pollRestart();
   void present();
@@ -88,6 +96,10 @@ class LiveHost : public hw::Host {
   std::function<bool()> restartWanted_;
   std::int64_t lastRestartPoll_ns_ = 0;  // steady clock
   bool restart_ = false;
+  std::string title_;
+  bool paused_ = false;      // the show is held by the PC's Pause key
+  bool held_ = false;        // the whole player is held (Alt+Pause)
+  bool holdWanted_ = false;  // Alt+Pause came in; the hold begins once the events are read
 
   std::deque<Refresh> pending_;  // handed over, not yet due on screen
   std::vector<Refresh> spare_;   // storage to reuse

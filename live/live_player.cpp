@@ -135,6 +135,7 @@ frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOpt
   PayloadImage image = show.image;
   while (true) {
     LiveHostOptions hostOptions = options.host;
+    hostOptions.title = windowOptions.title;
     std::optional<PayloadImage> next;
     if (options.showUpdate)
       hostOptions.restartWanted = [&] {

@@ -14,7 +14,8 @@ frontend::Outcome renderGif(const RenderJob& job) {
     return frontend::badInput(error);
   }
   ProgressLine progress(job.quiet);
-  RenderHost host(hw::ScheduledKeys(job.keyTimes), job.keyAfterScriptEnds, &progress);
+  RenderHost host(hw::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds,
+                  &progress);
   std::unique_ptr<media::GifAnimation> gif;
   media::IndexedImage picture;
   host.onRefresh([&](const hw::RefreshView& view) {

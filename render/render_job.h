@@ -33,6 +33,7 @@ struct RenderJob {
   int fps = 0;  // video: output frames a second; 0: one frame per refresh
   sound::SpeakerFilter speakerFilter = sound::SpeakerFilter::Cone;
   std::vector<hw::Nanos> keyTimes;
+  std::vector<hw::Nanos> pauseTimes;  // presses of the Pause key
   std::optional<std::uint64_t> keyAfterScriptEnds;
   hw::Nanos limit_ns = 0;
   SnapshotPlan snapshots;

@@ -42,7 +42,8 @@ frontend::Outcome renderSnapshots(const RenderJob& job) {
     }
 
   ProgressLine progress(job.quiet);
-  RenderHost host(hw::ScheduledKeys(job.keyTimes), job.keyAfterScriptEnds, &progress);
+  RenderHost host(hw::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds,
+                  &progress);
   // Snapshots are scaled, coded and written on worker threads.
   struct Encoded {
     std::vector<std::uint8_t> png;

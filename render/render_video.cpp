@@ -56,7 +56,7 @@ std::vector<std::string> encoderArguments(OutputKind kind) {
 
 // Pass 1: the sound of the whole run into a temporary WAV file.
 bool renderSoundTrack(const RenderJob& job, files::OutputFile& wavFile, RunOutcome& outcome) {
-  RenderHost host(hw::ScheduledKeys(job.keyTimes), job.keyAfterScriptEnds);
+  RenderHost host(hw::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds);
   sound::SpeakerSynth synth(48000, job.speakerFilter);
   media::WavWriter wav(wavFile.file(), synth.sampleRate());
   host.onSamples(&synth, [&](std::span<const float> samples) { wav.append(samples); });
@@ -114,7 +114,8 @@ frontend::Outcome renderVideo(const RenderJob& job) {
 
   ProgressLine progress(job.quiet);
   progress.setEnd(soundRun.end_ns);  // both runs are the same show
-  RenderHost host(hw::ScheduledKeys(job.keyTimes), job.keyAfterScriptEnds, &progress);
+  RenderHost host(hw::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds,
+                  &progress);
   ChildProcess encoder;
   std::string error;
   FrameSize size;

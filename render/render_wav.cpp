@@ -12,7 +12,8 @@ frontend::Outcome renderWav(const RenderJob& job) {
     return frontend::badInput(error);
   }
   ProgressLine progress(job.quiet);
-  RenderHost host(hw::ScheduledKeys(job.keyTimes), job.keyAfterScriptEnds, &progress);
+  RenderHost host(hw::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds,
+                  &progress);
   sound::SpeakerSynth synth(48000, job.speakerFilter);
   media::WavWriter wav(out.file(), synth.sampleRate());
   host.onSamples(&synth, [&](std::span<const float> samples) { wav.append(samples); });

@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "hw/bios_fonts.h"
+#include "hw/scheduled_keys.h"
 #include "hw/standard_palettes.h"
 #include "hw/virtual_pc.h"
 #include "recording_host.h"
@@ -412,6 +416,66 @@ TEST(BiosFonts, RomAddressesGiveEachFont) {
   for (int i = 0; i < 3584; ++i) ASSERT_EQ(pc.readFarByte(a14, i), hw::biosFont8x14()[i]);
   for (int i = 0; i < 4096; ++i) ASSERT_EQ(pc.readFarByte(a16, i), hw::biosFont8x16()[i]);
   EXPECT_EQ(pc.readFarByte(a16, 4096 + 100000), 0);  // outside the ROM
+}
+
+}  // namespace
+}  // namespace intro
+
+namespace intro {
+namespace {
+
+// Keystrokes and Pause presses at fixed times, with the pause changes recorded.
+class PauseHost : public hw::Host {
+ public:
+  explicit PauseHost(hw::ScheduledKeys keys) : keys_(std::move(keys)) {}
+  std::optional<hw::KeyArrival> takeKey(Nanos t_ns) override { return keys_.take(t_ns); }
+  std::optional<Nanos> nextKeyAt() const override { return keys_.nextAt(); }
+  bool moreKeysPossible() const override { return keys_.more(); }
+  void pauseChanged(Nanos t_ns, bool paused) override { changes.push_back({t_ns, paused}); }
+  std::vector<std::pair<Nanos, bool>> changes;
+
+ private:
+  hw::ScheduledKeys keys_;
+};
+
+constexpr Nanos sec(double s) { return static_cast<Nanos>(s * 1e9); }
+
+// Given a main flow that counts its retrace waits and a tick handler that counts ticks, when
+// Pause comes at 1 s and a key at 2 s, then the main flow stands still from 1 s to 2 s while the
+// ticks go on, and the key that ends the pause never reaches the keyboard queue.
+TEST(VirtualKeyboard, PauseHoldsTheMainFlowWhileTheTickGoesOn) {
+  PauseHost host(hw::ScheduledKeys({sec(2), sec(3)}, {sec(1)}));
+  VirtualPC pc(host);
+  int ticks = 0;
+  pc.setTickVector({[](void* c) { ++*static_cast<int*>(c); }, &ticks});
+  std::vector<std::pair<Nanos, int>> waits;  // (time after the wait, ticks by then)
+  while (pc.now() < sec(2.5)) {
+    pc.waitRetrace();
+    waits.push_back({pc.now(), ticks});
+    ASSERT_FALSE(pc.keyPressed()) << "the resuming key became a keystroke at " << pc.now();
+  }
+  ASSERT_EQ(host.changes.size(), 2u);
+  EXPECT_EQ(host.changes[0], std::make_pair(sec(1), true));
+  EXPECT_EQ(host.changes[1], std::make_pair(sec(2), false));
+  // No retrace wait of the main flow ends inside the pause; the one that spans it returns after.
+  for (std::size_t i = 1; i < waits.size(); ++i) {
+    EXPECT_FALSE(waits[i].first > sec(1) && waits[i].first < sec(2)) << waits[i].first;
+    if (waits[i - 1].first <= sec(1) && waits[i].first >= sec(2)) {
+      EXPECT_GE(waits[i].second - waits[i - 1].second, 18);  // about 18 ticks in that second
+    }
+  }
+  // The key at 3 s is an ordinary keystroke.
+  pc.advanceTo(sec(3));
+  EXPECT_TRUE(pc.keyPressed());
+}
+
+// A Pause with no key ever after does not hang a run that has no keyboard.
+TEST(VirtualKeyboard, PauseWithNoKeyToComeEnds) {
+  PauseHost host(hw::ScheduledKeys({}, {sec(0.5)}));
+  VirtualPC pc(host);
+  pc.advanceTo(sec(1));
+  EXPECT_EQ(pc.now(), sec(1));
+  ASSERT_EQ(host.changes.size(), 2u);
 }
 
 }  // namespace

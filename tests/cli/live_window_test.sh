@@ -278,3 +278,52 @@ sleep 1
 [ "$(pointer_over "$wid" 150)" = hidden ] || fail "pointer shown in full screen"
 kill $pid; wait $pid 2>/dev/null
 echo "ok   live pointer hidden"
+
+# Pause, as the PC had it: the picture and its cycling hold (two screenshots two seconds apart
+# are the same), the title says so, and the next key only resumes (the show goes on). Alt+Pause
+# holds the whole player the same way until Alt+Pause again; then a key ends the show.
+mkdir pause && cd pause || exit 1
+"$INTRO" --scale 1 --key-at 60 >pause.out 2>pause.err &
+pid=$!
+wid=$(timeout 10 xdotool search --sync --name '^intro: built-in show$' | head -n 1)
+[ -n "$wid" ] || fail "pause: no window"
+sleep 4  # in the show's main loop
+xdotool windowfocus --sync "$wid"
+shots_held() {  # $1 $2: the screenshots F12 saves two seconds apart must be the same
+  xdotool key F12
+  sleep 2
+  xdotool key F12
+  for _ in $(seq 50); do [ -s "intro-screenshot-$2.png" ] && break; sleep 0.1; done
+  cmp -s "intro-screenshot-$1.png" "intro-screenshot-$2.png" || fail "$3: the picture moved while paused"
+}
+xdotool key Pause
+sleep 0.5
+case "$(xdotool getwindowname "$wid")" in *paused*) ;; *) fail "Pause: title $(xdotool getwindowname "$wid")" ;; esac
+shots_held 0001 0002 Pause
+xdotool key a
+sleep 1
+kill -0 $pid 2>/dev/null || fail "the key that ended the Pause also ended the show"
+[ "$(xdotool getwindowname "$wid")" = "intro: built-in show" ] || fail "title after Pause"
+xdotool key F12
+sleep 0.5
+cmp -s intro-screenshot-0002.png intro-screenshot-0003.png && fail "the show did not go on after Pause"
+xdotool key alt+Pause
+sleep 0.5
+case "$(xdotool getwindowname "$wid")" in *paused*) ;; *) fail "Alt+Pause: title" ;; esac
+shots_held 0004 0005 Alt+Pause
+xdotool key a  # held: a key does nothing
+sleep 0.5
+kill -0 $pid 2>/dev/null || fail "a key during Alt+Pause ended the show"
+xdotool key alt+Pause
+sleep 1
+[ "$(xdotool getwindowname "$wid")" = "intro: built-in show" ] || fail "title after Alt+Pause"
+xdotool key F12
+sleep 0.5
+cmp -s intro-screenshot-0005.png intro-screenshot-0006.png && fail "the show did not go on after Alt+Pause"
+xdotool key a
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && { kill $pid; fail "after the pauses a key did not end the show"; }
+wait $pid || fail "paused show: exit code $?"
+[ "$(od -An -tx1 pause.out | tr -d ' \n')" = 0d ] || fail "paused show: stdout"
+cd .. || exit 1
+echo "ok   live Pause and Alt+Pause"
