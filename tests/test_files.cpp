@@ -14,6 +14,7 @@
 #include "files/output_file.h"
 #include "files/output_folder.h"
 #include "files/printable.h"
+#include "live/png_file.h"
 
 namespace intro::files {
 namespace {
@@ -221,6 +222,22 @@ TEST_F(FilesTest, FilesIntoAnExistingFolderReplaceOnlyTheirOwnNames) {
   EXPECT_EQ(contents(path("victim")), "victim");
   EXPECT_EQ(contents(path("mine.txt")), "the author's");
   EXPECT_EQ(entries(), (std::vector<std::string>{"a.png", "b.png", "mine.txt", "victim"}));
+}
+
+// F12 picks the name: a name that is taken, by a file or by a link, is passed over, never
+// replaced or written through.
+TEST_F(FilesTest, AScreenshotNamedByTheProgramNeverReplacesAFile) {
+  std::ofstream(path("intro-screenshot-0001.png")) << "the first";
+  fs::create_symlink(path("victim"), path("intro-screenshot-0002.png"));
+  const media::RgbImage picture{2, 2, std::vector<std::uint8_t>(12, 200)};
+  std::string why;
+  EXPECT_EQ(live::saveNumberedScreenshot(dir.string(), picture, why),
+            path("intro-screenshot-0003.png"))
+      << why;
+  EXPECT_EQ(contents(path("intro-screenshot-0001.png")), "the first");
+  EXPECT_FALSE(fs::exists(path("victim")));
+  EXPECT_EQ(live::saveNumberedScreenshot(dir.string(), picture, why),
+            path("intro-screenshot-0004.png"));
 }
 
 }  // namespace
