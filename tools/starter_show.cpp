@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <string_view>
 
+#include "files/output_file.h"
 #include "tools/indexed_png.h"
 
 namespace intro::tools {
@@ -158,11 +159,11 @@ StarterResult writeStarterShow(const std::filesystem::path& dir) {
   result.files.push_back("picture.png");
   for (auto [name, text] : {std::pair{"script.txt", kScript}, std::pair{"tune.mml", kTune},
                             std::pair{"show.txt", kDescription}}) {
-    std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-      result.error = (dir / name).string() + ": cannot be written";
+    const std::string_view body(text);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data());
+    if (auto e = files::writeFile((dir / name).string(), {bytes, body.size()}, false);
+        !e.empty()) {
+      result.error = e;
       return result;
     }
     result.files.push_back(name);
