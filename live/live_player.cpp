@@ -133,9 +133,11 @@ frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOpt
   bool wroteCarriageReturn = false;  // the last run wrote its carriage return
   std::size_t screenshotsMissing = 0;
   PayloadImage image = show.image;
+  bool restarted = false;
   while (true) {
     LiveHostOptions hostOptions = options.host;
     hostOptions.title = windowOptions.title;
+    if (restarted) hostOptions.screenshots.clear();  // a show started again takes no more
     std::optional<PayloadImage> next;
     if (options.showUpdate)
       hostOptions.restartWanted = [&] {
@@ -160,6 +162,7 @@ frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOpt
     }
     // The new show starts from time 0 on a fresh clock, and so does its sound.
     image = *next;
+    restarted = true;
     if (audio) {
       audio.reset();
       QuietStandardError quiet;

@@ -167,5 +167,33 @@ INSTANTIATE_TEST_SUITE_P(
                       Doubt{"[Tc 0]x[Tc 2][END]", "", "colour 0 is transparent"},
                       Doubt{"[Tc 2][Pc 77,1,2,3][END]", "", "colour 77 is neither"}));
 
+// Scripts made of the grammar's own letters, at random: the lint gets through every one, each
+// message is one line at a place inside the file.
+TEST_F(Lint, AnyScriptIsReadWithoutAFault) {
+  constexpr char kAlphabet[] = "[[]]]ECMPTSNDcsdflrigwtbmv,,, 0129x\n";
+  std::uint32_t state = 12345;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string script;
+    const std::size_t length = next() % 120;
+    for (std::size_t k = 0; k < length; ++k) script += kAlphabet[next() % (sizeof kAlphabet - 1)];
+    if (round % 2) script += "[END]";
+    const auto r = lint(script);
+    int lines = 1;
+    for (char c : script) lines += c == '\n';
+    for (const auto& m : r.messages) {
+      EXPECT_EQ(m.text().find('\n'), std::string::npos) << m.text();
+      if (m.file == this->script()) {
+        EXPECT_LE(m.line, lines) << m.text();
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace intro::tools

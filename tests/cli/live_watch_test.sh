@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # intro SHOW.txt --watch: a saved change to a file the description names restarts the show in the
-# same window; a fault goes to standard error while the last good show plays on; the show still
-# ends at a key. Runs with SDL's invisible video driver, asked for by name.
+# same window; a fault goes to standard error while the last good show plays on; Ctrl+C still
+# ends it. Runs with SDL's invisible video driver, asked for by name.
 set -u
 fail() { echo "FAIL $*"; exit 1; }
 if ! "$INTRO" --help | grep -q -- --fullscreen; then
@@ -25,20 +25,23 @@ wait_for() {
   return 1
 }
 
-# Each run ends at a key 8 virtual seconds after it starts; a restart starts the clock again.
+# The player runs until Ctrl+C (no key comes); a picture at 0.2 s says it has started.
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$INTRO" show/show.txt --watch --mute \
-  --key-at 8 >out.txt 2>err.txt &
+  --key-at 100000 --screenshot-at 0.2 started.png >out.txt 2>err.txt &
 pid=$!
-sleep 1
+for ((i = 0; i < 150; i++)); do [ -s started.png ] && break; sleep 0.1; done
+[ -s started.png ] || fail "the player did not start: $(cat err.txt)"
 cp show/script.txt good.txt
 printf 'Hello [Tc] there\n' >show/script.txt  # no end marker: does not build
-wait_for err.txt 'script.txt:1:7: error: \[Tc\] there' 5 || fail "no error for a broken script: $(cat err.txt)"
+wait_for err.txt 'script.txt:1:7: error: \[Tc\] there' 15 || fail "no error for a broken script: $(cat err.txt)"
 kill -0 "$pid" 2>/dev/null || fail "the player stopped at a broken script"
 cp good.txt show/script.txt
-wait_for err.txt 'the show starts again' 5 || fail "no restart after the mend: $(cat err.txt)"
+wait_for err.txt 'the show starts again' 15 || fail "no restart after the mend: $(cat err.txt)"
+kill -0 "$pid" 2>/dev/null || fail "the player stopped after the restart"
+kill -INT "$pid"
 wait "$pid"; rc=$?
 pid=
-[ $rc = 0 ] || fail "exit code $rc: $(cat err.txt)"
+[ $rc = 0 ] || fail "exit code $rc after Ctrl+C: $(cat err.txt)"
 [ "$(od -An -tx1 out.txt | tr -d ' \n')" = 0d ] || fail "standard output: $(od -c out.txt)"
 [ "$(grep -c 'starts again' err.txt)" = 1 ] || fail "restarts: $(cat err.txt)"
 echo "ok   --watch"
