@@ -42,6 +42,7 @@ frontend::Outcome renderSnapshots(const RenderJob& job) {
     }
 
   ProgressLine progress(job.quiet);
+  progress.setEnd(hw::refreshStart_ns(wanted.back() + 1));  // the run stops after the last one
   RenderHost host(hw::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds,
                   &progress);
   // Snapshots are scaled, coded and written on worker threads.
