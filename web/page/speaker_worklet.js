@@ -11,6 +11,7 @@ class SpeakerPlayer extends AudioWorkletProcessor {
     this.queued = 0;
     this.playing = false;
     this.gain = 0.5;
+    this.measuring = false;  // peaks are kept only once someone has asked for them
     this.inPeak = 0;
     this.outPeak = 0;
     this.port.onmessage = (e) => {
@@ -22,6 +23,7 @@ class SpeakerPlayer extends AudioWorkletProcessor {
         return;
       }
       if (e.data === 'levels') {
+        this.measuring = true;
         this.port.postMessage({inPeak: this.inPeak, outPeak: this.outPeak});
         this.inPeak = 0;
         this.outPeak = 0;
@@ -42,6 +44,13 @@ class SpeakerPlayer extends AudioWorkletProcessor {
     };
   }
 
+  measure(played, out, at) {
+    for (let k = 0; k < played.length; ++k) {
+      this.inPeak = Math.max(this.inPeak, Math.abs(played[k]));
+      this.outPeak = Math.max(this.outPeak, Math.abs(out[at + k]));
+    }
+  }
+
   process(inputs, outputs) {
     const out = outputs[0][0];
     if (!this.playing && this.queued >= sampleRate * 0.06) this.playing = true;
@@ -49,13 +58,12 @@ class SpeakerPlayer extends AudioWorkletProcessor {
     while (this.playing && i < out.length && this.chunks.length > 0) {
       const chunk = this.chunks[0];
       const n = Math.min(out.length - i, chunk.length - this.offset);
+      const g = this.gain;
       for (let k = 0; k < n; ++k) {
-        const v = chunk[this.offset + k];
-        const w = Math.max(-1, Math.min(1, v * this.gain));
-        out[i + k] = w;
-        this.inPeak = Math.max(this.inPeak, Math.abs(v));
-        this.outPeak = Math.max(this.outPeak, Math.abs(w));
+        const w = chunk[this.offset + k] * g;
+        out[i + k] = w > 1 ? 1 : w < -1 ? -1 : w;
       }
+      if (this.measuring) this.measure(chunk.subarray(this.offset, this.offset + n), out, i);
       i += n;
       this.offset += n;
       this.queued -= n;
