@@ -247,6 +247,51 @@ TEST_F(Build, BankFontSheetsReadBack) {
   EXPECT_EQ(bank[0], 0);
 }
 
+// A font sheet need not have a palette, and an RGB or grey sheet may have any number of colours
+// (an anti-aliased one has thousands): each pixel is set when it is light, at least half of white.
+TEST_F(Build, AnRgbFontSheetOfManyColoursIsReadAsLightAndDark) {
+  struct Case {
+    int format;  // PNG_FORMAT_RGB or PNG_FORMAT_GRAY
+    int channels;
+  };
+  for (const Case c : {Case{PNG_FORMAT_RGB, 3}, Case{PNG_FORMAT_GRAY, 1}}) {
+    std::vector<std::uint8_t> pixels(128 * 128 * c.channels);
+    std::vector<int> light(128 * 128);
+    for (int y = 0; y < 128; ++y) {
+      for (int x = 0; x < 128; ++x) {
+        const int i = y * 128 + x;
+        const int v[3] = {(x * 2 + y) & 0xFF, (y * 2 + x * 7) & 0xFF, (x * y) & 0xFF};
+        int sum = 0;
+        for (int k = 0; k < c.channels; ++k) {
+          pixels[i * c.channels + k] = static_cast<std::uint8_t>(v[k]);
+          sum += v[k];
+        }
+        if (c.channels == 1) sum *= 3;
+        light[i] = sum >= kLightSum;
+      }
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 128;
+    image.height = 128;
+    image.format = static_cast<png_uint_32>(c.format);
+    ASSERT_TRUE(png_image_write_to_file(&image, (dir_ / "aa.png").string().c_str(), 0,
+                                        pixels.data(), 0, nullptr));
+    auto built = build("bankFont 1 = aa.png\n");
+    ASSERT_TRUE(std::holds_alternative<PayloadImage>(built)) << std::get<BuildError>(built).text();
+    const auto bank = std::get<PayloadImage>(built).fontBank();
+    for (int g = 0; g < 256; ++g) {
+      for (int r = 0; r < 8; ++r) {
+        int bits = 0;
+        for (int x = 0; x < 8; ++x)
+          if (light[((g / 16) * 8 + r) * 128 + (g % 16) * 8 + x]) bits |= 0x80 >> x;
+        ASSERT_EQ(bank[kBankFontSize + g * 8 + r], bits)
+            << "channels " << c.channels << " glyph " << g << " row " << r;
+      }
+    }
+  }
+}
+
 TEST_F(Build, IntoAProgramFileLeavesTheProgramAsItWas) {
   std::vector<char> program(kShippedProgramSize, 'p');
   program[0] = 'M';

@@ -70,7 +70,7 @@ std::string writeIndexedPng(const std::string& path, const IndexedImage& image, 
   return files::writeFile(path, bytes, force);
 }
 
-PngReadResult readPng(const std::string& path) {
+PngReadResult readPng(const std::string& path, PngColours colours) {
   auto read = files::readFile(path, kMaxPngFileBytes);
   if (auto* error = std::get_if<files::ReadError>(&read)) {
     PngReadResult out;
@@ -80,10 +80,10 @@ PngReadResult readPng(const std::string& path) {
                     : error->reason;
     return out;
   }
-  return decodePng(std::get<std::vector<std::uint8_t>>(read));
+  return decodePng(std::get<std::vector<std::uint8_t>>(read), colours);
 }
 
-PngReadResult decodePng(std::span<const std::uint8_t> file) {
+PngReadResult decodePng(std::span<const std::uint8_t> file, PngColours colours) {
   PngReadResult out;
   if (file.size() < 8 || png_sig_cmp(file.data(), 0, 8) != 0) {
     out.error = "is not a PNG file";
@@ -163,6 +163,15 @@ PngReadResult decodePng(std::span<const std::uint8_t> file) {
     img.colours = count;
     for (png_uint_32 y = 0; y < height; ++y)
       for (png_uint_32 x = 0; x < width; ++x) img.pixels[y * width + x] = rows[y][x];
+  } else if (colours == PngColours::LightOrDark) {
+    img.palette[3] = img.palette[4] = img.palette[5] = 255;  // colour 0 stays black
+    for (png_uint_32 y = 0; y < height; ++y) {
+      for (png_uint_32 x = 0; x < width; ++x) {
+        const png_bytep p = rows[y] + 3 * x;
+        img.pixels[y * width + x] = p[0] + p[1] + p[2] >= kLightSum ? 1 : 0;
+      }
+    }
+    img.colours = 2;
   } else {
     std::map<std::uint32_t, int> index;
     for (png_uint_32 y = 0; y < height; ++y) {

@@ -28,15 +28,24 @@ std::string writeIndexedPng(const std::string& path, const IndexedImage& image, 
 // Pictures are 320 x 200 and font sheets smaller: a larger PNG file is refused unread.
 inline constexpr std::uint64_t kMaxPngFileBytes = 16u << 20;
 
+// A pixel is light when its red + green + blue (8 bits each) reach this: half of white, as font
+// sheets count their set pixels.
+inline constexpr int kLightSum = 384;
+
+// How a PNG without a palette is read. Exact: it is given a palette of its colours in order of
+// first appearance, and more than 256 colours is an error. LightOrDark: every pixel becomes
+// colour 0 (black) or, when light, colour 1 (white), however many colours it has; this is all a
+// font sheet needs, and an anti-aliased sheet has many.
+enum class PngColours { Exact, LightOrDark };
+
 // Reads a PNG. A palette image keeps its indexes and palette; any other (grey, RGB, with or
-// without alpha) is given a palette of its colours in order of first appearance, and more than
-// 256 colours is an error. Alpha is ignored.
+// without alpha) is read as `colours` says. Alpha is ignored.
 struct PngReadResult {
   IndexedImage image;
   std::string error;  // empty on success
 };
 // The file is read as files/input_file.h reads every input; error messages do not name it.
-PngReadResult readPng(const std::string& path);
-PngReadResult decodePng(std::span<const std::uint8_t> file);
+PngReadResult readPng(const std::string& path, PngColours colours = PngColours::Exact);
+PngReadResult decodePng(std::span<const std::uint8_t> file, PngColours colours = PngColours::Exact);
 
 }  // namespace intro::tools

@@ -277,7 +277,7 @@ class Builder {
                                      int line) {
     const auto k = parseInteger(trim(key.substr(8)));
     if (!k || *k < 0 || *k >= kBankFonts) return error(line, "bank fonts are numbered 0 to 4");
-    auto png = readPng(path.string());
+    auto png = readPng(path.string(), PngColours::LightOrDark);
     if (!png.error.empty()) return fileError(path, 0, png.error);
     const IndexedImage& img = png.image;
     const int h = img.height / 16;
@@ -294,7 +294,7 @@ class Builder {
           const int px = (g % 16) * 8 + x, py = (g / 16) * h + r;
           const std::uint8_t i = img.pixels[static_cast<std::size_t>(py) * img.width + px];
           const int light = img.palette[3 * i] + img.palette[3 * i + 1] + img.palette[3 * i + 2];
-          if (light >= 384) bits |= static_cast<std::uint8_t>(0x80 >> x);
+          if (light >= kLightSum) bits |= static_cast<std::uint8_t>(0x80 >> x);
         }
         font[static_cast<std::size_t>(g) * h + r] = bits;
       }
