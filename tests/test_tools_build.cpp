@@ -126,7 +126,7 @@ TEST_F(Build, RefusesBadInputWithFileAndLine) {
   };
   const Case cases[] = {
       {"picture = small.png\n", "small.png", 0, "320 x 200"},
-      {"picture = many.png\n", "many.png", 0, "more than 256 colours"},
+      {"picture = many.png\n", "many.png", 0, "the picture has no palette"},
       {"picture = missing.png\n", "missing.png", 0, "no such file"},
       {"picture = script.txt\n", "script.txt", 0, "not a PNG"},
       {"script = noend.txt\n", "noend.txt", 0, "no end marker"},

@@ -364,7 +364,9 @@ PayloadImage makeNeutralPayload() {
 std::variant<PayloadImage, BuildError> withPicture(PayloadImage image,
                                                    const std::filesystem::path& png,
                                                    int* paletteColours) {
-  auto read = readPng(png.string());
+  // A picture without a palette is refused below whatever its colours; read as light and dark it
+  // is never refused for having too many, which would send its author the wrong way.
+  auto read = readPng(png.string(), PngColours::LightOrDark);
   if (!read.error.empty()) return BuildError{png.string(), 0, read.error};
   const IndexedImage& img = read.image;
   if (!img.paletted)
