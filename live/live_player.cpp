@@ -14,6 +14,7 @@
 
 #include "driver/show_run.h"
 #include "files/output_file.h"
+#include "files/printable.h"
 #include "live/audio_output.h"
 #include "live/drawing_probe.h"
 #include "live/live_clock.h"
@@ -91,11 +92,14 @@ frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOpt
   if (initialised != 0)
     return frontend::badInput(std::string("cannot open a window (") + SDL_GetError() + "); " +
                               kOtherWays);
-  if (invisibleVideoDriverUnasked())
-    return frontend::badInput(
-        "cannot open a window (no display: DISPLAY and WAYLAND_DISPLAY name no running "
-        "server); " +
-        std::string(kOtherWays));
+  if (invisibleVideoDriverUnasked()) {
+    const char* display = SDL_getenv("DISPLAY");
+    const std::string what =
+        display && *display
+            ? "the display DISPLAY=" + files::printable(display) + " does not answer"
+            : std::string("no display: DISPLAY and WAYLAND_DISPLAY name no running server");
+    return frontend::badInput("cannot open a window (" + what + "); " + kOtherWays);
+  }
   WindowOptions windowOptions = options.window;
   windowOptions.title = "intro: " + show.name;
   windowOptions.drawing = drawing;
