@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "hw/virtual_pc.h"
 #include "payload/payload_image.h"
@@ -15,6 +17,10 @@ class ShowObserver {
   virtual ~ShowObserver() = default;
   // The script reader has met the end marker: the whole script has been shown once more.
   virtual void scriptEnded() {}
+  // The script reader has read a command ("Tf", "M") and its arguments (a byte argument cut to
+  // its low 8 bits) and carries it out next.
+  virtual void commandRead(std::string_view /*name*/,
+                           std::span<const std::uint16_t> /*arguments*/) {}
 };
 
 struct ShowContext {

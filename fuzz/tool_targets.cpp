@@ -21,9 +21,12 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <variant>
+#include <vector>
 
 #include "fuzz/fuzz_targets.h"
 #include "media/gif_reader.h"
@@ -107,19 +110,30 @@ Finding notesRoundTrip(const std::vector<NoteBytes>& notes) {
   return same ? "" : "notes changed through notesToMml and back";
 }
 
-// The characters the player's script reader yields on one pass, and whether the pass ran off the
-// end of the script; nothing when its commands pause longer than the limit.
-struct PlayerPass {
+// A command as a reader met it: its name and its arguments, bytes cut to their low 8 bits.
+struct ReadCommand {
+  std::string name;
+  std::vector<std::uint16_t> arguments;
+  bool operator==(const ReadCommand&) const = default;
+};
+
+// The characters and commands the player's script reader yields on one pass, and whether the
+// pass ran off the end of the script; nothing when its commands pause longer than the limit.
+struct PlayerPass : ShowObserver {
+  void commandRead(std::string_view name, std::span<const std::uint16_t> arguments) override {
+    commands.push_back({std::string(name), {arguments.begin(), arguments.end()}});
+  }
   std::vector<std::uint8_t> characters;
+  std::vector<ReadCommand> commands;
   bool ranOff = false;
 };
 std::optional<PlayerPass> playerPass(const PayloadImage& payload) {
   PayloadImage image = payload;
   hw::NullHost host;
   hw::VirtualPC pc(host);
-  ShowContext ctx{image, pc};
-  pc.setTimeLimit(60 * hw::kNanosPerSecond);
   PlayerPass pass;
+  ShowContext ctx{image, pc, &pass};
+  pc.setTimeLimit(60 * hw::kNanosPerSecond);
   try {
     pc.setVideoMode(0x13);
     for (;;) {
@@ -196,18 +210,39 @@ Finding fuzzScriptReading(Input body) {
   std::copy_n(body.begin(), std::min(body.size(), script.size()), script.begin());
   const tools::ScriptReading reading = tools::readScript(script, image.span(field::patternLengths));
   std::vector<std::uint8_t> characters;
+  std::vector<ReadCommand> commands;
   bool ranOff = false;
   for (const tools::ScriptItem& item : reading.items) {
     if (item.kind == tools::ScriptItemKind::Character) characters.push_back(item.character);
     if (item.kind == tools::ScriptItemKind::RanOff) ranOff = true;
+    if (item.kind != tools::ScriptItemKind::Command) continue;
+    ReadCommand c{item.name, {}};
+    for (std::size_t i = 0; i < item.arguments.size(); ++i)
+      c.arguments.push_back(tools::argumentIsByte(item.name, i) ? item.arguments[i].value & 0xFF
+                                                                : item.arguments[i].value);
+    commands.push_back(std::move(c));
   }
-  const auto player = playerPass(image);
+  auto player = playerPass(image);
   if (!player) return {};
   if (characters != player->characters)
     return "the tools read " + std::to_string(characters.size()) + " characters, the player " +
            std::to_string(player->characters.size()) + " (or others)";
   if (ranOff != player->ranOff || reading.endMarkerReached == player->ranOff)
     return "the tools and the player disagree about the end of the script";
+  // A command cut off by the script's end: the tools stop reading its arguments there, the
+  // player reads "]" for each one it still takes; only its name is compared.
+  if (ranOff && !commands.empty() && commands.size() == player->commands.size()) {
+    commands.back().arguments.clear();
+    player->commands.back().arguments.clear();
+  }
+  if (commands != player->commands) {
+    std::size_t i = 0;
+    while (i < commands.size() && i < player->commands.size() && commands[i] == player->commands[i])
+      ++i;
+    return "the tools and the player read command " + std::to_string(i) + " differently (" +
+           (i < commands.size() ? commands[i].name : "none") + " against " +
+           (i < player->commands.size() ? player->commands[i].name : "none") + ")";
+  }
   return {};
 }
 

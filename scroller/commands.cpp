@@ -1,7 +1,8 @@
 // Out-of-range arguments, one rule each (the in-range behaviour is unchanged by them):
 // - slot numbers of the C commands are taken modulo 16 and pattern numbers of Ti and Tg modulo
-//   9, for patternLengths here and for patternOffsets in applyPattern (the payload's field
-//   accessors wrap the index inside the field); font numbers are initFont's (glyphs.cpp);
+//   9, for patternLengths in the reader and Ti and for patternOffsets in applyPattern (the
+//   payload's field accessors wrap the index inside the field); font numbers are initFont's
+//   (glyphs.cpp);
 // - Pr's colour numbers wrap modulo 256, for the DAC and for picturePalette alike, and at most
 //   256 colours are loaded (a longer range would only load the same colours again);
 // - the band fields (Tl, Tr, Tt, Tb, Tv, Tm) are stored as given; the band and the glyph
@@ -18,36 +19,30 @@ namespace intro::scroller {
 
 namespace {
 
-// Argument widths: every argument is read as 16 bits; a byte argument keeps the low 8.
-std::uint16_t wordArg(ShowContext& ctx) { return readNumber(ctx); }
-std::uint8_t byteArg(ShowContext& ctx) { return static_cast<std::uint8_t>(readNumber(ctx)); }
+using Args = std::span<const std::uint16_t>;
 
 constexpr int kColours = 256;
 
+std::uint8_t low8(std::uint16_t v) { return static_cast<std::uint8_t>(v); }
+
 // ---- C: palette-cycle slots ----
 
-void cycleColours(ShowContext& ctx) {  // Cc slot, first, last, mode, delay
-  const std::uint16_t slot = wordArg(ctx);
-  const std::uint8_t first = byteArg(ctx);
-  const std::uint8_t last = byteArg(ctx);
-  const std::uint8_t mode = byteArg(ctx);
-  const std::uint8_t delay = byteArg(ctx);
-  ctx.image.setU8(field::cycleFirst, first, slot);
-  ctx.image.setU8(field::cycleLast, last, slot);
-  ctx.image.setU8(field::cycleMode, mode, slot);
-  ctx.image.setU8(field::cycleDelay, delay, slot);
+void cycleColours(ShowContext& ctx, Args a) {  // Cc slot, first, last, mode, delay
+  ctx.image.setU8(field::cycleFirst, low8(a[1]), a[0]);
+  ctx.image.setU8(field::cycleLast, low8(a[2]), a[0]);
+  ctx.image.setU8(field::cycleMode, low8(a[3]), a[0]);
+  ctx.image.setU8(field::cycleDelay, low8(a[4]), a[0]);
 }
 
 template <const DataField& kSlotField>
-void cycleSlotField(ShowContext& ctx) {  // Cs, Cd, Cf, Cl: slot, value
-  const std::uint16_t slot = wordArg(ctx);
-  ctx.image.setU8(kSlotField, byteArg(ctx), slot);
+void cycleSlotField(ShowContext& ctx, Args a) {  // Cs, Cd, Cf, Cl: slot, value
+  ctx.image.setU8(kSlotField, low8(a[1]), a[0]);
 }
 
 // ---- M: music ----
 
-void music(ShowContext& ctx) {
-  const std::uint8_t v = byteArg(ctx);
+void music(ShowContext& ctx, Args a) {
+  const std::uint8_t v = low8(a[0]);
   if (v == 2) {
     // The restart is one step for the timer tick: no tick sees the speaker off with the old
     // note position, or the new position with the music still off.
@@ -62,15 +57,14 @@ void music(ShowContext& ctx) {
 
 // ---- P: palette ----
 
-void paletteColour(ShowContext& ctx) {  // Pc index, r, g, b
-  const std::uint8_t index = byteArg(ctx);
-  for (int c = 0; c < 3; ++c) ctx.image.setU8(field::rgbScratch, byteArg(ctx), c);
-  ctx.pc.setDacRange(index, 1, ctx.image.span(field::rgbScratch));
+void paletteColour(ShowContext& ctx, Args a) {  // Pc index, r, g, b
+  for (int c = 0; c < 3; ++c) ctx.image.setU8(field::rgbScratch, low8(a[1 + c]), c);
+  ctx.pc.setDacRange(low8(a[0]), 1, ctx.image.span(field::rgbScratch));
 }
 
-void paletteRestore(ShowContext& ctx) {  // Pr first, count
-  const auto first = static_cast<std::uint8_t>(wordArg(ctx));
-  const int count = std::min<int>(wordArg(ctx), kColours);
+void paletteRestore(ShowContext& ctx, Args a) {  // Pr first, count
+  const std::uint8_t first = low8(a[0]);
+  const int count = std::min<int>(a[1], kColours);
   const auto palette = ctx.image.picturePalette();
   // Up to colour 255, then on from colour 0 (see the rules at the top).
   const int untilWrap = std::min(count, kColours - first);
@@ -81,46 +75,42 @@ void paletteRestore(ShowContext& ctx) {  // Pr first, count
 
 // ---- T: text ----
 
-void textFont(ShowContext& ctx) {
-  ctx.image.setU8(field::fontNumber, byteArg(ctx));
+void textFont(ShowContext& ctx, Args a) {
+  ctx.image.setU8(field::fontNumber, low8(a[0]));
   initFont(ctx);
 }
 
-void textDoubleHeight(ShowContext& ctx) {
-  ctx.image.setU8(field::doubleHeight, byteArg(ctx));
+void textDoubleHeight(ShowContext& ctx, Args a) {
+  ctx.image.setU8(field::doubleHeight, low8(a[0]));
   initFont(ctx);
 }
 
-void textStep(ShowContext& ctx) {
-  auto step = static_cast<std::uint16_t>(2 * (wordArg(ctx) + 1));
-  if (step == 6) step = 8;
-  ctx.image.setU16(field::scrollStep, step);
+void textStep(ShowContext& ctx, Args a) {
+  ctx.image.setU16(field::scrollStep, scrollStepFor(a[0]));
   initFont(ctx);
 }
 
-void textColour(ShowContext& ctx) {
+void textColour(ShowContext& ctx, Args a) {
   const auto cells = ctx.image.span(field::cellColours);
-  std::fill(cells.begin(), cells.end(), byteArg(ctx));
+  std::fill(cells.begin(), cells.end(), low8(a[0]));
 }
 
-void textIncreasingColours(ShowContext& ctx) {  // Ti pattern, start
-  const std::uint16_t pattern = wordArg(ctx);
-  const std::uint8_t start = byteArg(ctx);
+void textIncreasingColours(ShowContext& ctx, Args a) {  // Ti pattern, start
+  const std::uint16_t pattern = a[0];
+  const std::uint8_t start = low8(a[1]);
   const int length = ctx.image.u8(field::patternLengths, pattern);
   for (int i = 0; i <= length; ++i)
     ctx.image.setU8(field::paletteWork, static_cast<std::uint8_t>(start + i), i);
   applyPattern(ctx, pattern);
 }
 
-void textGivenColours(ShowContext& ctx) {  // Tg pattern, colours...
-  const std::uint16_t pattern = wordArg(ctx);
-  const int length = ctx.image.u8(field::patternLengths, pattern);
-  for (int i = 0; i < length; ++i) ctx.image.setU8(field::paletteWork, byteArg(ctx), i);
-  applyPattern(ctx, pattern);
+void textGivenColours(ShowContext& ctx, Args a) {  // Tg pattern, then the pattern's colours
+  for (std::size_t i = 1; i < a.size(); ++i) ctx.image.setU8(field::paletteWork, low8(a[i]), i - 1);
+  applyPattern(ctx, a[0]);
 }
 
-void textBounce(ShowContext& ctx) {
-  const std::uint8_t m = byteArg(ctx);
+void textBounce(ShowContext& ctx, Args a) {
+  const std::uint8_t m = low8(a[0]);
   if (m == 3) {
     ctx.image.setU8(field::bounceMode, (ctx.image.u8(field::bounceMode) & 1) ? 0 : 1);
   } else {
@@ -129,67 +119,54 @@ void textBounce(ShowContext& ctx) {
 }
 
 template <const DataField& kWordField>
-void textWordField(ShowContext& ctx) {  // Tl, Tr, Tt, Tb, Tv
-  ctx.image.setU16(kWordField, wordArg(ctx));
+void textWordField(ShowContext& ctx, Args a) {  // Tl, Tr, Tt, Tb, Tv
+  ctx.image.setU16(kWordField, a[0]);
 }
 
-void textMask(ShowContext& ctx) {  // Tm: eight colours, the first for entry 7
+void textMask(ShowContext& ctx, Args a) {  // Tm: eight colours, the first for entry 7
   for (int entry = 7; entry >= 0; --entry)
-    ctx.image.setU16(field::maskColours, wordArg(ctx), entry);
+    ctx.image.setU16(field::maskColours, a[static_cast<std::size_t>(7 - entry)], entry);
 }
 
 // ---- S: screen ----
 
-void screenBlank(ShowContext& ctx) {
-  if (byteArg(ctx) == 0) {
+void screenBlank(ShowContext& ctx, Args a) {
+  if (low8(a[0]) == 0) {
     ctx.pc.screenOff();
   } else {
     ctx.pc.screenOn();
   }
 }
 
-void screenWait(ShowContext& ctx) { ctx.pc.delayCentis(wordArg(ctx)); }
-
-// The tables, parallel to their letter lists.
-constexpr Command kCycleCommands[] = {
-    cycleColours, cycleSlotField<field::cycleDelay>, cycleSlotField<field::cycleMode>,
-    cycleSlotField<field::cycleFirst>, cycleSlotField<field::cycleLast>};
-constexpr Command kMusicCommand[] = {music};
-constexpr Command kPaletteCommands[] = {paletteColour, paletteRestore};
-constexpr Command kTextCommands[] = {textFont,
-                                     textDoubleHeight,
-                                     textStep,
-                                     textColour,
-                                     textIncreasingColours,
-                                     textGivenColours,
-                                     textBounce,
-                                     textWordField<field::bandLeft>,
-                                     textWordField<field::bandRight>,
-                                     textWordField<field::bandTop>,
-                                     textWordField<field::bandBottom>,
-                                     textMask,
-                                     textWordField<field::glyphTop>};
-constexpr Command kScreenCommands[] = {screenBlank, screenWait};
-
-constexpr char kCycleLetters[] = "csdfl";
-constexpr char kPaletteLetters[] = "cr";
-constexpr char kTextLetters[] = "fdscigwlrtbmv";
-constexpr char kScreenLetters[] = "bw";
-static_assert(std::size(kCycleLetters) - 1 == std::size(kCycleCommands));
-static_assert(std::size(kPaletteLetters) - 1 == std::size(kPaletteCommands));
-static_assert(std::size(kTextLetters) - 1 == std::size(kTextCommands));
-static_assert(std::size(kScreenLetters) - 1 == std::size(kScreenCommands));
+void screenWait(ShowContext& ctx, Args a) { ctx.pc.delayCentis(a[0]); }
 
 }  // namespace
 
-const char kGroupLetters[] = "CMPTS";
-
-const std::array<CommandGroup, 5> kCommandGroups = {{
-    {kCycleLetters, kCycleCommands},
-    {nullptr, kMusicCommand},
-    {kPaletteLetters, kPaletteCommands},
-    {kTextLetters, kTextCommands},
-    {kScreenLetters, kScreenCommands},
-}};
+// Parallel to kCommands: Cc Cs Cd Cf Cl, M, Pc Pr, Tf Td Ts Tc Ti Tg Tw Tl Tr Tt Tb Tm Tv, Sb Sw.
+const std::array<Command, kCommands.size()> kCommandOperations = {
+    cycleColours,
+    cycleSlotField<field::cycleDelay>,
+    cycleSlotField<field::cycleMode>,
+    cycleSlotField<field::cycleFirst>,
+    cycleSlotField<field::cycleLast>,
+    music,
+    paletteColour,
+    paletteRestore,
+    textFont,
+    textDoubleHeight,
+    textStep,
+    textColour,
+    textIncreasingColours,
+    textGivenColours,
+    textBounce,
+    textWordField<field::bandLeft>,
+    textWordField<field::bandRight>,
+    textWordField<field::bandTop>,
+    textWordField<field::bandBottom>,
+    textMask,
+    textWordField<field::glyphTop>,
+    screenBlank,
+    screenWait,
+};
 
 }  // namespace intro::scroller

@@ -1,26 +1,20 @@
-// The script's command table: the group letters, each group's sub-letters and the operation each
-// letter selects. A command's operation reads its own arguments (readNumber) and applies them;
-// the script reader reads the separator before it and the closing "]" after it.
+// What each script command does: one operation per entry of kCommands (script_language.h), in
+// the same order. The script reader reads a command's arguments by the table (a byte argument
+// already cut to its low 8 bits, Tg's colours after its pattern number), hands them to the
+// operation and reads the closing "]" after it.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <span>
 
 #include "context/show_context.h"
+#include "scroller/script_language.h"
 
 namespace intro::scroller {
 
-using Command = void (*)(ShowContext&);
+using Command = void (*)(ShowContext&, std::span<const std::uint16_t> arguments);
 
-struct CommandGroup {
-  // The group's sub-letters, NUL-terminated, parallel to commands; nullptr for a group that is
-  // a command by itself (M), whose one operation is commands[0].
-  const char* subLetters;
-  std::span<const Command> commands;
-};
-
-// "CMPTS", NUL-terminated, parallel to kCommandGroups.
-extern const char kGroupLetters[];
-extern const std::array<CommandGroup, 5> kCommandGroups;
+extern const std::array<Command, kCommands.size()> kCommandOperations;
 
 }  // namespace intro::scroller

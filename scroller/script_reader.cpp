@@ -14,6 +14,22 @@ constexpr std::uint8_t kEndMarkerRest[] = {'E', 'N', 'D', kCloseBracket};
 
 bool isDigit(std::uint8_t b) { return b >= '0' && b <= '9'; }
 
+// A command's arguments, by its entry in kCommands; gives how many were read into args.
+std::size_t readArguments(ShowContext& ctx, const CommandSpec& spec,
+                          std::array<std::uint16_t, kMaxArguments>& args) {
+  std::size_t n = 0;
+  auto read = [&](ArgumentWidth width) {
+    const std::uint16_t v = readNumber(ctx);
+    args[n++] = width == ArgumentWidth::Byte ? static_cast<std::uint8_t>(v) : v;
+  };
+  for (const ArgumentSpec& a : spec.arguments) read(a.width);
+  if (spec.coloursFollow) {
+    const int colours = ctx.image.u8(field::patternLengths, args[0]);
+    for (int i = 0; i < colours; ++i) read(ArgumentWidth::Byte);
+  }
+  return n;
+}
+
 }  // namespace
 
 // A script without an end marker: a read past the last byte of scriptText (textPos 7,000 or
@@ -81,19 +97,15 @@ ScriptChar processCommands(ShowContext& ctx, std::uint8_t ch) {
       }
       return {0, true};
     }
-    const LetterMatch group = findLetter(b, kGroupLetters);  // 5
-    if (!group.found) return give(b);
-    const CommandGroup& g = kCommandGroups[static_cast<std::size_t>(group.index)];
+    if (!isGroupLetter(b)) return give(b);         // 5
     const std::uint8_t sub = readScriptChar(ctx);  // 6: the sub-letter, or M's separator
-    Command command = nullptr;                     // 7
-    if (g.subLetters == nullptr) {
-      command = g.commands[0];
-    } else if (const LetterMatch m = findLetter(sub, g.subLetters); m.found) {
-      readScriptChar(ctx);  // the separator, not looked at
-      command = g.commands[static_cast<std::size_t>(m.index)];
-    }
-    if (command != nullptr) {
-      command(ctx);
+    if (const int index = findCommand(b, sub); index >= 0) {  // 7
+      const CommandSpec& spec = kCommands[static_cast<std::size_t>(index)];
+      if (spec.letter() != '\0') readScriptChar(ctx);  // the separator, not looked at
+      std::array<std::uint16_t, kMaxArguments> args;
+      const std::span<const std::uint16_t> given(args.data(), readArguments(ctx, spec, args));
+      if (ctx.observer) ctx.observer->commandRead(spec.name, given);
+      kCommandOperations[static_cast<std::size_t>(index)](ctx, given);
       readScriptChar(ctx);  // the closing "]"
     }
     ch = readScriptChar(ctx);  // 8

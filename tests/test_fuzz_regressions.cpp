@@ -129,6 +129,19 @@ TEST(FuzzChecks, PayloadFileTargetAcceptsAnyLength) {
   }
 }
 
+// The player's reader and the tools' agree on every command and argument, bytes cut to 8 bits,
+// Tg's colours by the pattern's length, and a command cut off by the end of the script.
+TEST(FuzzChecks, ScriptReadersAgreeOnCommandsAndArguments) {
+  for (const char* script :
+       {"[Cc 3,300,31,0,258][Tg 1,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20][END]",
+        "[Ts 65535][M2][Pc 256,63,0,0][Pr 10,5]A[Tm 1,2,3,4,5,6,7,8][Tq 1][END]",
+        "text [Cs 1, 5][Sb 256", "[Ti 2,250]"}) {
+    const std::string_view s(script);
+    EXPECT_EQ(fuzzScriptReading({reinterpret_cast<const std::uint8_t*>(s.data()), s.size()}), "")
+        << script;
+  }
+}
+
 }  // namespace
 }  // namespace intro::fuzz
 

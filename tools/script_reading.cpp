@@ -1,6 +1,9 @@
 #include "tools/script_reading.h"
 
+#include <array>
 #include <cstdio>
+
+#include "scroller/script_language.h"
 
 namespace intro::tools {
 
@@ -53,86 +56,47 @@ ScriptArgument readNumber(ByteSource& in) {
 
 }  // namespace
 
-std::string_view subLetters(char group) {
-  switch (group) {
-    case 'C':
-      return "csdfl";
-    case 'P':
-      return "cr";
-    case 'T':
-      return "fdscigwlrtbmv";
-    case 'S':
-      return "bw";
-    default:
-      return "";
-  }
-}
-
 namespace {
 
-// Each command's arguments in script order: a name, then ":w" for a word (all 16 bits used) or
-// ":b" for a byte (the low 8 bits used). Tg's colours follow its pattern number, as many as the
-// pattern's length says.
-struct CommandArguments {
-  std::string_view name;
-  std::string_view arguments;
-};
-constexpr CommandArguments kCommandArguments[] = {
-    {"Sb", "screen-on:b"},
-    {"Sw", "hundredths:w"},
-    {"Tf", "font:b"},
-    {"Td", "double-height:b"},
-    {"Ts", "speed:w"},
-    {"Tc", "colour:b"},
-    {"Ti", "pattern:w start:b"},
-    {"Tg", "pattern:w"},
-    {"Tw", "bounce:b"},
-    {"Tl", "column:w"},
-    {"Tr", "column:w"},
-    {"Tt", "row:w"},
-    {"Tb", "row:w"},
-    {"Tm", "colour:w colour:w colour:w colour:w colour:w colour:w colour:w colour:w"},
-    {"Tv", "row:w"},
-    {"Pc", "colour:b red:b green:b blue:b"},
-    {"Pr", "first-colour:w count:w"},
-    {"M", "tune-switch:b"},
-    {"Cc", "slot:w first-colour:b last-colour:b mode:b delay:b"},
-    {"Cs", "slot:w delay:b"},
-    {"Cd", "slot:w mode:b"},
-    {"Cf", "slot:w first-colour:b"},
-    {"Cl", "slot:w last-colour:b"},
-};
-
-// Argument i of the command as "name:w" or "name:b"; empty past the last.
-std::string_view argumentShape(std::string_view command, std::size_t i) {
-  if (command == "Tg" && i > 0) return "colour:b";
-  for (const CommandArguments& c : kCommandArguments) {
-    if (c.name != command) continue;
-    std::string_view rest = c.arguments;
-    for (; i > 0 && !rest.empty(); --i) {
-      const std::size_t space = rest.find(' ');
-      rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
-    }
-    return rest.substr(0, rest.find(' '));
-  }
-  return {};
+// The command's entry in the player's table, if it is one.
+const scroller::CommandSpec* specOf(std::string_view command) {
+  for (const scroller::CommandSpec& c : scroller::kCommands)
+    if (c.name == command) return &c;
+  return nullptr;
 }
 
 }  // namespace
 
-int fixedArgumentCount(std::string_view c) {
-  int n = 0;
-  while (!argumentShape(c, static_cast<std::size_t>(n)).empty() && !(c == "Tg" && n == 1)) ++n;
-  return n;
+std::string_view subLetters(char group) {
+  // The sub-letters of a group stand together in the table, in their list's order.
+  static const auto kLists = [] {
+    std::array<std::string, 5> lists;
+    for (const scroller::CommandSpec& c : scroller::kCommands)
+      if (c.letter() != '\0')
+        lists[std::string_view(scroller::kGroupLetters).find(c.group())] += c.letter();
+    return lists;
+  }();
+  const std::size_t g = std::string_view(scroller::kGroupLetters).find(group);
+  return g == std::string_view::npos ? std::string_view() : std::string_view(kLists[g]);
+}
+
+int fixedArgumentCount(std::string_view command) {
+  const scroller::CommandSpec* spec = specOf(command);
+  return spec ? static_cast<int>(spec->arguments.size()) : 0;
 }
 
 bool argumentIsByte(std::string_view command, std::size_t i) {
-  return argumentShape(command, i).ends_with(":b");
+  const scroller::CommandSpec* spec = specOf(command);
+  if (!spec) return false;
+  if (i < spec->arguments.size()) return spec->arguments[i].width == scroller::ArgumentWidth::Byte;
+  return spec->coloursFollow;  // Tg's colours
 }
 
 std::string_view argumentName(std::string_view command, std::size_t i) {
-  const std::string_view shape = argumentShape(command, i);
-  return shape.substr(0, shape.find(':'));
+  const scroller::CommandSpec* spec = specOf(command);
+  if (!spec) return {};
+  if (i < spec->arguments.size()) return spec->arguments[i].name;
+  return spec->coloursFollow ? "colour" : std::string_view();
 }
 
 ScriptReading readScript(std::span<const std::uint8_t> script,
@@ -179,32 +143,31 @@ ScriptReading readScript(std::span<const std::uint8_t> script,
         out.endMarkerReached = true;
         return out;
       }
-      if (kGroupLetters.find(static_cast<char>(b)) == std::string_view::npos || b == 0) {
+      if (!scroller::isGroupLetter(b)) {
         emit(ScriptItemKind::Character, start, b);
         break;
       }
       const std::uint8_t sub = in.read();
       ScriptItem item;
       item.pos = start;
-      item.name = std::string(1, static_cast<char>(b));
-      if (b != 'M') {
-        item.name += static_cast<char>(sub);
-        const auto letters = subLetters(static_cast<char>(b));
-        if (sub == 0 || letters.find(static_cast<char>(sub)) == std::string_view::npos) {
-          item.kind = ScriptItemKind::Ignored;
-          item.length = in.next() - start;
-          out.items.push_back(std::move(item));
-          start = in.next();
-          ch = in.read();
-          continue;
-        }
-        in.read();  // the separator
+      const int index = scroller::findCommand(b, sub);
+      if (index < 0) {
+        item.name = {static_cast<char>(b), static_cast<char>(sub)};
+        item.kind = ScriptItemKind::Ignored;
+        item.length = in.next() - start;
+        out.items.push_back(std::move(item));
+        start = in.next();
+        ch = in.read();
+        continue;
       }
+      const scroller::CommandSpec& spec = scroller::kCommands[static_cast<std::size_t>(index)];
+      item.name = spec.name;
+      if (spec.letter() != '\0') in.read();  // the separator
       item.kind = ScriptItemKind::Command;
-      int count = fixedArgumentCount(item.name);
-      for (int i = 0; i < count && !in.ranOff(); ++i) {
+      std::size_t count = spec.arguments.size();
+      for (std::size_t i = 0; i < count && !in.ranOff(); ++i) {
         item.arguments.push_back(readNumber(in));
-        if (item.name == "Tg" && i == 0)
+        if (spec.coloursFollow && i == 0)
           count += patternLengths.empty()
                        ? 0
                        : patternLengths[item.arguments[0].value % patternLengths.size()];
@@ -258,10 +221,10 @@ std::string describeCommand(const ScriptItem& c) {
   if (n == "Sw") return "pause " + arg(c, 0) + " hundredths of a second";
   if (n == "Tf") return "font " + byteArg(c, 0);
   if (n == "Td") return (argValue(c, 0) & 0xFF) ? "double height" : "normal height";
-  if (n == "Ts") {
-    const unsigned step = 2 * (argValue(c, 0) + 1);
-    return "scroll " + std::to_string(step == 6 ? 8 : step) + " pixels a frame";
-  }
+  if (n == "Ts")
+    return "scroll " +
+           std::to_string(scroller::scrollStepFor(static_cast<std::uint16_t>(argValue(c, 0)))) +
+           " pixels a frame";
   if (n == "Tc") return "letters in colour " + byteArg(c, 0);
   if (n == "Ti") return "colours " + byteArg(c, 1) + " upward through pattern " + arg(c, 0);
   if (n == "Tg") {

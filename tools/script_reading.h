@@ -44,15 +44,14 @@ struct ScriptReading {
 ScriptReading readScript(std::span<const std::uint8_t> script,
                          std::span<const std::uint8_t> patternLengths);
 
-// Group letters and the sub-letters of each group, in the player's order.
-inline constexpr std::string_view kGroupLetters = "CMPTS";
+// What the player's command table (scroller/script_language.h) says of a command, by name:
+// the sub-letters of a group, in the player's order ("" for M and for any other byte);
 std::string_view subLetters(char group);
-
-// Argument count of a command (Tg: 1 + the colour count, given separately).
+// the argument count (Tg: 1, its colours come on top, as many as its pattern's length says);
 int fixedArgumentCount(std::string_view command);
-// Whether argument i of a command is a byte (only its low 8 bits are used) rather than a word.
+// whether argument i is a byte (only its low 8 bits are used) rather than a word;
 bool argumentIsByte(std::string_view command, std::size_t i);
-// What argument i stands for, in a word ("slot", "colour").
+// what argument i stands for, in a word ("slot", "colour").
 std::string_view argumentName(std::string_view command, std::size_t i);
 
 // One line in words for a command and its arguments ("Tf 1: font 1 (BIOS 8x14)").
