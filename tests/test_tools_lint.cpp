@@ -167,6 +167,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Doubt{"[Tc 0]x[Tc 2][END]", "", "colour 0 is transparent"},
                       Doubt{"[Tc 2][Pc 77,1,2,3][END]", "", "colour 77 is neither"}));
 
+TEST_F(Lint, ATuneThatFallsBetweenTimerTicksIsAWarningAtItsFirstSuchNote) {
+  write("tune.mml", "T136 L8 C D E\nT120 L4 C\nL8 D E\n");  // T120: eighths of 4.55 ticks
+  const auto r = lint("[Tc 2][END]", "tune = tune.mml\n");
+  ASSERT_EQ(r.messages.size(), 1u) << all(r);
+  EXPECT_EQ(r.messages[0].level, LintLevel::Warning);
+  EXPECT_EQ(r.messages[0].line, 3) << r.messages[0].text();
+  EXPECT_NE(r.messages[0].message.find("2 notes"), std::string::npos) << r.messages[0].text();
+  EXPECT_NE(r.messages[0].message.find("14 % fast"), std::string::npos) << r.messages[0].text();
+  write("tune.mml", "T136 L8 C D E L16 F G L4 A\n");
+  EXPECT_EQ(all(lint("[Tc 2][END]", "tune = tune.mml\n")), "") << "T136 plays as written";
+}
+
 // Scripts made of the grammar's own letters, at random: the lint gets through every one, each
 // message is one line at a place inside the file.
 TEST_F(Lint, AnyScriptIsReadWithoutAFault) {

@@ -19,7 +19,8 @@ constexpr std::array<int, 7> kLetterSemitone = {9, 11, 0, 2, 4, 5, 7};
 
 class MmlReader {
  public:
-  explicit MmlReader(std::string_view text) : text_(text) {}
+  MmlReader(std::string_view text, std::vector<int>* noteLines)
+      : text_(text), noteLines_(noteLines) {}
 
   std::variant<std::vector<NoteBytes>, TextError> read() {
     while (true) {
@@ -31,6 +32,7 @@ class MmlReader {
       const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text_[pos_++])));
       std::string problem;
       if (!command(c, problem)) return TextError{commandLine, problem};
+      if (noteLines_) noteLines_->resize(notes_.size(), commandLine);
     }
   }
 
@@ -226,6 +228,7 @@ class MmlReader {
   }
 
   std::string_view text_;
+  std::vector<int>* noteLines_;  // the line of each note, when asked for
   std::size_t pos_ = 0;
   int line_ = 1;
   int tempo_ = 120, octave_ = 4, defaultValue_ = 4, defaultDots_ = 0, articulation_ = kNormal;
@@ -255,8 +258,9 @@ std::uint32_t mmlLength48(int tempo, int n, int dots) {
   return static_cast<std::uint32_t>((num + den / 2) / den);
 }
 
-std::variant<std::vector<NoteBytes>, TextError> parseMmlTune(std::string_view text) {
-  return MmlReader(text).read();
+std::variant<std::vector<NoteBytes>, TextError> parseMmlTune(std::string_view text,
+                                                             std::vector<int>* noteLines) {
+  return MmlReader(text, noteLines).read();
 }
 
 std::string notesToMml(std::span<const NoteBytes> notes) {

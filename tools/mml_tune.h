@@ -27,7 +27,9 @@
 
 namespace intro::tools {
 
-std::variant<std::vector<NoteBytes>, TextError> parseMmlTune(std::string_view text);
+// With noteLines, also the line each note stands on.
+std::variant<std::vector<NoteBytes>, TextError> parseMmlTune(std::string_view text,
+                                                             std::vector<int>* noteLines = nullptr);
 
 // The notes as such text, parsed back to the same notes byte for byte.
 std::string notesToMml(std::span<const NoteBytes> notes);

@@ -265,7 +265,8 @@ class Builder {
       return std::nullopt;
     }
     if (key == "tune") {
-      auto notes = parseMmlTune(withoutByteOrderMark(body));
+      sources_.tuneFile = path;
+      auto notes = parseMmlTune(withoutByteOrderMark(body), &sources_.tuneNoteLines);
       if (auto* e = std::get_if<TextError>(&notes)) return fileError(path, e->line, e->message);
       setTune(image_, std::get<std::vector<NoteBytes>>(notes));
       return std::nullopt;

@@ -33,6 +33,8 @@ struct BuildSources {
   std::filesystem::path scriptFile;               // empty when no script is named
   std::vector<std::uint8_t> script;               // the script's bytes as the file gives them
   std::vector<TextPosition> scriptPositions;      // where each script byte stands in that file
+  std::filesystem::path tuneFile;                 // empty when no tune is named
+  std::vector<int> tuneNoteLines;                 // the line of each of its notes
   int pictureColours = 256;                       // palette entries of the picture file
   std::array<int, kBankFonts> bankFontHeights{};  // rows a glyph of each sheet; 0 without one
   bool buildAnyway = false;                       // the description says "buildAnyway = yes"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <set>
 
 #include "payload/payload_builder.h"
@@ -70,6 +72,7 @@ class Linter {
     checkerFindings(*image);
     bankFontWarnings(*image);
     colourWarnings(*image);
+    tuneWarning(*image);
   }
 
  private:
@@ -353,6 +356,39 @@ class Linter {
                                ", which neither fontNumber nor a [Tf " + std::to_string(n) +
                                "] command selects");
     }
+  }
+
+  // The player plays whole timer ticks: a note whose length falls between two is cut short (or,
+  // below one tick, drawn out), so the tune runs faster than written. One warning for the tune,
+  // at its first such note.
+  void tuneWarning(const PayloadImage& image) {
+    const auto& lines = r_.sources.tuneNoteLines;
+    if (r_.sources.tuneFile.empty()) return;
+    const auto notes = tuneNotesOf(image);
+    int count = 0;
+    std::size_t first = 0;
+    double firstExact = 0;
+    unsigned firstPlayed = 0;
+    for (std::size_t k = 0; k < notes.size(); ++k) {
+      const double exact = notes[k].length / 48.0;
+      const unsigned played = std::max(1u, notes[k].length / 48u);
+      if (exact > 0 && std::abs(played - exact) / exact > 0.02) {
+        if (count++ == 0) first = k, firstExact = exact, firstPlayed = played;
+      }
+    }
+    if (count == 0) return;
+    char what[200];
+    const double change = (firstExact / firstPlayed - 1) * 100;
+    std::snprintf(what, sizeof what,
+                  "the player plays whole timer ticks, so %d note%s of the tune play%s off %s "
+                  "time; the first, %.2f ticks long, plays %u (%.0f %% %s)",
+                  count, count == 1 ? "" : "s", count == 1 ? "s" : "", count == 1 ? "its" : "their",
+                  firstExact, firstPlayed, std::abs(change), change > 0 ? "fast" : "slow");
+    add(LintLevel::Warning, r_.sources.tuneFile.string(),
+        {first < lines.size() ? lines[first] : 0, 0}, "",
+        std::string(what) +
+            "; at T68, T91 or T136 every value down to sixteenths plays as "
+            "written (docs/authoring.md, \"Tempo and timer ticks\")");
   }
 
   void colourWarnings(const PayloadImage& image) {
