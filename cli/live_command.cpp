@@ -26,6 +26,10 @@ live::ShowUpdate rebuiltForWatch(tools::DescriptionWatch& watch, const std::stri
   live::ShowUpdate update;
   if (!watch.changed()) return update;
   update.changed = true;
+  std::string saved;  // the files the author saved, by name: "script.txt", not the show's
+  for (const auto& f : watch.savedFiles())
+    saved += (saved.empty() ? "" : ", ") + f.filename().string();
+  if (saved.empty()) saved = name;
   auto result = watch.rebuild();
   for (const auto& m : result.messages) std::cerr << m.text() << '\n';
   if (!result.image) {
@@ -34,7 +38,7 @@ live::ShowUpdate rebuiltForWatch(tools::DescriptionWatch& watch, const std::stri
     return update;
   }
   update.title = "intro: " + name;
-  std::cerr << "intro: " << name << " was saved; the show starts again\n";
+  std::cerr << "intro: " << saved << " was saved; the show starts again\n";
   update.image = std::move(result.image);
   return update;
 }

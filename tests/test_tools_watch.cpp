@@ -28,6 +28,7 @@ TEST(DescriptionWatch, NoticesASaveOnceItIsCompleteAndFollowsTheNamedFiles) {
   write("a.txt", "Hello[END]");
   EXPECT_FALSE(watch.changed()) << "still being written, as far as the watch can tell";
   EXPECT_TRUE(watch.changed());
+  EXPECT_EQ(watch.savedFiles(), std::vector<fs::path>{dir / "a.txt"}) << "the script, not show.txt";
   const auto built = watch.rebuild();
   ASSERT_TRUE(built.image.has_value());
   EXPECT_FALSE(watch.changed());
@@ -36,6 +37,7 @@ TEST(DescriptionWatch, NoticesASaveOnceItIsCompleteAndFollowsTheNamedFiles) {
   write("show.txt", "script = b.txt\n");
   watch.changed();
   ASSERT_TRUE(watch.changed());
+  EXPECT_EQ(watch.savedFiles(), std::vector<fs::path>{dir / "show.txt"});
   ASSERT_TRUE(watch.rebuild().image.has_value());
   write("a.txt", "Hello again[END]");
   watch.changed();

@@ -31,6 +31,13 @@ bool DescriptionWatch::changed() {
   return stable && now != built_;
 }
 
+std::vector<std::filesystem::path> DescriptionWatch::savedFiles() const {
+  std::vector<std::filesystem::path> saved;
+  for (std::size_t i = 0; i < files_.size(); ++i)
+    if (lastSeen_[i] != built_[i]) saved.push_back(files_[i]);
+  return saved;
+}
+
 LintResult DescriptionWatch::rebuild() {
   LintResult result = lintDescription(description_);
   // Watch what this build named; a description that did not get as far as its files keeps the

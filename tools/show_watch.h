@@ -22,6 +22,10 @@ class DescriptionWatch {
   // built half-written. Cheap: one status query a file.
   bool changed();
 
+  // The watched files that changed since the last build, in the order they are watched: what
+  // the author saved, once changed() is true.
+  std::vector<std::filesystem::path> savedFiles() const;
+
   // Builds and checks the description again. The files it names from now on are watched; the
   // result has the show when it builds (with what `check` says of it, errors included).
   LintResult rebuild();
