@@ -9,6 +9,7 @@
 #include "media/refresh_image.h"
 #include "payload/payload_builder.h"
 #include "payload/payload_file.h"
+#include "test_folder.h"
 #include "tools/indexed_png.h"
 #include "tools/show_builder.h"
 #include "tools/show_extractor.h"
@@ -22,9 +23,7 @@ namespace fs = std::filesystem;
 class Build : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("intro-build-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = intro::testing::testFolder("intro-build");
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     write("script.txt", "Hello[END]\n");

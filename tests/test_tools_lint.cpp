@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "test_folder.h"
 #include "tools/indexed_png.h"
 #include "tools/show_lint.h"
 
@@ -17,9 +18,7 @@ namespace fs = std::filesystem;
 class Lint : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir_ = fs::temp_directory_path() / ("intro-lint-" + test.substr(0, test.find('/')) +
-                                        std::to_string(std::hash<std::string>{}(test)));
+    dir_ = intro::testing::testFolder("intro-lint");
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     // A picture in colours 1 to 4, with a palette of 16 colours.

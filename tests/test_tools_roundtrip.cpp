@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <random>
 
-#include "payload/payload_builder.h"
 #include "builtin_show/builtin_show.h"
+#include "payload/payload_builder.h"
+#include "test_folder.h"
 #include "tools/show_builder.h"
 #include "tools/show_extractor.h"
 
@@ -17,9 +18,7 @@ namespace fs = std::filesystem;
 class RoundTrip : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("intro-roundtrip-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = intro::testing::testFolder("intro-roundtrip");
     fs::remove_all(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "test_folder.h"
 #include "tools/show_watch.h"
 
 namespace intro::tools {
@@ -13,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(DescriptionWatch, NoticesASaveOnceItIsCompleteAndFollowsTheNamedFiles) {
-  const fs::path dir = fs::temp_directory_path() / "intro-watch-test";
+  const fs::path dir = intro::testing::testFolder("intro-watch");
   fs::remove_all(dir);
   fs::create_directories(dir);
   auto write = [&](const std::string& name, const std::string& text) {
