@@ -231,10 +231,10 @@ void addToolCommands(CLI::App& app, int& exitCode) {
       "new",
       "Writes a starter show into DIR (a new or empty folder): picture.png with a cycling sea, a "
       "commented script.txt, tune.mml and a show.txt that lists every key with its default");
-  describeCommand(*starter, {"intro new DIR",
-                             {{"intro new myshow", "a starter show in the new folder myshow"},
-                              {"intro myshow/show.txt --watch",
-                               "play it; every saved change restarts it"}}});
+  describeCommand(*starter,
+                  {"intro new DIR",
+                   {{"intro new myshow", "a starter show in the new folder myshow"},
+                    {"intro myshow/show.txt --watch", "play it; every saved change restarts it"}}});
   neededAs(
       starter->add_option("DIR", o.dir, "The folder for the show (made when missing)")->required(),
       "a folder");

@@ -161,8 +161,7 @@ StarterResult writeStarterShow(const std::filesystem::path& dir) {
                             std::pair{"show.txt", kDescription}}) {
     const std::string_view body(text);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data());
-    if (auto e = files::writeFile((dir / name).string(), {bytes, body.size()}, false);
-        !e.empty()) {
+    if (auto e = files::writeFile((dir / name).string(), {bytes, body.size()}, false); !e.empty()) {
       result.error = e;
       return result;
     }
