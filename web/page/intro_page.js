@@ -117,7 +117,26 @@
 
   // A gesture: lets the sound start where the browser waited for one.
   function wakeSound() {
-    if (audio && audio.context.state === 'suspended') audio.context.resume().catch(() => {});
+    if (audio && audio.context.state === 'suspended' && !resting) {
+      audio.context.resume().catch(() => {});
+    }
+  }
+
+  // Between shows the page gives the sound device back, so that a page left open after the end
+  // costs nothing; the next show takes it again (the browser needs no new gesture for that).
+  let resting = false;
+  function restSound() {
+    if (!audio || audio.context.state !== 'running') return;
+    resting = true;
+    audio.context.suspend().catch(() => {});
+  }
+  function endRest() {
+    if (!resting) return;
+    const done = () => {
+      resting = false;
+      showHint();
+    };
+    audio.context.resume().then(done, done);
   }
 
   // The hint stands over the picture while a show plays without sound for want of a gesture.
@@ -125,7 +144,8 @@
   // handler sees whether its gesture is the one that answers the hint.
   const hintShowing = () => !hint.hidden;
   function showHint() {
-    hint.hidden = !(state === 'playing' && audio && audio.context.state === 'suspended');
+    hint.hidden =
+        !(state === 'playing' && audio && audio.context.state === 'suspended' && !resting);
   }
   if (window.matchMedia && matchMedia('(hover: none) and (pointer: coarse)').matches) {
     hint.textContent = 'Tap for sound';  // a phone or a tablet
@@ -189,6 +209,7 @@
     if (state === 'playing' || !module) return;
     state = 'playing';
     start.hidden = true;
+    endRest();
     showHint();
     screen.focus({preventScroll: true});
     setMessage('Playing ' + showName + '. Any key, click or tap ends the show.');
@@ -205,6 +226,7 @@
     setMessage((code < 0 ? 'The show was stopped.' : 'The show has ended.') +
                ' Any key, click or tap plays it again.');
     showStart('Play again');
+    restSound();
   }
 
   // Starts the chosen show now, or as soon as the one playing has stopped.

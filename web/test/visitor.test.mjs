@@ -70,6 +70,11 @@ test('on an autoplay link the first key turns the sound on, and only that', asyn
     assert.equal(await state(page), 'playing');
     await page.keyboard.press('KeyQ');
     await until(page, 'ended');
+    // Played again, the show has its sound at once: no second gesture for the hint.
+    await page.keyboard.press('Space');
+    await until(page, 'playing');
+    await page.waitForFunction(() => window.introPage.sound.state === 'running', null, {timeout: 10000});
+    assert.ok(!(await page.isVisible('#hint')));
     assert.deepEqual(errors, []);
   } finally {
     await visitor.close();
@@ -181,8 +186,14 @@ test('a tap ends the show, and a tap or a key plays it again', async () => {
   await page.tap('#screen', {position: {x: 100, y: 100}});
   await until(page, 'ended');
   assert.match(await page.textContent('#message'), /ended/);
+  // Between shows the sound device is given back, and taken again for the next show.
+  const soundState = (wanted) =>
+    page.waitForFunction((w) => window.introPage.sound.state === w, wanted, {timeout: 10000});
+  await soundState('suspended');
   await page.tap('#screen', {position: {x: 10, y: 10}});
   await until(page, 'playing');
+  await soundState('running');
+  assert.ok(!(await page.isVisible('#hint')));
   await page.keyboard.press('KeyQ');
   await until(page, 'ended');
   // After the end a key that ends no show plays nothing; one that does plays again.
