@@ -71,7 +71,9 @@ export async function openPage(browser, url, viewport = {width: 800, height: 700
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   await page.goto(url);
-  await page.waitForFunction(() => window.introPage && window.introPage.state !== 'loading');
+  // A ?show= download keeps the page loading; 64 MiB of one can take a while on a busy machine.
+  await page.waitForFunction(() => window.introPage && window.introPage.state !== 'loading',
+                             null, {timeout: 60000});
   return {page, errors};
 }
 

@@ -244,7 +244,8 @@ test('shows in the address come from the page\'s own site or the ones it lists',
     {show: 'shows/endless.bin', message: /^endless\.bin: is far too large to be a show$/},
   ];
   for (const c of cases) {
-    const {page, errors} = await openPage(browser, `${page_.url}?autoplay=1&show=${encodeURIComponent(c.show)}`);
+    const {page, errors} = await openPage(browser, `${page_.url}?autoplay=1&show=${encodeURIComponent(c.show)}`)
+        .catch((e) => { throw new Error(`${c.show}: ${e.message}`); });
     if (c.plays) {
       await until(page, 'playing');
       assert.ok((await page.title()).startsWith(c.plays === true ? 'SUNSET.BIN' : c.plays), c.show);
