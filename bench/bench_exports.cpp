@@ -3,6 +3,7 @@
 // a video frame.
 #include <benchmark/benchmark.h>
 
+#include "builtin_show/builtin_show.h"
 #include "driver/show_run.h"
 #include "hw/scheduled_keys.h"
 #include "hw/start_screen.h"
@@ -11,7 +12,6 @@
 #include "media/png_writer.h"
 #include "media/refresh_checksums.h"
 #include "media/video_frame.h"
-#include "builtin_show/builtin_show.h"
 
 namespace {
 

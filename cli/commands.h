@@ -1,5 +1,6 @@
-// The program's commands. Each lives beside the front end it drives and adds itself to the
-// command line here; main() only parses and dispatches.
+// The program's commands: each adds its options to the command line, turns them into the plain
+// options of the front end or tool it drives and maps what that gives back to an exit code.
+// main() only parses and dispatches.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 namespace CLI {
 class App;
 class Option;
-}
+}  // namespace CLI
 
 namespace intro::cli {
 

@@ -18,11 +18,16 @@ const std::array<ShowOperation, 4> kStartEffect = {
 };
 
 const std::array<ShowOperation, 11> kPictureTransition = {
-    effects::transitionAtOnce,         effects::wipeBottomUp,
-    effects::wipeTopDown,              effects::wipeRightToLeft,
-    effects::wipeLeftToRight,          effects::wipeRowsEdgesToMiddle,
-    effects::wipeRowsMiddleToEdges,    effects::wipeColumnsEdgesToMiddle,
-    effects::wipeColumnsMiddleToEdges, effects::fadeInFromBlack,
+    effects::transitionAtOnce,
+    effects::wipeBottomUp,
+    effects::wipeTopDown,
+    effects::wipeRightToLeft,
+    effects::wipeLeftToRight,
+    effects::wipeRowsEdgesToMiddle,
+    effects::wipeRowsMiddleToEdges,
+    effects::wipeColumnsEdgesToMiddle,
+    effects::wipeColumnsMiddleToEdges,
+    effects::fadeInFromBlack,
     effects::fadeOutWhileAnimating,
 };
 
@@ -32,7 +37,7 @@ template <std::size_t N>
 ShowOperation entryFor(const std::array<ShowOperation, N>& table, std::uint8_t setting) {
   const int index = static_cast<std::int8_t>(setting);  // a signed byte, widened with its sign
   return index >= 0 && index < static_cast<int>(N) ? table[static_cast<std::size_t>(index)]
-                                                    : table[0];
+                                                   : table[0];
 }
 
 // The timer interrupt's entry into the tune player.
@@ -45,9 +50,7 @@ ShowOperation pictureTransitionFor(std::uint8_t setting) {
   return entryFor(kPictureTransition, setting);
 }
 
-void setPicturePalette(ShowContext& ctx) {
-  ctx.pc.setDacRange(0, 256, ctx.image.picturePalette());
-}
+void setPicturePalette(ShowContext& ctx) { ctx.pc.setDacRange(0, 256, ctx.image.picturePalette()); }
 
 void clearPicture(ShowContext& ctx, int index) {
   if (index == 10) return;
@@ -60,34 +63,34 @@ void runIntro(ShowContext& ctx) {
   PayloadImage& image = ctx.image;
 
   // Start-up.
-  startEffectFor(image.u8(field::startEffect))(ctx);                       // 1
-  pc.setVideoMode(0x13);                                                    // 2
-  tune::loadTuneLength(ctx);                                                // 3
-  const hw::TickVector savedTickVector = pc.getTickVector();                // 4
+  startEffectFor(image.u8(field::startEffect))(ctx);
+  pc.setVideoMode(0x13);
+  tune::loadTuneLength(ctx);
+  const hw::TickVector savedTickVector = pc.getTickVector();
   pc.setTickVector(hw::TickVector{&tickThunk, &ctx});
-  setPicturePalette(ctx);                                                   // 5
+  setPicturePalette(ctx);
   const std::uint8_t entrance = image.u8(field::entranceEffect);
   // An entrance by transition 10 runs animation frames, which need a font: this player sets the
   // font up first (the stored font state has a glyph height of 0).
   if (static_cast<std::int8_t>(entrance) == 10) scroller::initFont(ctx);
-  pictureTransitionFor(entrance)(ctx);                                      // 6
-  scroller::initFont(ctx);                                                  // 7
+  pictureTransitionFor(entrance)(ctx);
+  scroller::initFont(ctx);
 
   // Main loop.
   do {
-    runFrame(ctx);                                                          // 8
-  } while (!pc.keyPressed());                                               // 9
-  pc.readKey();                                                             // 10
+    runFrame(ctx);
+  } while (!pc.keyPressed());
+  pc.readKey();
 
   // Shut-down.
   const std::uint8_t exitSetting = image.u8(field::exitEffect);
-  clearPicture(ctx, static_cast<std::int8_t>(exitSetting));                 // 11
-  pictureTransitionFor(exitSetting)(ctx);                                   // 12
-  pc.setTickVector(savedTickVector);                                        // 13
-  pc.speakerOff();                                                          // 14
-  pc.setVideoMode(3);                                                       // 15
-  pc.printChar(13);                                                         // 16
-  pc.exitProgram(0);                                                        // 17
+  clearPicture(ctx, static_cast<std::int8_t>(exitSetting));
+  pictureTransitionFor(exitSetting)(ctx);
+  pc.setTickVector(savedTickVector);
+  pc.speakerOff();
+  pc.setVideoMode(3);
+  pc.printChar(13);
+  pc.exitProgram(0);
 }
 
 }  // namespace intro

@@ -32,7 +32,8 @@ struct PsfFont {
 
 PsfFont readPsf1(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> d((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
   if (d.size() < 4 || d[0] != 0x36 || d[1] != 0x04) fail(path + ": not a PSF1 font");
   PsfFont f;
   const int mode = d[2];
@@ -41,7 +42,8 @@ PsfFont readPsf1(const std::string& path) {
   const std::size_t bitmapBytes = static_cast<std::size_t>(f.glyphs) * f.height;
   if (d.size() < 4 + bitmapBytes) fail(path + ": truncated");
   f.bitmaps.assign(d.begin() + 4, d.begin() + 4 + static_cast<std::ptrdiff_t>(bitmapBytes));
-  if (mode & 6) {  // Unicode table: per glyph, 16-bit values ended by 0xFFFF; 0xFFFE starts sequences
+  if (mode &
+      6) {  // Unicode table: per glyph, 16-bit values ended by 0xFFFF; 0xFFFE starts sequences
     std::size_t i = 4 + bitmapBytes;
     int glyph = 0;
     bool inSequence = false;

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "builtin_show/builtin_show.h"
 #include "fuzz/fuzz_targets.h"
 #include "media/gif_encoder.h"
 #include "payload/payload_builder.h"
-#include "builtin_show/builtin_show.h"
 #include "tools/show_extractor.h"
 
 namespace {

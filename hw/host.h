@@ -64,7 +64,7 @@ class Host {
   // The speaker's gate or tone divisor changed (divisor 0 stands for 65,536).
   virtual void speakerChanged(Nanos /*t_ns*/, bool /*on*/, std::uint16_t /*divisor*/) {}
 
-  // The clock has reached t_ns (at every retrace pulse, and at the end of long waits). A live host
+  // The clock has reached t_ns (at every retrace pulse). A live host
   // sleeps until real time catches up and pumps its window's events; others return at once.
   virtual void clockReached(Nanos /*t_ns*/) {}
 
@@ -95,7 +95,7 @@ class Host {
   virtual bool stopRequested() const { return false; }
 };
 
-// The in-memory host for tests and fuzzing: takes keys from a list of times, records nothing.
+// The in-memory host for tests and fuzzing: no keys, no pictures, records nothing.
 class NullHost : public Host {
  public:
   bool wantsRefreshes() const override { return false; }

@@ -16,12 +16,12 @@ void hueBlock(DacColours& p, int first, const std::array<std::uint8_t, 5>& ramp)
     p[3 * e + 2] = b;
     ++e;
   };
-  for (int i = 0; i < 4; ++i) put(ramp[i], lo, hi);      // blue -> magenta: red rises
-  for (int i = 4; i > 0; --i) put(hi, lo, ramp[i]);      // magenta -> red: blue falls
-  for (int i = 0; i < 4; ++i) put(hi, ramp[i], lo);      // red -> yellow: green rises
-  for (int i = 4; i > 0; --i) put(ramp[i], hi, lo);      // yellow -> green: red falls
-  for (int i = 0; i < 4; ++i) put(lo, hi, ramp[i]);      // green -> cyan: blue rises
-  for (int i = 4; i > 0; --i) put(lo, ramp[i], hi);      // cyan -> blue: green falls
+  for (int i = 0; i < 4; ++i) put(ramp[i], lo, hi);  // blue -> magenta: red rises
+  for (int i = 4; i > 0; --i) put(hi, lo, ramp[i]);  // magenta -> red: blue falls
+  for (int i = 0; i < 4; ++i) put(hi, ramp[i], lo);  // red -> yellow: green rises
+  for (int i = 4; i > 0; --i) put(ramp[i], hi, lo);  // yellow -> green: red falls
+  for (int i = 0; i < 4; ++i) put(lo, hi, ramp[i]);  // green -> cyan: blue rises
+  for (int i = 4; i > 0; --i) put(lo, ramp[i], hi);  // cyan -> blue: green falls
 }
 
 DacColours makeMode13() {
@@ -35,12 +35,19 @@ DacColours makeMode13() {
   }
   p[3 * 6 + 1] = 21;
   constexpr std::uint8_t kGreys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
-  for (int i = 0; i < 16; ++i) p[3 * (16 + i)] = p[3 * (16 + i) + 1] = p[3 * (16 + i) + 2] = kGreys[i];
+  for (int i = 0; i < 16; ++i)
+    p[3 * (16 + i)] = p[3 * (16 + i) + 1] = p[3 * (16 + i) + 2] = kGreys[i];
   // Three intensities (63, 28, 16), each with high, medium and low saturation.
   constexpr std::array<std::array<std::uint8_t, 5>, 9> kRamps = {{
-      {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
-      {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-      {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},
+      {0, 16, 31, 47, 63},
+      {31, 39, 47, 55, 63},
+      {45, 49, 54, 58, 63},
+      {0, 7, 14, 21, 28},
+      {14, 17, 21, 24, 28},
+      {20, 22, 24, 26, 28},
+      {0, 4, 8, 12, 16},
+      {8, 10, 12, 14, 16},
+      {11, 12, 13, 15, 16},
   }};
   for (int b = 0; b < 9; ++b) hueBlock(p, 32 + 24 * b, kRamps[b]);
   return p;  // 248 to 255 stay black
@@ -70,7 +77,7 @@ const DacColours& textModePalette() {
 }
 
 const std::array<std::uint8_t, 16>& textAttributeToDac() {
-  static const std::array<std::uint8_t, 16> m = {0, 1, 2, 3, 4, 5, 20, 7,
+  static const std::array<std::uint8_t, 16> m = {0,  1,  2,  3,  4,  5,  20, 7,
                                                  56, 57, 58, 59, 60, 61, 62, 63};
   return m;
 }

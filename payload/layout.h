@@ -16,8 +16,8 @@ inline constexpr std::size_t kFontBankSize = 20480;
 inline constexpr std::size_t kPictureBlockSize = 64768;
 
 inline constexpr std::size_t kDataBlockStart = 0;
-inline constexpr std::size_t kFontBankStart = kDataBlockStart + kDataBlockSize;        // 43,216
-inline constexpr std::size_t kPictureBlockStart = kFontBankStart + kFontBankSize;      // 63,696
+inline constexpr std::size_t kFontBankStart = kDataBlockStart + kDataBlockSize;    // 43,216
+inline constexpr std::size_t kPictureBlockStart = kFontBankStart + kFontBankSize;  // 63,696
 static_assert(kPictureBlockStart + kPictureBlockSize == kPayloadSize);
 
 // The data offset of the data block's first byte.
@@ -115,18 +115,35 @@ inline constexpr DataField tuneNotes{0x6531, 2491 * 4};
 
 // Every field in stored order, for the layout check and for tools that list fields.
 inline constexpr DataField kAll[] = {
-    ScrollBand,     GlyphColumn,  WorkBuffer,  semitoneRatio,  octaveBase,
-    articulationTenths, patternOffsets, ColourPatterns, fontPlaneOpen, fontPlaneClose,
-    unused61A0,     startEffect,  entranceEffect, exitEffect,  unused61A5,
-    cycleFirst,     cycleLast,    cycleDelay,  cycleMode,      cycleCounter,
-    rgbScratch,     paletteWork,  savedTickVector, musicOn,    pitch,
-    articulation,   octave,       noteTicks,   soundTicks,     totalTicks,
-    tickCount,      noteIndex,    noteCount,   tune,           bandRow,
-    bandTop,        bandBottom,   bandLeft,    bandRight,      bounceMode,
-    cellColours,    scrollStep,   moveWords,   scrolledSinceGlyph, glyphTop,
-    fontNumber,     fontAddress,  doubleHeight, glyphHeight,   maskColours,
-    textPos,        scriptText,   numberBuffer, fontHeights,   fontSources,
-    moveWordsByStep, patternLengths,
+    ScrollBand,      GlyphColumn,
+    WorkBuffer,      semitoneRatio,
+    octaveBase,      articulationTenths,
+    patternOffsets,  ColourPatterns,
+    fontPlaneOpen,   fontPlaneClose,
+    unused61A0,      startEffect,
+    entranceEffect,  exitEffect,
+    unused61A5,      cycleFirst,
+    cycleLast,       cycleDelay,
+    cycleMode,       cycleCounter,
+    rgbScratch,      paletteWork,
+    savedTickVector, musicOn,
+    pitch,           articulation,
+    octave,          noteTicks,
+    soundTicks,      totalTicks,
+    tickCount,       noteIndex,
+    noteCount,       tune,
+    bandRow,         bandTop,
+    bandBottom,      bandLeft,
+    bandRight,       bounceMode,
+    cellColours,     scrollStep,
+    moveWords,       scrolledSinceGlyph,
+    glyphTop,        fontNumber,
+    fontAddress,     doubleHeight,
+    glyphHeight,     maskColours,
+    textPos,         scriptText,
+    numberBuffer,    fontHeights,
+    fontSources,     moveWordsByStep,
+    patternLengths,
 };
 
 constexpr bool fieldsAreContiguous() {

@@ -13,7 +13,8 @@ namespace {
 constexpr std::array<std::uint16_t, 12> kSemitoneRatio = {10000, 10594, 11224, 11892, 12599, 13348,
                                                           14142, 14983, 15874, 16817, 17817, 18877};
 // The equal-tempered C of octaves 0 to 8 (A above middle C at 440 Hz), rounded to whole hertz.
-constexpr std::array<std::uint16_t, 9> kOctaveBase = {33, 65, 131, 262, 523, 1047, 2093, 4186, 8372};
+constexpr std::array<std::uint16_t, 9> kOctaveBase = {33,   65,   131,  262, 523,
+                                                      1047, 2093, 4186, 8372};
 // Tenths of a note's length during which it sounds: 10 minus the articulation index.
 constexpr std::array<std::uint16_t, 11> kArticulationTenths = {10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
 // Data offsets of the nine colour patterns; they are stored in the order 1, 0, 3, 2, 4 to 8.
@@ -43,14 +44,22 @@ void putBytes(PayloadImage& image, DataField f, const std::array<std::uint8_t, N
 
 std::uint8_t colourPatternValue(int p, int r, int c) {
   switch (p) {
-    case 0: return static_cast<std::uint8_t>(31 - r);
-    case 1: return static_cast<std::uint8_t>(r);
-    case 2: return static_cast<std::uint8_t>(c);
-    case 3: return static_cast<std::uint8_t>(7 - c);
-    case 4: return static_cast<std::uint8_t>(r + c);
-    case 5: return static_cast<std::uint8_t>(r + 7 - c);
-    case 6: return static_cast<std::uint8_t>(31 - r + c);
-    case 7: return static_cast<std::uint8_t>(38 - r - c);
+    case 0:
+      return static_cast<std::uint8_t>(31 - r);
+    case 1:
+      return static_cast<std::uint8_t>(r);
+    case 2:
+      return static_cast<std::uint8_t>(c);
+    case 3:
+      return static_cast<std::uint8_t>(7 - c);
+    case 4:
+      return static_cast<std::uint8_t>(r + c);
+    case 5:
+      return static_cast<std::uint8_t>(r + 7 - c);
+    case 6:
+      return static_cast<std::uint8_t>(31 - r + c);
+    case 7:
+      return static_cast<std::uint8_t>(38 - r - c);
     default: {
       const int dr = r <= 15 ? 15 - r : r - 16;
       const int dc = c <= 3 ? 3 - c : c - 4;
@@ -175,12 +184,30 @@ PayloadImage makeTestPatternPayload() {
     const int seg = phase / 32, f = (phase % 32) * 63 / 31;
     int r = 0, g = 0, b = 0;
     switch (seg) {
-      case 0: r = 63; g = f; break;
-      case 1: r = 63 - f; g = 63; break;
-      case 2: g = 63; b = f; break;
-      case 3: g = 63 - f; b = 63; break;
-      case 4: r = f; b = 63; break;
-      default: r = 63; b = 63 - f; break;
+      case 0:
+        r = 63;
+        g = f;
+        break;
+      case 1:
+        r = 63 - f;
+        g = 63;
+        break;
+      case 2:
+        g = 63;
+        b = f;
+        break;
+      case 3:
+        g = 63 - f;
+        b = 63;
+        break;
+      case 4:
+        r = f;
+        b = 63;
+        break;
+      default:
+        r = 63;
+        b = 63 - f;
+        break;
     }
     palette[3 * (112 + i)] = static_cast<std::uint8_t>(r);
     palette[3 * (112 + i) + 1] = static_cast<std::uint8_t>(g);

@@ -43,8 +43,8 @@ void setBankFont(PayloadImage& image, int k, std::span<const std::uint8_t> data)
 void setCycleSlot(PayloadImage& image, int slot, std::uint8_t first, std::uint8_t last,
                   std::int8_t delay, std::uint8_t mode, std::int8_t counter = 0);
 
-// A picture for tests and for the default show until a drawn one exists: colour bars, a grey ramp
-// and a diagonal band of the colours 112 to 143 that the shipped cycling slot rotates.
+// A picture for tests: colour bars, a grey ramp and a diagonal band of the colours 112 to 143
+// that the shipped cycling slot rotates.
 PayloadImage makeTestPatternPayload();
 
 }  // namespace intro

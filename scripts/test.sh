@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the player and runs every test: the main build first, then the extra stages of
-# scripts/ci-stages/*.sh (the sanitizer build, short fuzz runs, the web page, the benchmarks;
-# the web page and the benchmarks reuse the main build), and last the main build's tests, so the
-# run ends with their CTest summary.
+# scripts/ci-stages/*.sh in the order of their numbers (formatting, the sanitizer build, short
+# fuzz runs, the web page, the benchmarks, the package; the web page and the benchmarks reuse the
+# main build), and last the main build's tests, so the run ends with their CTest summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)

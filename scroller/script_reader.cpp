@@ -87,19 +87,20 @@ ScriptChar processCommands(ShowContext& ctx, std::uint8_t ch) {
     return readPastScriptEnd(ctx) ? ScriptChar{0, true} : ScriptChar{c, false};
   };
   for (;;) {
-    if (ch != kOpenBracket) return give(ch);           // 1
-    const std::uint8_t b = readScriptChar(ctx);        // 2
-    if (b == kOpenBracket) return give(kOpenBracket);  // 3
-    if (b == kEndMarkerRest[0]) {                      // 4
+    if (ch != kOpenBracket) return give(ch);
+    const std::uint8_t b = readScriptChar(ctx);
+    if (b == kOpenBracket) return give(kOpenBracket);  // "[[" is one "["
+    if (b == kEndMarkerRest[0]) {  // a partial end marker yields the first byte that differs
       for (std::size_t i = 1; i < sizeof kEndMarkerRest; ++i) {
         const std::uint8_t next = readScriptChar(ctx);
         if (next != kEndMarkerRest[i]) return give(next);
       }
       return {0, true};
     }
-    if (!isGroupLetter(b)) return give(b);         // 5
-    const std::uint8_t sub = readScriptChar(ctx);  // 6: the sub-letter, or M's separator
-    if (const int index = findCommand(b, sub); index >= 0) {  // 7
+    if (!isGroupLetter(b)) return give(b);         // the "[" is dropped
+    const std::uint8_t sub = readScriptChar(ctx);  // the sub-letter, or M's separator
+    // A sub-letter that is not in its group drops the "[", the group and itself.
+    if (const int index = findCommand(b, sub); index >= 0) {
       const CommandSpec& spec = kCommands[static_cast<std::size_t>(index)];
       if (spec.letter() != '\0') readScriptChar(ctx);  // the separator, not looked at
       std::array<std::uint16_t, kMaxArguments> args;
@@ -108,7 +109,7 @@ ScriptChar processCommands(ShowContext& ctx, std::uint8_t ch) {
       kCommandOperations[static_cast<std::size_t>(index)](ctx, given);
       readScriptChar(ctx);  // the closing "]"
     }
-    ch = readScriptChar(ctx);  // 8
+    ch = readScriptChar(ctx);  // commands may stand back to back
   }
 }
 

@@ -4,10 +4,10 @@
 
 #include <random>
 
+#include "builtin_show/builtin_show.h"
 #include "hw/virtual_pc.h"
 #include "media/refresh_checksums.h"
 #include "recording_host.h"
-#include "builtin_show/builtin_show.h"
 
 namespace intro {
 namespace {

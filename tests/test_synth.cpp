@@ -123,8 +123,8 @@ double maxStep(const std::vector<float>& x) {
 double levelAgainstA440(double tone_hz, SpeakerFilter filter) {
   auto level = [&](double hz) {
     const auto divisor = static_cast<std::uint16_t>(std::lround(hw::kPitClock_hz / hz));
-    return rms(stretch(render(tone(divisor, 0, 600 * kMs), 600 * kMs, 48000, filter), 48000, 0.1,
-                       0.5));
+    return rms(
+        stretch(render(tone(divisor, 0, 600 * kMs), 600 * kMs, 48000, filter), 48000, 0.1, 0.5));
   };
   return 20 * std::log10(level(tone_hz) / level(440));
 }
