@@ -241,8 +241,10 @@ void LiveHost::handleEvent(const SDL_Event& e, hw::Nanos t_ns) {
         const KeyModifiers mods = modifiersOf(e.key.keysym.mod);
         if (usage == usb::kPause) {
           if (e.key.repeat) break;
-          if (mods.alt)
-            held_ ? void(held_ = false) : void(holdWanted_ = true);
+          if (mods.alt && held_)
+            held_ = false;  // the hold ends
+          else if (mods.alt)
+            holdWanted_ = true;
           else if (!held_)
             typed_.push_back({t_ns, 0, true});  // the PC's Pause: the show holds, the tune goes on
           break;

@@ -70,11 +70,11 @@ class LiveHost : public hw::Host {
     hw::VideoMode mode = hw::VideoMode::Text;
     bool blank = false;
     std::vector<std::uint8_t> frame, text, font, dac;
-    bool sameDisplay(const Refresh& o) const {
+    // The same picture on screen (when and for which screenshots do not count).
+    bool operator==(const Refresh& o) const {
       return mode == o.mode && blank == o.blank && frame == o.frame && text == o.text &&
              font == o.font && dac == o.dac;
     }
-    bool operator==(const Refresh& o) const { return sameDisplay(o); }
     hw::Nanos start_ns = 0;
     std::vector<std::string> captures;  // screenshots asked for of this refresh
   };
