@@ -1,6 +1,9 @@
 #include "tools/show_source.h"
 
+#include <algorithm>
+
 #include "payload/payload_file.h"
+#include "tools/show_lint.h"
 
 namespace intro::tools {
 
@@ -11,9 +14,24 @@ std::variant<ShowSource, std::string> loadShowSource(const std::string& path) {
   show.name = std::filesystem::path(path).filename().string();
   if (isShowDescriptionName(path)) {
     show.fromDescription = true;
-    auto built = buildShowFile(path, &show.sources);
-    if (auto* e = std::get_if<BuildError>(&built)) return e->text();
-    show.image = std::get<PayloadImage>(built);
+    // A description plays only what `build` would make of it: its errors refuse it here too,
+    // unless it says "buildAnyway = yes".
+    auto lint = lintDescription(path);
+    const auto firstError =
+        std::find_if(lint.messages.begin(), lint.messages.end(),
+                     [](const LintMessage& m) { return m.level == LintLevel::Error; });
+    if (!lint.image || (firstError != lint.messages.end() && !lint.sources.buildAnyway)) {
+      if (firstError == lint.messages.end()) return path + ": does not build";
+      const auto errors =
+          std::count_if(lint.messages.begin(), lint.messages.end(),
+                        [](const LintMessage& m) { return m.level == LintLevel::Error; });
+      std::string message = firstError->text();
+      if (errors > 1)
+        message += " (and " + std::to_string(errors - 1) + " more: intro check " + path + ")";
+      return message;
+    }
+    show.image = std::move(*lint.image);
+    show.sources = std::move(lint.sources);
     return show;
   }
   auto loaded = loadPayloadFile(path);

@@ -40,6 +40,20 @@ printf 'picture = none.png\n' >bad.txt
 [ ! -s out ] || fail "a broken description: standard output"
 echo "ok   broken description refused"
 
+# A description with script errors plays and renders nothing that `build` would refuse: every
+# command names its first error on one line (check alone lists them all).
+cp -r "$tmp/show" typo && printf '[Tc 999]x[Tq 1][END]\n' >typo/script.txt
+for cmd in "--headless typo/show.txt" "render typo/show.txt -o typo.gif" "info typo/show.txt"; do
+  "$INTRO" $cmd >out 2>err; rc=$?
+  [ $rc = 2 ] || fail "script errors, $cmd: exit code $rc"
+  [ "$(wc -l <err)" = 1 ] && grep -q 'script.txt:1:1: error: \[Tc 999\].*and 1 more: intro check' err ||
+    fail "script errors, $cmd: $(cat err)"
+  [ ! -s out ] && [ ! -e typo.gif ] || fail "script errors, $cmd: something was written"
+done
+echo "buildAnyway = yes" >>typo/show.txt
+"$INTRO" --headless typo/show.txt --key-at 1 >/dev/null 2>err || fail "buildAnyway: $(cat err)"
+echo "ok   script errors refused unless buildAnyway"
+
 # A file that is neither a payload nor a description says how a description is named.
 printf 'hello' >notes.md
 "$INTRO" check notes.md 2>err; grep -q '\.txt' err || fail "not a show: $(cat err)"
