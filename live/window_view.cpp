@@ -142,11 +142,11 @@ struct WindowView::Impl {
     }
     std::optional<media::RgbImage> shot;
     if (capture) {
-      media::RgbImage drawn{r.width, r.height, {}};
-      drawn.rgb.resize(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height) * 3);
+      media::RgbImage frame{r.width, r.height, {}};
+      frame.rgb.resize(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height) * 3);
       if (SDL_ConvertPixels(r.width, r.height, s->format->format, base, s->pitch,
-                            SDL_PIXELFORMAT_RGB24, drawn.rgb.data(), r.width * 3) == 0)
-        shot = std::move(drawn);
+                            SDL_PIXELFORMAT_RGB24, frame.rgb.data(), r.width * 3) == 0)
+        shot = std::move(frame);
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     const SDL_Rect rows{r.x, r.y + drawn.first, r.width, drawn.second - drawn.first};

@@ -12,7 +12,11 @@ class Reader {
  public:
   explicit Reader(std::span<const std::uint8_t> b) : b_(b) {}
   bool has(std::size_t n) const { return pos_ + n <= b_.size(); }
-  std::uint8_t byte() { return has(1) ? b_[pos_++] : (bad_ = true, 0); }
+  std::uint8_t byte() {
+    if (has(1)) return b_[pos_++];
+    bad_ = true;
+    return 0;
+  }
   int word() {
     const int lo = byte();
     return lo | byte() << 8;

@@ -201,7 +201,8 @@ TEST(Band, MaskedPictureColoursShowThroughTheText) {
   for (int x = 0; x < 319; ++x)
     ASSERT_EQ(frame[kScreenWidth * y + x], x >= 100 && x < 120 ? 50 : 9) << x;
   // With every entry 256 or more the text covers the picture wherever it has pixels.
-  for (int e = 0; e < 8; ++e) show->image.setU16(field::maskColours, 256 + e, e);
+  for (int e = 0; e < 8; ++e)
+    show->image.setU16(field::maskColours, static_cast<std::uint16_t>(256 + e), e);
   runFrames(*show, 1);
   for (int x = 0; x < 319; ++x) ASSERT_EQ(frame[kScreenWidth * y + x], 9) << x;
 }

@@ -43,7 +43,7 @@ TEST_P(ComposeByRule, EveryPixelAsTheRuleGivesIt) {
   image.setU16(field::bandRight, c.right);
   for (int e = 0; e < 8; ++e) image.setU16(field::maskColours, c.masks[e], e);
 
-  for (const std::uint16_t bandRow : {0, 37, 165}) {
+  for (const std::uint16_t bandRow : {std::uint16_t{0}, std::uint16_t{37}, std::uint16_t{165}}) {
     image.setU16(field::bandRow, bandRow);
     scroller::composeBand(show->ctx);
     const auto frame = show->pc.frameBuffer();
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ComposeCase{"RightBeyondTheScreen", 7, 65535, kEightMasks, 10},
                       ComposeCase{"Reversed", 200, 100, kNoMasks, 0},
                       ComposeCase{"LeftBeyondTheScreen", 400, 500, kThreeMasks, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace intro

@@ -42,7 +42,7 @@ TEST(BuiltinShow, EverySlotThatCyclesMovesColoursThePictureShows) {
     ++cycling;
     const int first = show.u8(field::cycleFirst, s), last = show.u8(field::cycleLast, s);
     int used = 0;
-    for (int c = first; c <= last; ++c) used += shown.count(c);
+    for (int c = first; c <= last; ++c) used += static_cast<int>(shown.count(c));
     // The text's own colours (slot over the rainbow) need not stand in the picture.
     if (first == 16) continue;
     EXPECT_GE(used, (last - first + 1) / 2) << "slot " << s << " rotates colours the picture "

@@ -65,7 +65,7 @@ TEST_P(SavedFuzzInputs, RunWithoutFinding) {
 
 INSTANTIATE_TEST_SUITE_P(EveryTarget, SavedFuzzInputs,
                          ::testing::ValuesIn(fuzzTargets().begin(), fuzzTargets().end()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(FuzzChecks, ReadOnlyPartsCatchAWriteAnywhereInThem) {
   const PayloadImage before = makeTestPatternPayload();

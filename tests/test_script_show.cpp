@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "[Tf 1,2,3,4,5][M1][Tr ][Tb 166][Tt 0][Tw 1]end[END]"},
         // No end marker: the reader starts again after the last of the 7,000 bytes.
         LongShowCase{"NoEndMarker", "[Tc 9][Ts 2]text without an end marker [Tg 4,1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace intro

@@ -222,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoAliases,
 
 TEST(SpeakerSynth, TonesAtOrAboveHalfTheRateAreSilent) {
   const double reference = rms(render(tone(2711, 0, 300 * kMs), 300 * kMs));
-  for (std::uint16_t divisor : {1, 2, 3, 18, 24, 49}) {
+  for (const int d : {1, 2, 3, 18, 24, 49}) {
+    const auto divisor = static_cast<std::uint16_t>(d);
     const auto y = render(tone(divisor, 0, 300 * kMs), 300 * kMs);
     EXPECT_LT(rms(y), reference * 1e-3) << divisor;
   }
@@ -241,7 +242,8 @@ TEST(SpeakerSynth, HasNoDcOffsetAndComesBackToZeroAfterTheTone) {
 }
 
 TEST(SpeakerSynth, StaysWithinFullScaleWithoutClippingAtTheLowestTones) {
-  for (std::uint16_t divisor : {0, 36156, 18078, 4554}) {
+  for (const int d : {0, 36156, 18078, 4554}) {
+    const auto divisor = static_cast<std::uint16_t>(d);
     const auto y = render(tone(divisor, 0, 600 * kMs), 700 * kMs);
     const float peak = std::abs(*std::max_element(
         y.begin(), y.end(), [](float a, float b) { return std::abs(a) < std::abs(b); }));
@@ -270,7 +272,8 @@ TEST(SpeakerSynth, ASoundBeginsWithinAMillisecondOfItsEvent) {
     for (float v : y) peak = std::max(peak, std::abs(v));
     std::size_t first = 0;
     while (std::abs(y[first]) < 0.1f * peak) ++first;
-    const double delay_ms = (static_cast<double>(first) / 48000 - on_ns * 1e-9) * 1e3;
+    const double delay_ms =
+        (static_cast<double>(first) / 48000 - static_cast<double>(on_ns) * 1e-9) * 1e3;
     EXPECT_GE(delay_ms, 0) << on_ns;
     EXPECT_LT(delay_ms, 1.0) << on_ns;
   }

@@ -342,8 +342,8 @@ TEST(FadeSteps, WaitTwiceForTheFadeInAndOnceForTheFadeOut) {
 
 // Transition 10 after the entrance, as the main loop leaves it: the font is set up.
 struct FadeOutBench : TransitionBench {
-  explicit FadeOutBench(PayloadImage image) : TransitionBench(std::move(image)) {
-    pc.copyToFrame(0, this->image.picturePixels());
+  explicit FadeOutBench(PayloadImage picture) : TransitionBench(std::move(picture)) {
+    pc.copyToFrame(0, image.picturePixels());
     scroller::initFont(ctx);
     host.refreshes.clear();
   }
