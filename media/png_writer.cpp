@@ -84,4 +84,32 @@ bool replacePngPalette(std::vector<std::uint8_t>& png, std::span<const std::uint
   return true;
 }
 
+bool encodeRgbPng(const RgbImage& image, std::vector<std::uint8_t>& out) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
+  bool ok = png && info;
+  if (ok && setjmp(png_jmpbuf(png))) ok = false;
+  if (ok) {
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t length) {
+          auto* bytes = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
+          bytes->insert(bytes->end(), data, data + length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    for (int y = 0; y < image.height; ++y)
+      rows[static_cast<std::size_t>(y)] =
+          const_cast<png_bytep>(image.rgb.data() + static_cast<std::size_t>(y) *
+                                                       static_cast<std::size_t>(image.width) * 3);
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  }
+  png_destroy_write_struct(&png, &info);
+  return ok;
+}
+
 }  // namespace intro::media

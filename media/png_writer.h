@@ -1,11 +1,14 @@
 // PNG files of pictures through libpng: 8-bit palette images, so every colour is exactly the one
-// the DAC showed, and nothing that changes from run to run (no time stamp).
+// the DAC showed, and nothing that changes from run to run (no time stamp); and RGB pictures for
+// the live window's screenshots.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "media/refresh_image.h"
 
 namespace intro::media {
 
@@ -28,5 +31,9 @@ std::string encodePng(const PngPicture& picture, std::vector<std::uint8_t>& out,
 // encoding the same indexes with that palette but without the work. False (and png unchanged)
 // when png is not laid out as encodePng writes it.
 bool replacePngPalette(std::vector<std::uint8_t>& png, std::span<const std::uint8_t, 768> palette);
+
+// The 8-bit RGB PNG file of a picture (a screenshot of the window), appended to out. False when
+// libpng failed.
+bool encodeRgbPng(const RgbImage& image, std::vector<std::uint8_t>& out);
 
 }  // namespace intro::media
