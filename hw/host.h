@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "hw/timing.h"
 
@@ -40,6 +41,18 @@ struct RefreshView {
   std::span<const std::uint8_t> dac;          // 768 bytes, 6-bit R, G, B from colour 0
   DisplayChanges changes;
 };
+
+// What the monitor showed of a refresh, as bytes: the 64,000 frame-buffer bytes in graphics mode,
+// the 4,000 text-screen bytes and then the 8,192 character-plane bytes in text mode (the bytes a
+// trace's frame_crc32 sums). out is replaced.
+inline void copyDisplayedBytes(const RefreshView& v, std::vector<std::uint8_t>& out) {
+  if (v.mode == VideoMode::Graphics) {
+    out.assign(v.frameBuffer.begin(), v.frameBuffer.end());
+  } else {
+    out.assign(v.textScreen.begin(), v.textScreen.end());
+    out.insert(out.end(), v.fontPlane.begin(), v.fontPlane.end());
+  }
+}
 
 // A keystroke from the host: when it arrived and its BIOS code (scan code << 8 | character).
 // With `pause`, the Pause key: the keyboard interrupt then holds the show's main flow where it

@@ -42,12 +42,7 @@ class RecordingHost : public hw::Host {
   bool wantsRefreshes() const override { return keepRefreshes_; }
   void refreshEnded(const hw::RefreshView& v) override {
     RecordedRefresh r{v.n, v.start_ns, v.end_ns, v.mode, v.blank, {}, {v.dac.begin(), v.dac.end()}};
-    if (v.mode == hw::VideoMode::Graphics) {
-      r.frame.assign(v.frameBuffer.begin(), v.frameBuffer.end());
-    } else {
-      r.frame.assign(v.textScreen.begin(), v.textScreen.end());
-      r.frame.insert(r.frame.end(), v.fontPlane.begin(), v.fontPlane.end());
-    }
+    hw::copyDisplayedBytes(v, r.frame);
     refreshes.push_back(std::move(r));
   }
   void speakerChanged(hw::Nanos t, bool on, std::uint16_t divisor) override {

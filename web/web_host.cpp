@@ -29,12 +29,7 @@ void WebHost::refreshEnded(const hw::RefreshView& view) {
   if (view.n == holdAt_) {
     held_.n = view.n;
     held_.mode = view.mode;
-    if (view.mode == hw::VideoMode::Graphics) {
-      held_.display.assign(view.frameBuffer.begin(), view.frameBuffer.end());
-    } else {
-      held_.display.assign(view.textScreen.begin(), view.textScreen.end());
-      held_.display.insert(held_.display.end(), view.fontPlane.begin(), view.fontPlane.end());
-    }
+    hw::copyDisplayedBytes(view, held_.display);
     held_.dac.assign(view.dac.begin(), view.dac.end());
     holding_ = true;
   }
