@@ -15,14 +15,14 @@ namespace intro::scroller {
 // Every argument is read as a 16-bit number; a byte argument keeps only its low 8 bits.
 enum class ArgumentWidth : std::uint8_t { Word, Byte };
 
-struct ArgumentSpec {
+struct CommandArgument {
   std::string_view name;  // what it stands for, in a word or two ("slot", "first-colour")
   ArgumentWidth width;
 };
 
-struct CommandSpec {
+struct ScriptCommand {
   std::string_view name;  // group letter and sub-letter ("Tf"), or the group alone ("M")
-  std::span<const ArgumentSpec> arguments;  // in the order they stand in the script
+  std::span<const CommandArgument> arguments;  // in the order they stand in the script
   // Tg: after its pattern number come as many colours (bytes) as the pattern's length says.
   bool coloursFollow = false;
 
@@ -33,33 +33,33 @@ struct CommandSpec {
 
 namespace detail {
 using W = ArgumentWidth;
-inline constexpr ArgumentSpec kSlotAndDelay[] = {{"slot", W::Word}, {"delay", W::Byte}};
-inline constexpr ArgumentSpec kSlotAndMode[] = {{"slot", W::Word}, {"mode", W::Byte}};
-inline constexpr ArgumentSpec kSlotAndFirst[] = {{"slot", W::Word}, {"first-colour", W::Byte}};
-inline constexpr ArgumentSpec kSlotAndLast[] = {{"slot", W::Word}, {"last-colour", W::Byte}};
-inline constexpr ArgumentSpec kCycle[] = {{"slot", W::Word},
-                                          {"first-colour", W::Byte},
-                                          {"last-colour", W::Byte},
-                                          {"mode", W::Byte},
-                                          {"delay", W::Byte}};
-inline constexpr ArgumentSpec kTuneSwitch[] = {{"tune-switch", W::Byte}};
-inline constexpr ArgumentSpec kColourRgb[] = {
+inline constexpr CommandArgument kSlotAndDelay[] = {{"slot", W::Word}, {"delay", W::Byte}};
+inline constexpr CommandArgument kSlotAndMode[] = {{"slot", W::Word}, {"mode", W::Byte}};
+inline constexpr CommandArgument kSlotAndFirst[] = {{"slot", W::Word}, {"first-colour", W::Byte}};
+inline constexpr CommandArgument kSlotAndLast[] = {{"slot", W::Word}, {"last-colour", W::Byte}};
+inline constexpr CommandArgument kCycle[] = {{"slot", W::Word},
+                                             {"first-colour", W::Byte},
+                                             {"last-colour", W::Byte},
+                                             {"mode", W::Byte},
+                                             {"delay", W::Byte}};
+inline constexpr CommandArgument kTuneSwitch[] = {{"tune-switch", W::Byte}};
+inline constexpr CommandArgument kColourRgb[] = {
     {"colour", W::Byte}, {"red", W::Byte}, {"green", W::Byte}, {"blue", W::Byte}};
-inline constexpr ArgumentSpec kColourRange[] = {{"first-colour", W::Word}, {"count", W::Word}};
-inline constexpr ArgumentSpec kFont[] = {{"font", W::Byte}};
-inline constexpr ArgumentSpec kDoubleHeight[] = {{"double-height", W::Byte}};
-inline constexpr ArgumentSpec kSpeed[] = {{"speed", W::Word}};
-inline constexpr ArgumentSpec kColour[] = {{"colour", W::Byte}};
-inline constexpr ArgumentSpec kPatternAndStart[] = {{"pattern", W::Word}, {"start", W::Byte}};
-inline constexpr ArgumentSpec kPattern[] = {{"pattern", W::Word}};
-inline constexpr ArgumentSpec kBounce[] = {{"bounce", W::Byte}};
-inline constexpr ArgumentSpec kColumn[] = {{"column", W::Word}};
-inline constexpr ArgumentSpec kRow[] = {{"row", W::Word}};
-inline constexpr ArgumentSpec kMask[] = {
+inline constexpr CommandArgument kColourRange[] = {{"first-colour", W::Word}, {"count", W::Word}};
+inline constexpr CommandArgument kFont[] = {{"font", W::Byte}};
+inline constexpr CommandArgument kDoubleHeight[] = {{"double-height", W::Byte}};
+inline constexpr CommandArgument kSpeed[] = {{"speed", W::Word}};
+inline constexpr CommandArgument kColour[] = {{"colour", W::Byte}};
+inline constexpr CommandArgument kPatternAndStart[] = {{"pattern", W::Word}, {"start", W::Byte}};
+inline constexpr CommandArgument kPattern[] = {{"pattern", W::Word}};
+inline constexpr CommandArgument kBounce[] = {{"bounce", W::Byte}};
+inline constexpr CommandArgument kColumn[] = {{"column", W::Word}};
+inline constexpr CommandArgument kRow[] = {{"row", W::Word}};
+inline constexpr CommandArgument kMask[] = {
     {"colour", W::Word}, {"colour", W::Word}, {"colour", W::Word}, {"colour", W::Word},
     {"colour", W::Word}, {"colour", W::Word}, {"colour", W::Word}, {"colour", W::Word}};
-inline constexpr ArgumentSpec kScreenOn[] = {{"screen-on", W::Byte}};
-inline constexpr ArgumentSpec kHundredths[] = {{"hundredths", W::Word}};
+inline constexpr CommandArgument kScreenOn[] = {{"screen-on", W::Byte}};
+inline constexpr CommandArgument kHundredths[] = {{"hundredths", W::Word}};
 }  // namespace detail
 
 // The group letters, in the order the reader looks them up.
@@ -67,7 +67,7 @@ inline constexpr char kGroupLetters[] = "CMPTS";
 
 // Every command, group by group in kGroupLetters' order, and within a group in the order of its
 // sub-letter list (the reader looks a sub-letter up from the group's first command on).
-inline constexpr std::array<CommandSpec, 23> kCommands = {{
+inline constexpr std::array<ScriptCommand, 23> kCommands = {{
     {"Cc", detail::kCycle},
     {"Cs", detail::kSlotAndDelay},
     {"Cd", detail::kSlotAndMode},
@@ -101,7 +101,7 @@ inline constexpr std::size_t kMaxArguments = 256;
 // separator and does not matter.
 constexpr int findCommand(std::uint8_t group, std::uint8_t letter) {
   for (std::size_t i = 0; i < kCommands.size(); ++i) {
-    const CommandSpec& c = kCommands[i];
+    const ScriptCommand& c = kCommands[i];
     if (static_cast<std::uint8_t>(c.group()) != group) continue;
     if (c.letter() == '\0' || (letter != 0 && static_cast<std::uint8_t>(c.letter()) == letter))
       return static_cast<int>(i);

@@ -15,15 +15,15 @@ constexpr std::uint8_t kEndMarkerRest[] = {'E', 'N', 'D', kCloseBracket};
 bool isDigit(std::uint8_t b) { return b >= '0' && b <= '9'; }
 
 // A command's arguments, by its entry in kCommands; gives how many were read into args.
-std::size_t readArguments(ShowContext& ctx, const CommandSpec& spec,
+std::size_t readArguments(ShowContext& ctx, const ScriptCommand& entry,
                           std::array<std::uint16_t, kMaxArguments>& args) {
   std::size_t n = 0;
   auto read = [&](ArgumentWidth width) {
     const std::uint16_t v = readNumber(ctx);
     args[n++] = width == ArgumentWidth::Byte ? static_cast<std::uint8_t>(v) : v;
   };
-  for (const ArgumentSpec& a : spec.arguments) read(a.width);
-  if (spec.coloursFollow) {
+  for (const CommandArgument& a : entry.arguments) read(a.width);
+  if (entry.coloursFollow) {
     const int colours = ctx.image.u8(field::patternLengths, args[0]);
     for (int i = 0; i < colours; ++i) read(ArgumentWidth::Byte);
   }
@@ -101,11 +101,11 @@ ScriptChar processCommands(ShowContext& ctx, std::uint8_t ch) {
     const std::uint8_t sub = readScriptChar(ctx);  // the sub-letter, or M's separator
     // A sub-letter that is not in its group drops the "[", the group and itself.
     if (const int index = findCommand(b, sub); index >= 0) {
-      const CommandSpec& spec = kCommands[static_cast<std::size_t>(index)];
-      if (spec.letter() != '\0') readScriptChar(ctx);  // the separator, not looked at
+      const ScriptCommand& entry = kCommands[static_cast<std::size_t>(index)];
+      if (entry.letter() != '\0') readScriptChar(ctx);  // the separator, not looked at
       std::array<std::uint16_t, kMaxArguments> args;
-      const std::span<const std::uint16_t> given(args.data(), readArguments(ctx, spec, args));
-      if (ctx.observer) ctx.observer->commandRead(spec.name, given);
+      const std::span<const std::uint16_t> given(args.data(), readArguments(ctx, entry, args));
+      if (ctx.observer) ctx.observer->commandRead(entry.name, given);
       kCommandOperations[static_cast<std::size_t>(index)](ctx, given);
       readScriptChar(ctx);  // the closing "]"
     }

@@ -59,8 +59,8 @@ ScriptArgument readNumber(ByteSource& in) {
 namespace {
 
 // The command's entry in the player's table, if it is one.
-const scroller::CommandSpec* specOf(std::string_view command) {
-  for (const scroller::CommandSpec& c : scroller::kCommands)
+const scroller::ScriptCommand* entryOf(std::string_view command) {
+  for (const scroller::ScriptCommand& c : scroller::kCommands)
     if (c.name == command) return &c;
   return nullptr;
 }
@@ -71,7 +71,7 @@ std::string_view subLetters(char group) {
   // The sub-letters of a group stand together in the table, in their list's order.
   static const auto kLists = [] {
     std::array<std::string, 5> lists;
-    for (const scroller::CommandSpec& c : scroller::kCommands)
+    for (const scroller::ScriptCommand& c : scroller::kCommands)
       if (c.letter() != '\0')
         lists[std::string_view(scroller::kGroupLetters).find(c.group())] += c.letter();
     return lists;
@@ -81,22 +81,23 @@ std::string_view subLetters(char group) {
 }
 
 int fixedArgumentCount(std::string_view command) {
-  const scroller::CommandSpec* spec = specOf(command);
-  return spec ? static_cast<int>(spec->arguments.size()) : 0;
+  const scroller::ScriptCommand* entry = entryOf(command);
+  return entry ? static_cast<int>(entry->arguments.size()) : 0;
 }
 
 bool argumentIsByte(std::string_view command, std::size_t i) {
-  const scroller::CommandSpec* spec = specOf(command);
-  if (!spec) return false;
-  if (i < spec->arguments.size()) return spec->arguments[i].width == scroller::ArgumentWidth::Byte;
-  return spec->coloursFollow;  // Tg's colours
+  const scroller::ScriptCommand* entry = entryOf(command);
+  if (!entry) return false;
+  if (i < entry->arguments.size())
+    return entry->arguments[i].width == scroller::ArgumentWidth::Byte;
+  return entry->coloursFollow;  // Tg's colours
 }
 
 std::string_view argumentName(std::string_view command, std::size_t i) {
-  const scroller::CommandSpec* spec = specOf(command);
-  if (!spec) return {};
-  if (i < spec->arguments.size()) return spec->arguments[i].name;
-  return spec->coloursFollow ? "colour" : std::string_view();
+  const scroller::ScriptCommand* entry = entryOf(command);
+  if (!entry) return {};
+  if (i < entry->arguments.size()) return entry->arguments[i].name;
+  return entry->coloursFollow ? "colour" : std::string_view();
 }
 
 ScriptReading readScript(std::span<const std::uint8_t> script,
@@ -160,14 +161,14 @@ ScriptReading readScript(std::span<const std::uint8_t> script,
         ch = in.read();
         continue;
       }
-      const scroller::CommandSpec& spec = scroller::kCommands[static_cast<std::size_t>(index)];
-      item.name = spec.name;
-      if (spec.letter() != '\0') in.read();  // the separator
+      const scroller::ScriptCommand& entry = scroller::kCommands[static_cast<std::size_t>(index)];
+      item.name = entry.name;
+      if (entry.letter() != '\0') in.read();  // the separator
       item.kind = ScriptItemKind::Command;
-      std::size_t count = spec.arguments.size();
+      std::size_t count = entry.arguments.size();
       for (std::size_t i = 0; i < count && !in.ranOff(); ++i) {
         item.arguments.push_back(readNumber(in));
-        if (spec.coloursFollow && i == 0)
+        if (entry.coloursFollow && i == 0)
           count += patternLengths.empty()
                        ? 0
                        : patternLengths[item.arguments[0].value % patternLengths.size()];
