@@ -150,9 +150,11 @@ xdotool key F11
 sleep 0.3
 xdotool key F11
 xdotool key F12
-sleep 1
+# The screenshot is written when the window next handles its events: on a slow machine (the
+# sanitizer build on two cores) that can take more than a second.
+for _ in $(seq 100); do [ -s intro-screenshot-0001.png ] && break; sleep 0.1; done
 kill -0 $pid 2>/dev/null || fail "Shift, F11 or F12 ended the show"
-[ -s intro-screenshot-0001.png ] || fail "F12 saved no screenshot"
+[ -s intro-screenshot-0001.png ] || fail "F12 saved no screenshot within 10 s"
 grep -q "screenshot saved to $tmp/intro-screenshot-0001.png" keys.err || fail "F12: $(cat keys.err)"
 xdotool key a
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
