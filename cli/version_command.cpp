@@ -1,5 +1,4 @@
 // `intro --version [--verbose]`: what was built, what of it works here, and the licences.
-#include <png.h>
 #include <zlib.h>
 
 #include <CLI/CLI.hpp>
@@ -8,6 +7,7 @@
 
 #include "cli/build_info.h"
 #include "cli/commands.h"
+#include "media/png_reader.h"
 #include "render/child_process.h"
 
 namespace intro::cli {
@@ -64,8 +64,9 @@ void printVersion(bool verbose) {
     std::cout << "licence: GPL-2.0-or-later (intro --version --verbose for the details)\n";
     return;
   }
-  std::cout << "libraries: libpng " << PNG_LIBPNG_VER_STRING << ", zlib " << ZLIB_VERSION
-            << ", CLI11 " << CLI11_VERSION << (info.liveWindow ? ", SDL2" : "") << "\n\n";
+  std::cout << "libraries: libpng " << intro::media::pngLibraryVersion() << ", zlib "
+            << ZLIB_VERSION << ", CLI11 " << CLI11_VERSION << (info.liveWindow ? ", SDL2" : "")
+            << "\n\n";
   std::cout
       << "intro is free software: you can redistribute it and/or modify it under the terms of the\n"
          "GNU General Public License as published by the Free Software Foundation, either version\n"

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <span>
 #include <thread>
 
 #include "files/printable.h"
+#include "hw/virtual_pc.h"
 #include "keyboard/bios_keystrokes.h"
 #include "live/png_file.h"
 #include "live/source_picture.h"
@@ -62,15 +64,7 @@ void LiveHost::refreshEnded(const hw::RefreshView& v) {
   spare_.pop_back();
   r.mode = v.mode;
   r.blank = v.blank;
-  if (v.mode == hw::VideoMode::Graphics) {
-    r.frame.assign(v.frameBuffer.begin(), v.frameBuffer.end());
-    r.text.clear();
-    r.font.clear();
-  } else {
-    r.frame.clear();
-    r.text.assign(v.textScreen.begin(), v.textScreen.end());
-    r.font.assign(v.fontPlane.begin(), v.fontPlane.end());
-  }
+  hw::copyDisplayedBytes(v, r.display);
   r.dac.assign(v.dac.begin(), v.dac.end());
   r.start_ns = v.start_ns;
   r.captures.clear();
@@ -144,9 +138,13 @@ void LiveHost::present() {
   hw::RefreshView v;
   v.mode = newest_.mode;
   v.blank = newest_.blank;
-  v.frameBuffer = newest_.frame;
-  v.textScreen = newest_.text;
-  v.fontPlane = newest_.font;
+  const std::span<const std::uint8_t> display(newest_.display);
+  if (v.mode == hw::VideoMode::Graphics) {
+    v.frameBuffer = display;
+  } else {
+    v.textScreen = display.first(hw::VirtualPC::kTextScreenBytes);
+    v.fontPlane = display.subspan(hw::VirtualPC::kTextScreenBytes);
+  }
   v.dac = newest_.dac;
   toSourcePicture(v, picture_, rgbScratch_);
   auto shot = view_.show(picture_, !captureTo_.empty());
@@ -159,9 +157,7 @@ void LiveHost::present() {
   captureTo_.clear();
   shown_.mode = newest_.mode;
   shown_.blank = newest_.blank;
-  shown_.frame = newest_.frame;
-  shown_.text = newest_.text;
-  shown_.font = newest_.font;
+  shown_.display = newest_.display;
   shown_.dac = newest_.dac;
   mustPresent_ = false;
   lastPresent_ns_ = LiveClock::steadyNow_ns();

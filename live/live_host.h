@@ -69,11 +69,11 @@ class LiveHost : public hw::Host {
   struct Refresh {
     hw::VideoMode mode = hw::VideoMode::Text;
     bool blank = false;
-    std::vector<std::uint8_t> frame, text, font, dac;
+    std::vector<std::uint8_t> display;  // hw::copyDisplayedBytes: frame, or text then font
+    std::vector<std::uint8_t> dac;
     // The same picture on screen (when and for which screenshots do not count).
     bool operator==(const Refresh& o) const {
-      return mode == o.mode && blank == o.blank && frame == o.frame && text == o.text &&
-             font == o.font && dac == o.dac;
+      return mode == o.mode && blank == o.blank && display == o.display && dac == o.dac;
     }
     hw::Nanos start_ns = 0;
     std::vector<std::string> captures;  // screenshots asked for of this refresh

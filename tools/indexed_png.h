@@ -1,51 +1,29 @@
-// Pictures and font sheets as PNG files with a palette (libpng).
+// Pictures and font sheets as PNG files with a palette, read from and written to files (the PNG
+// coding itself is media/png_reader.h's).
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <span>
 #include <string>
-#include <vector>
+
+#include "media/png_reader.h"
 
 namespace intro::tools {
 
-struct IndexedImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> pixels;         // width * height palette indexes, row by row
-  std::array<std::uint8_t, 768> palette{};  // 8-bit R, G, B of up to 256 colours
-  int colours = 0;                          // palette entries in use (from the file)
-  bool paletted = true;                     // the file has a palette (not grey or RGB)
-};
+using media::decodePng;
+using media::encodeIndexedPng;
+using IndexedImage = media::PngImage;
+using media::kLightSum;
+using media::PngColours;
+using media::PngReadResult;
 
-// An 8-bit palette PNG with all 256 palette entries (or `colours` of them when fewer), in out.
-// Returns an error message, empty on success.
-std::string encodeIndexedPng(const IndexedImage& image, std::vector<std::uint8_t>& out);
-// The same, written to path (files/output_file.h: an existing file is replaced only with force).
-// Returns a message that names the file, empty on success.
+// The same as encodeIndexedPng, written to path (files/output_file.h: an existing file is
+// replaced only with force). Returns a message that names the file, empty on success.
 std::string writeIndexedPng(const std::string& path, const IndexedImage& image, bool force = false);
 
 // Pictures are 320 x 200 and font sheets smaller: a larger PNG file is refused unread.
 inline constexpr std::uint64_t kMaxPngFileBytes = 16u << 20;
 
-// A pixel is light when its red + green + blue (8 bits each) reach this: half of white, as font
-// sheets count their set pixels.
-inline constexpr int kLightSum = 384;
-
-// How a PNG without a palette is read. Exact: it is given a palette of its colours in order of
-// first appearance, and more than 256 colours is an error. LightOrDark: every pixel becomes
-// colour 0 (black) or, when light, colour 1 (white), however many colours it has; this is all a
-// font sheet needs, and an anti-aliased sheet has many.
-enum class PngColours { Exact, LightOrDark };
-
-// Reads a PNG. A palette image keeps its indexes and palette; any other (grey, RGB, with or
-// without alpha) is read as `colours` says. Alpha is ignored.
-struct PngReadResult {
-  IndexedImage image;
-  std::string error;  // empty on success
-};
 // The file is read as files/input_file.h reads every input; error messages do not name it.
 PngReadResult readPng(const std::string& path, PngColours colours = PngColours::Exact);
-PngReadResult decodePng(std::span<const std::uint8_t> file, PngColours colours = PngColours::Exact);
 
 }  // namespace intro::tools
