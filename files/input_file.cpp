@@ -66,7 +66,8 @@ std::variant<std::vector<std::uint8_t>, ReadError> readFile(const std::string& p
       want = std::min<std::uint64_t>(std::max<std::uint64_t>(have * 2, 65536), maxBytes + 1);
       bytes.resize(static_cast<std::size_t>(want));
     }
-    const ssize_t got = ::read(file.fd, bytes.data() + have, bytes.size() - have);
+    const ssize_t got =
+        ::read(file.fd, bytes.data() + have, static_cast<std::size_t>(bytes.size() - have));
     if (got < 0) {
       if (errno == EINTR) continue;
       return ReadError{why("cannot be read", errno)};

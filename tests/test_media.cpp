@@ -258,7 +258,7 @@ TEST(Media, GifFramesDecodeToTheirIndexes) {
     std::mt19937 rng(7);
     for (std::size_t i = 0; i < indexes.size(); ++i)
       indexes[i] = c.colours > 0    ? static_cast<std::uint8_t>(rng() % c.colours)
-                   : c.colours == 0 ? 9
+                   : c.colours == 0 ? std::uint8_t{9}
                                     : static_cast<std::uint8_t>((i / 3 + i / 640) % 32 + 112);
     std::vector<std::uint8_t> file;
     gif::appendHeader(file, c.width, c.height);
