@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/hold_options.h"
 #include "cli/option_values.h"
 #include "cli/run_options.h"
 #include "headless/headless_run.h"
@@ -48,9 +49,12 @@ void addForceOption(CLI::App& app, HeadlessCommandOptions& options) {
 }
 
 int runHeadless(const ShowOptions& showOptions, const HeadlessCommandOptions& o) {
+  auto holds = scheduledHolds(showOptions);
+  if (!holds) return kExitBadInput;
   auto show = loadShow(showOptions);
   if (!show) return kExitBadInput;
   headless::HeadlessOptions options;
+  options.holds = std::move(*holds);
   for (double s : showOptions.keyAt_s)
     options.keyTimes.push_back(
         static_cast<hw::Nanos>(s * static_cast<double>(hw::kNanosPerSecond)));

@@ -5,6 +5,7 @@
 
 #include "cli/build_info.h"
 #include "cli/commands.h"
+#include "cli/hold_options.h"
 #include "cli/option_values.h"
 #include "cli/run_options.h"
 #include "live/live_player.h"
@@ -101,6 +102,7 @@ int runLive(const ShowOptions& showOptions, const LiveCommandOptions& o, bool re
     reportError("--watch needs a show description (a NAME.txt file) as SHOW");
     return kExitBadInput;
   }
+  if (!noHoldsInWindow(showOptions)) return kExitBadInput;
   auto show = loadShow(showOptions);
   if (!show) return kExitBadInput;
   live::LivePlayerOptions options;

@@ -7,6 +7,7 @@
 #include "cli/command_line_errors.h"
 #include "cli/commands.h"
 #include "cli/help_text.h"
+#include "cli/hold_options.h"
 #include "cli/option_values.h"
 #include "cli/run_options.h"
 #include "render/render_job.h"
@@ -85,6 +86,9 @@ int runRender(const RenderCommandOptions& o, bool keyAtGiven, bool keyAfterScrip
   for (double s : o.show.pauseAt_s)
     job.pauseTimes.push_back(static_cast<hw::Nanos>(std::llround(s * 1e9)));
   if (keyAfterScriptGiven) job.keyAfterScriptEnds = o.keyAfterScript;
+  auto holds = scheduledHolds(o.show);
+  if (!holds) return kExitBadInput;
+  job.holds = std::move(*holds);
 
   auto show = loadShow(o.show);
   if (!show) return kExitBadInput;

@@ -36,6 +36,20 @@ void addShowOptions(CLI::App& app, ShowOptions& options) {
       ->allow_extra_args(false)
       ->check(seconds(0, 1e9))
       ->option_text("SECONDS");
+  app.add_option("--hold-at", options.holdAt_s,
+                 "Time in seconds on the output's timeline (the virtual time plus the time held "
+                 "before) at which the whole player stands, as Alt+Pause holds it: clock, picture "
+                 "and sound, from the retrace pulse at or after it until --release-at (repeatable; "
+                 "--headless and render)")
+      ->allow_extra_args(false)
+      ->check(seconds(0, 1e9))
+      ->option_text("SECONDS");
+  app.add_option("--release-at", options.releaseAt_s,
+                 "Time in seconds on the output's timeline at which a hold ends: the player goes "
+                 "on where it stood at the retrace pulse at or after it (repeatable)")
+      ->allow_extra_args(false)
+      ->check(seconds(0, 1e9))
+      ->option_text("SECONDS");
   app.add_option("--text-screen", options.textScreenPath,
                  "A 4,000-byte 80x25 character/attribute screen to start from, instead of a DOS "
                  "prompt")

@@ -29,9 +29,12 @@ struct ShowOptions {
   std::string textScreenPath;         // empty: a DOS prompt
   std::vector<double> pauseAt_s;      // virtual times of presses of the Pause key
   std::vector<double> resumeAt_s;     // virtual times of keys that end a pause
+  std::vector<double> holdAt_s;       // holds of the whole player, on the output's timeline
+  std::vector<double> releaseAt_s;    // their ends
 };
 
-// Adds SHOW, --key-at and --text-screen to a command.
+// Adds SHOW, --key-at, --pause-at, --resume-at, --hold-at, --release-at and --text-screen to a
+// command.
 void addShowOptions(CLI::App& app, ShowOptions& options);
 
 using frontend::LoadedShow;

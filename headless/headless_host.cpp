@@ -1,6 +1,7 @@
 #include "headless/headless_host.h"
 
 #include <cinttypes>
+#include <utility>
 
 namespace intro::headless {
 
@@ -24,6 +25,20 @@ void HeadlessHost::speakerChanged(hw::Nanos t_ns, bool on, std::uint16_t divisor
   if (trace_)
     std::fprintf(trace_, "{\"type\":\"speaker\",\"t_us\":%" PRId64 ",\"on\":%s,\"divisor\":%u}\n",
                  micros(t_ns), on ? "true" : "false", divisor);
+}
+
+void HeadlessHost::clockReached(hw::Nanos t_ns) {
+  if (!trace_ || holds_.empty()) return;
+  const hw::PlayerHold* hold = holds_.beginningAt(hw::refreshAt(t_ns));
+  if (!hold) return;
+  // Both at the virtual time the player stands at; output_us is the time on the output's
+  // timeline (the show's time plus the time held before).
+  for (const auto& [event, output_ns] :
+       {std::pair{"held", hold->outputStart_ns()}, std::pair{"released", hold->outputEnd_ns()}})
+    std::fprintf(trace_,
+                 "{\"type\":\"hold\",\"t_us\":%" PRId64 ",\"event\":\"%s\",\"output_us\":%" PRId64
+                 "}\n",
+                 micros(t_ns), event, micros(output_ns));
 }
 
 void HeadlessHost::keyEvent(hw::Nanos t_ns, hw::KeyEvent e) {

@@ -1,6 +1,7 @@
-// The headless run's host: keystrokes at given virtual times, the show's standard output to
-// ours, and, given a file, the JSON Lines trace of every refresh, speaker change, key and the
-// exit (the format is in the README, "Headless runs and traces").
+// The headless run's host: keystrokes at given virtual times, holds of the whole player, the
+// show's standard output to ours, and, given a file, the JSON Lines trace of every refresh,
+// speaker change, key, pause, hold and the exit (the format is in the README, "Headless runs and
+// traces").
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "files/interrupts.h"
 #include "hw/host.h"
+#include "hw/scheduled_holds.h"
 #include "hw/scheduled_keys.h"
 #include "media/refresh_checksums.h"
 
@@ -20,6 +22,9 @@ class HeadlessHost : public hw::Host {
   // standard output goes to out.
   HeadlessHost(hw::ScheduledKeys keys, std::FILE* trace, std::FILE* out = stdout)
       : keys_(std::move(keys)), trace_(trace), out_(out) {}
+  // The whole player stands at these holds (Alt+Pause): the virtual clock does not run, so
+  // nothing happens, and the trace says where it stood and for how long.
+  void holdAt(hw::ScheduledHolds holds) { holds_ = std::move(holds); }
 
   bool wantsRefreshes() const override { return trace_ != nullptr; }
   // A run stops at Ctrl+C while its trace is being written (files/interrupts.h), so that the
@@ -27,6 +32,7 @@ class HeadlessHost : public hw::Host {
   bool stopRequested() const override { return files::interrupted(); }
   void refreshEnded(const hw::RefreshView& v) override;
   void speakerChanged(hw::Nanos t_ns, bool on, std::uint16_t divisor) override;
+  void clockReached(hw::Nanos t_ns) override;
   std::optional<hw::KeyArrival> takeKey(hw::Nanos t_ns) override { return keys_.take(t_ns); }
   std::optional<hw::Nanos> nextKeyAt() const override { return keys_.nextAt(); }
   bool moreKeysPossible() const override { return keys_.more(); }
@@ -37,6 +43,7 @@ class HeadlessHost : public hw::Host {
 
  private:
   hw::ScheduledKeys keys_;
+  hw::ScheduledHolds holds_;
   std::FILE* trace_;
   std::FILE* out_;
   media::RefreshChecksums sums_;

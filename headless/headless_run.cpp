@@ -30,6 +30,7 @@ HeadlessResult runHeadless(const frontend::LoadedShow& show, const HeadlessOptio
   std::FILE* trace = traceFile.file();
 
   HeadlessHost host(hw::ScheduledKeys(options.keyTimes, options.pauseTimes), trace);
+  host.holdAt(options.holds);
   ShowRun run(show.image, host, show.startScreen);
   if (options.maxRefreshes > 0) run.setTimeLimit(hw::refreshStart_ns(options.maxRefreshes));
   const auto started = std::chrono::steady_clock::now();

@@ -8,6 +8,7 @@
 
 #include "frontend/loaded_show.h"
 #include "frontend/outcome.h"
+#include "hw/scheduled_holds.h"
 #include "hw/timing.h"
 
 namespace intro::headless {
@@ -15,6 +16,7 @@ namespace intro::headless {
 struct HeadlessOptions {
   std::vector<hw::Nanos> keyTimes;
   std::vector<hw::Nanos> pauseTimes;  // presses of the Pause key
+  hw::ScheduledHolds holds;           // holds of the whole player (Alt+Pause)
   std::string tracePath;              // empty: no trace
   bool force = false;                 // the trace may replace a file that exists
   std::int64_t maxRefreshes = 0;      // the run stops after this many refreshes; 0: no limit

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "live/audio_pacing.h"
-#include "live/sound_splice.h"
 #include "live/spsc_queue.h"
+#include "sound/sound_splice.h"
 
 namespace intro::live {
 
@@ -28,7 +28,7 @@ struct AudioOutput::State {
   std::int64_t position_samples = 0;  // the sound played so far
   hw::Nanos rendered_ns = 0;          // the time handed to the synthesiser so far
   std::vector<float> samples;
-  SoundSplice splice;
+  sound::SoundSplice splice;
   std::atomic<hw::Nanos> played_ns{0};
   std::atomic<bool> held{false};  // the end of the sound handed to the device so far
 
@@ -131,7 +131,7 @@ std::unique_ptr<AudioOutput> AudioOutput::open(const LiveClock& clock, double vo
     return nullptr;
   }
   auto state = std::make_unique<State>(clock, have.freq, filter, static_cast<float>(volume));
-  state->splice = SoundSplice(have.freq * 3 / 2000);  // 1.5 ms
+  state->splice = sound::SoundSplice::atRate(have.freq);
   state->device = device;
   slot->state.store(state.get(), std::memory_order_release);
   std::unique_ptr<AudioOutput> out(new AudioOutput(std::move(state), std::move(slot)));

@@ -1,6 +1,11 @@
 // The offline renderer's host: keystrokes at given virtual times or after the script has been
 // shown a number of times, refreshes to a consumer, the speaker to the synthesiser, a progress
 // line, and a stop when the consumer has all it wants or the person interrupts.
+//
+// Holds of the whole player (hw/scheduled_holds.h) are made here, once for every kind of output:
+// consumers get refreshes and samples on the output's timeline, in which the refresh showing
+// when the player stood is shown again for every refresh of the hold and the sound fades out to
+// silence and back in as the live player's does. Without holds it is the virtual timeline.
 #pragma once
 
 #include <signal.h>
@@ -15,8 +20,10 @@
 #include "context/show_context.h"
 #include "files/interrupts.h"
 #include "hw/host.h"
+#include "hw/scheduled_holds.h"
 #include "hw/scheduled_keys.h"
 #include "render/progress_line.h"
+#include "sound/sound_splice.h"
 #include "sound/speaker_synth.h"
 
 namespace intro::render {
@@ -31,9 +38,13 @@ class RenderHost : public hw::Host, public ShowObserver {
 
   void onRefresh(RefreshConsumer consumer) { refreshConsumer_ = std::move(consumer); }
   void onSamples(sound::SpeakerSynth* synth, SampleConsumer consumer);
+  // The player stands at these holds (before the run).
+  void holdAt(hw::ScheduledHolds holds) { holds_ = std::move(holds); }
+  const hw::ScheduledHolds& holds() const { return holds_; }
   // Asks the run to stop at the next refresh (the consumer has all it wants).
   void stop() { stopWanted_ = true; }
-  // Renders the sound up to end_ns (the end of the run): floor(end_ns * rate) samples in all.
+  // Renders the sound up to end_ns (the end of the output, on its timeline): floor(end_ns * rate)
+  // samples in all.
   void finishSound(hw::Nanos end_ns);
   std::int64_t refreshesSeen() const { return refreshes_; }
 
@@ -52,6 +63,8 @@ class RenderHost : public hw::Host, public ShowObserver {
 
  private:
   void renderSound(hw::Nanos t_ns);
+  void emitSound(std::span<float> samples);
+  void emitSilence(std::int64_t count);
 
   hw::ScheduledKeys keys_;
   std::optional<std::uint64_t> keyAfterScriptEnds_;
@@ -66,6 +79,18 @@ class RenderHost : public hw::Host, public ShowObserver {
   std::size_t latencyToSkip_ = sound::SpeakerSynth::kLatencySamples;
   std::int64_t samplesLimit_ = INT64_MAX;  // set by finishSound: the samples the file takes in all
   std::int64_t samplesWritten_ = 0;
+  hw::ScheduledHolds holds_;
+  // The silences of holds the run has reached, not yet written: where they go among the show's
+  // own samples (after the lag) and how many samples each takes.
+  struct Silence {
+    std::int64_t atShowSample;
+    std::int64_t samples;
+  };
+  std::vector<Silence> silences_;
+  std::size_t nextSilence_ = 0;
+  std::int64_t heldSamples_ = 0;  // the samples of every silence
+  std::int64_t showSamples_ = 0;  // the show's own samples written so far
+  sound::SoundSplice splice_;
   std::int64_t refreshes_ = 0;
   bool stopWanted_ = false;
 };

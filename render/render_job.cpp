@@ -21,6 +21,7 @@ std::optional<OutputKind> outputKindOf(const std::string& path) {
 }
 
 RunOutcome runForRender(const RenderJob& job, RenderHost& host) {
+  host.holdAt(job.holds);
   auto run = std::make_unique<ShowRun>(job.show->image, host, job.show->startScreen, &host);
   run->setTimeLimit(job.limit_ns);
   RunOutcome outcome;
@@ -29,9 +30,12 @@ RunOutcome runForRender(const RenderJob& job, RenderHost& host) {
   outcome.limitReached = outcome.result.stoppedBy == hw::RunStopped::Reason::TimeLimit;
   // A run stopped by its limit has shown everything up to the limit, though its clock stands at
   // the last step before it.
-  outcome.end_ns = outcome.limitReached ? job.limit_ns : outcome.result.end_ns;
+  outcome.end_ns =
+      job.holds.outputTime(outcome.limitReached ? job.limit_ns : outcome.result.end_ns);
   return outcome;
 }
+
+hw::Nanos outputLimit_ns(const RenderJob& job) { return job.holds.outputTime(job.limit_ns); }
 
 frontend::Outcome writtenOutcome(const RenderJob& job, const RunOutcome& outcome) {
   if (!outcome.limitReached) return {};

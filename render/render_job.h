@@ -12,6 +12,7 @@
 #include "files/output_file.h"
 #include "frontend/loaded_show.h"
 #include "frontend/outcome.h"
+#include "hw/scheduled_holds.h"
 #include "render/frame_size.h"
 #include "render/render_host.h"
 #include "render/snapshot_plan.h"
@@ -34,8 +35,9 @@ struct RenderJob {
   sound::SpeakerFilter speakerFilter = sound::SpeakerFilter::Cone;
   std::vector<hw::Nanos> keyTimes;
   std::vector<hw::Nanos> pauseTimes;  // presses of the Pause key
+  hw::ScheduledHolds holds;           // holds of the whole player (Alt+Pause)
   std::optional<std::uint64_t> keyAfterScriptEnds;
-  hw::Nanos limit_ns = 0;
+  hw::Nanos limit_ns = 0;  // of the show's virtual time
   SnapshotPlan snapshots;
 };
 
@@ -43,8 +45,11 @@ struct RunOutcome {
   RunResult result;
   bool interrupted = false;  // Ctrl+C or a termination request
   bool limitReached = false;
-  hw::Nanos end_ns = 0;  // where the output ends: the show's exit, or the limit
+  hw::Nanos end_ns = 0;  // where the output ends on its timeline: the show's exit, or the limit
 };
+
+// Where the output ends at the latest: the limit on the output's timeline.
+hw::Nanos outputLimit_ns(const RenderJob& job);
 
 // Runs the job's show with host until it exits, the limit passes or the host stops it.
 RunOutcome runForRender(const RenderJob& job, RenderHost& host);

@@ -31,7 +31,7 @@ frontend::Outcome renderSnapshots(const RenderJob& job) {
     return frontend::badInput(job.outPath + ": a .png render needs --at TIME or --refresh N");
   }
   // A refresh is complete when the next one begins.
-  if (hw::refreshStart_ns(wanted.back() + 1) > job.limit_ns) {
+  if (hw::refreshStart_ns(wanted.back() + 1) > outputLimit_ns(job)) {
     return frontend::badInput("refresh " + std::to_string(wanted.back()) +
                               " ends after the --duration limit of " + describeTime(job.limit_ns));
   }

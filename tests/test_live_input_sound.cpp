@@ -9,8 +9,8 @@
 
 #include "keyboard/bios_keystrokes.h"
 #include "live/audio_pacing.h"
-#include "live/sound_splice.h"
 #include "live/spsc_queue.h"
+#include "sound/sound_splice.h"
 #include "sound/speaker_synth.h"
 
 namespace intro::live {
@@ -159,7 +159,7 @@ TEST(LiveAudioPacing, SoundStaysAFixedDelayBehindTheShow) {
 // Sound stopping in mid-wave and coming back: no step between samples larger than a fade's.
 TEST(LiveSoundSplice, AStallFadesOutAndTheSoundFadesBackIn) {
   constexpr int kFade = 72;
-  SoundSplice splice(kFade);
+  sound::SoundSplice splice(kFade);
   std::vector<float> played;
   auto play = [&](float level, bool silence, bool jump = false) {
     std::vector<float> buffer(512, level);

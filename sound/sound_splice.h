@@ -1,15 +1,18 @@
-// Where the live sound has to stop or jump (the show stalled, or the sound was brought back in
-// step with it), the last sample played goes over to what comes next over a millisecond or two
-// instead of jumping, which a listener hears as a click.
+// Where the sound has to stop or jump (the live show stalled, or its sound was brought back in
+// step with it; the whole player was held), the last sample played goes over to what comes next
+// over a millisecond or two instead of jumping, which a listener hears as a click.
 #pragma once
 
 #include <algorithm>
 
-namespace intro::live {
+namespace intro::sound {
 
 class SoundSplice {
  public:
   explicit SoundSplice(int fadeSamples = 72) : fade_(std::max(1, fadeSamples)) {}
+  // The fade the players use: 1.5 ms, short enough to keep a note's start, long enough not to
+  // click.
+  static SoundSplice atRate(int rate_hz) { return SoundSplice(rate_hz * 3 / 2000); }
 
   // A buffer of silence in place of the sound: fades out from the last sample played.
   void silence(float* out, int count) {
@@ -37,4 +40,4 @@ class SoundSplice {
   bool broken_ = false;
 };
 
-}  // namespace intro::live
+}  // namespace intro::sound
