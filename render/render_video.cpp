@@ -1,20 +1,29 @@
 // `intro render -o OUT.mp4|.mkv|.webm`: picture and sound together, encoded by the ffmpeg program.
 // By default every refresh is one video frame, at the display's own rate of 25,175,000 /
 // (800 x 449) Hz, so picture and sound stay in step for any length; with --fps N each frame shows
-// the refresh on screen at its time. The sound is rendered first, by a run without
-// pictures (runs are deterministic, so both runs are the same show), into a temporary WAV file
-// that ffmpeg reads beside the frames it is sent through a pipe.
+// the refresh on screen at its time.
+//
+// The work goes to several ffmpeg processes at once, in a scratch folder beside the output:
+// the sound is rendered first, by a run without pictures (runs are deterministic, so every run is
+// the same show), and encoded by one ffmpeg while the picture's stretches are encoded by others
+// (render/video_segment.h); a last ffmpeg joins the stretches and the sound without re-encoding.
+// An encoder of its own for the sound matters: ffmpeg encodes sound on the thread that hands
+// the picture's frames to the video encoder, which then waits.
+#include <sched.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include "files/output_file.h"
-#include "media/frame_scaler.h"
-#include "media/in_order_jobs.h"
-#include "media/refresh_image.h"
-#include "media/video_frame.h"
+#include "files/scratch_folder.h"
 #include "media/wav_writer.h"
 #include "render/child_process.h"
 #include "render/render_job.h"
+#include "render/video_segment.h"
 #include "sound/speaker_synth.h"
 
 namespace intro::render {
@@ -33,55 +42,114 @@ const char* extensionOf(OutputKind kind) {
 }
 
 // Container and codecs: H.264 and AAC in MP4 (plays nearly everywhere), H.264 and lossless FLAC
-// in Matroska, VP9 and Opus in WebM.
-std::vector<std::string> encoderArguments(OutputKind kind) {
+// in Matroska, VP9 and Opus in WebM. The stretches and the encoded sound are files of the same
+// container.
+const char* containerOf(OutputKind kind) {
+  switch (kind) {
+    case OutputKind::Mkv:
+      return "matroska";
+    case OutputKind::Webm:
+      return "webm";
+    default:
+      return "mp4";
+  }
+}
+
+std::vector<std::string> pictureEncoderArguments(OutputKind kind, int threads) {
+  std::vector<std::string> args;
   // clang-format off
   switch (kind) {
     case OutputKind::Mkv:
-      return {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-pix_fmt", "yuv420p",
-              "-c:a", "flac",
-              "-f", "matroska"};
+      args = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-pix_fmt", "yuv420p"};
+      break;
     case OutputKind::Webm:
-      return {"-c:v", "libvpx-vp9", "-crf", "24", "-b:v", "0", "-row-mt", "1",
-              "-deadline", "good", "-cpu-used", "4", "-pix_fmt", "yuv420p",
-              "-c:a", "libopus", "-b:a", "128k",
-              "-f", "webm"};
+      args = {"-c:v", "libvpx-vp9", "-crf", "24", "-b:v", "0", "-row-mt", "1",
+              "-deadline", "good", "-cpu-used", "4", "-pix_fmt", "yuv420p"};
+      break;
     default:
-      return {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
-              "-c:a", "aac", "-b:a", "160k",
-              "-movflags", "+faststart", "-f", "mp4"};
+      args = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p"};
   }
   // clang-format on
+  args.insert(args.end(), {"-threads", std::to_string(threads), "-f", containerOf(kind)});
+  return args;
 }
 
-// Pass 1: the sound of the whole run into a temporary WAV file.
-bool renderSoundTrack(const RenderJob& job, files::OutputFile& wavFile, RunOutcome& outcome) {
+std::vector<std::string> soundEncoderArguments(OutputKind kind) {
+  std::vector<std::string> args;
+  switch (kind) {
+    case OutputKind::Mkv:
+      args = {"-c:a", "flac"};
+      break;
+    case OutputKind::Webm:
+      args = {"-c:a", "libopus", "-b:a", "128k"};
+      break;
+    default:
+      args = {"-c:a", "aac", "-b:a", "160k"};
+  }
+  args.insert(args.end(), {"-f", containerOf(kind)});
+  return args;
+}
+
+// The processors this process may run on (taskset and cgroup cpusets give fewer than the
+// machine has).
+int usableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Pass 1: the sound of the whole run into a WAV file.
+bool renderSoundTrack(const RenderJob& job, const std::string& path, RunOutcome& outcome) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
+                                                       &std::fclose);
+  if (!file) return false;
   RenderHost host(hw::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds);
   sound::SpeakerSynth synth(48000, job.speakerFilter);
-  media::WavWriter wav(wavFile.file(), synth.sampleRate());
+  media::WavWriter wav(file.get(), synth.sampleRate());
   host.onSamples(&synth, [&](std::span<const float> samples) { wav.append(samples); });
   outcome = runForRender(job, host);
   if (outcome.interrupted) return false;
   host.finishSound(outcome.end_ns);
-  return wav.finish() && std::fflush(wavFile.file()) == 0;
+  return wav.finish() && std::fflush(file.get()) == 0;
 }
 
-// How many output frames at fps fall before t_ns: frame k stands at k / fps seconds.
-std::int64_t framesBefore(hw::Nanos t_ns, int fps) {
-  return (std::max<hw::Nanos>(t_ns, 0) * fps + hw::kNanosPerSecond - 1) / hw::kNanosPerSecond;
+// The list of stretches that ffmpeg's concat reader joins. Each stretch's length is given, so
+// that the frames after it keep their exact times (the reader would take the container's,
+// rounded to milliseconds).
+std::string stretchList(const std::vector<VideoStretch>& stretches,
+                        const std::vector<StretchOutcome>& outcomes, int fps) {
+  std::string list = "ffconcat version 1.0\n";
+  for (std::size_t i = 0; i < stretches.size(); ++i) {
+    if (outcomes[i].frames == 0) continue;
+    const std::int64_t t_us = videoDuration_us(outcomes[i].frames, fps);
+    char duration[48];
+    std::snprintf(duration, sizeof duration, "duration %lld.%06lld\n",
+                  static_cast<long long>(t_us / 1'000'000),
+                  static_cast<long long>(t_us % 1'000'000));
+    // The names are the scratch folder's own: plain, and relative to the list.
+    const auto slash = stretches[i].path.rfind('/');
+    list += "file " + stretches[i].path.substr(slash + 1) + "\n" + duration;
+  }
+  return list;
 }
 
-// A picture waiting to be converted, and how many frames in a row show it.
-struct PendingFrame {
-  media::IndexedImage picture;
-  std::shared_ptr<const media::NearestScaler> scaler;
-  std::int64_t copies = 0;
-};
+bool writeScratchFile(const std::string& path, const std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fclose(f) == 0 && written;
+}
 
-struct ConvertedFrame {
-  std::vector<std::uint8_t> yuv;
-  std::int64_t copies = 0;
-};
+// Runs program with args to its end. Returns an empty string or what went wrong.
+std::string runToEnd(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& what) {
+  ChildProcess child;
+  if (auto error = child.start(program, args); !error.empty()) return error;
+  const int status = child.finish();
+  if (status != 0) return what + ": ffmpeg failed (exit status " + std::to_string(status) + ")";
+  return {};
+}
 
 }  // namespace
 
@@ -94,131 +162,112 @@ frontend::Outcome renderVideo(const RenderJob& job) {
         " video (on Debian: apt-get install ffmpeg); .gif, .png and .wav renders "
         "need nothing else");
   }
-  files::OutputFile video, sound;
-  for (files::OutputFile* f : {&video, &sound}) {
-    if (auto error = f->open(job.outPath, job.force); !error.empty()) {
-      return frontend::badInput(error);
-    }
-    if (f->isStream()) {  // the encoder writes a file of its own beside the target
-      return frontend::badInput(job.outPath +
-                                ": video is written to a file, not to a pipe or a terminal");
-    }
+  files::OutputFile video;
+  if (auto error = video.open(job.outPath, job.force); !error.empty()) {
+    return frontend::badInput(error);
   }
+  if (video.isStream()) {  // the encoder writes a file of its own beside the target
+    return frontend::badInput(job.outPath +
+                              ": video is written to a file, not to a pipe or a terminal");
+  }
+  files::ScratchFolder scratch;
+  if (auto error = scratch.open(job.outPath); !error.empty()) return frontend::badInput(error);
 
   InterruptGuard guard;
+  const std::string wavPath = scratch.file("sound.wav");
   RunOutcome soundRun;
-  if (!renderSoundTrack(job, sound, soundRun)) {
+  if (!renderSoundTrack(job, wavPath, soundRun)) {
     if (soundRun.interrupted) return interruptedOutcome();
     return frontend::badInput(job.outPath + ": the sound track could not be written");
   }
 
+  // The sound's encoder, beside the picture's.
+  const std::string soundPath = scratch.file(std::string("sound") + ext);
+  // clang-format off
+  std::vector<std::string> soundArgs = {
+      "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostats", "-nostdin",
+      "-i", "file:" + wavPath,
+      "-map", "0:a", "-fflags", "+bitexact", "-map_metadata", "-1"};
+  // clang-format on
+  for (auto& a : soundEncoderArguments(job.kind)) soundArgs.push_back(std::move(a));
+  soundArgs.insert(soundArgs.end(), {"-y", "file:" + soundPath});
+  ChildProcess soundEncoder;
+  if (auto error = soundEncoder.start(*ffmpeg, soundArgs); !error.empty())
+    return frontend::badInput(error);
+
+  // The picture, in stretches of about equal length encoded at once.
+  const std::int64_t expectedFrames = videoFramesUntil(soundRun.end_ns, job.fps);
+  const int processors = usableProcessors();
+  const int count = videoStretchCount(processors, expectedFrames);
+  std::vector<VideoStretch> stretches(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    auto& s = stretches[static_cast<std::size_t>(i)];
+    s.firstFrame = expectedFrames * i / count;
+    if (i + 1 < count) s.endFrame = expectedFrames * (i + 1) / count;
+    s.path = scratch.file("picture-" + std::to_string(i) + ext);
+  }
+  const StretchEncoder encoder{*ffmpeg,
+                               pictureEncoderArguments(job.kind, std::max(1, processors / count))};
+  std::atomic<bool> abandoned{false};
+  std::atomic<std::int64_t> framesMade{0};
+  std::vector<std::future<StretchOutcome>> running;
+  for (const auto& stretch : stretches) {
+    // Where no thread can be started, the stretch is encoded when its outcome is asked for.
+    running.push_back(std::async(std::launch::async | std::launch::deferred, [&, &s = stretch] {
+      StretchOutcome o = encodeStretch(job, s, encoder, abandoned, framesMade);
+      if (!o.error.empty()) abandoned = true;  // the others stop: the file will not be made
+      return o;
+    }));
+  }
   ProgressLine progress(job.quiet);
-  progress.setEnd(soundRun.end_ns);  // both runs are the same show
-  RenderHost host(hw::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds,
-                  &progress);
-  ChildProcess encoder;
-  std::string error;
-  FrameSize size;
-  bool started = false;
-  std::vector<std::shared_ptr<const media::NearestScaler>> scalers;  // one for each source size
-  auto scalerFor = [&](const media::IndexedImage& p) {
-    for (const auto& s : scalers)
-      if (s->srcWidth() == p.width && s->srcHeight() == p.height) return s;
-    scalers.push_back(
-        std::make_shared<media::NearestScaler>(p.width, p.height, size.width, size.height));
-    return scalers.back();
-  };
-  // Frames are converted on worker threads and go to ffmpeg in order; a picture that stays is
-  // converted once and sent once for each frame that shows it.
-  media::InOrderJobs<ConvertedFrame> converter;
-  std::int64_t framesMade = 0;
-  auto send = [&](ConvertedFrame frame) {
-    for (std::int64_t i = 0; i < frame.copies && error.empty(); ++i)
-      if (!encoder.write(frame.yuv.data(), frame.yuv.size())) {
-        error = job.outPath + ": ffmpeg stopped taking frames";
-        host.stop();
-      }
-  };
-  PendingFrame pending;
-  auto convertPending = [&] {
-    if (pending.copies == 0) return;
-    converter.run(
-        [p = std::move(pending)] {
-          ConvertedFrame f{{}, p.copies};
-          media::indexedToYuv420(p.picture, *p.scaler, f.yuv);
-          return f;
-        },
-        send);
-    pending = {};
-  };
-  media::IndexedImage picture;
-  host.onRefresh([&](const hw::RefreshView& view) {
-    if (!error.empty()) return;
-    const std::int64_t copies =
-        job.fps > 0 ? framesBefore(view.end_ns, job.fps) - framesBefore(view.start_ns, job.fps) : 1;
-    if (copies == 0) return;
-    media::refreshToIndexed(view, picture);
-    if (!started) {  // the first refresh fixes the size when each mode keeps its own
-      started = true;
-      size = frameSizeFor(job.frame, picture.width, picture.height);
-      if (size.width % 2 || size.height % 2) {
-        error = job.outPath + ": video needs an even width and height, not " +
-                std::to_string(size.width) + "x" + std::to_string(size.height);
-        host.stop();
-        return;
-      }
-      // Paths go as file: URLs, so that no part of a file name is read as a protocol.
-      const std::string frameSize = std::to_string(size.width) + "x" + std::to_string(size.height);
-      const std::string rate =
-          job.fps > 0 ? std::to_string(job.fps) : "125875/1796";  // 25,175,000 / 359,200 reduced
-      // clang-format off
-      std::vector<std::string> args = {
-          "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostats",
-          "-f", "rawvideo", "-pixel_format", "yuv420p", "-video_size", frameSize,
-          "-framerate", rate,
-          "-i", "pipe:0",
-          "-i", "file:" + sound.tempPath(),
-          "-map", "0:v", "-map", "1:a", "-fflags", "+bitexact", "-map_metadata", "-1"};
-      // clang-format on
-      for (auto& a : encoderArguments(job.kind)) args.push_back(std::move(a));
-      args.insert(args.end(), {"-y", "file:" + video.tempPath()});
-      error = encoder.start(*ffmpeg, args);
-      if (!error.empty()) {
-        host.stop();
-        return;
-      }
+  progress.setEnd(soundRun.end_ns);
+  std::vector<StretchOutcome> outcomes;
+  for (auto& r : running) {
+    while (r.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout) {
+      const std::int64_t frames = framesMade.load();
+      progress.setFrames(frames);
+      progress.update(expectedFrames > 0
+                          ? std::min(soundRun.end_ns, soundRun.end_ns * frames / expectedFrames)
+                          : 0,
+                      frames);
     }
-    framesMade += copies;
-    progress.setFrames(framesMade);
-    if (pending.copies > 0 && pending.picture.width == picture.width &&
-        pending.picture.height == picture.height && pending.picture.palette == picture.palette &&
-        pending.picture.pixels == picture.pixels) {
-      pending.copies += copies;
-      return;
-    }
-    convertPending();
-    pending.picture = picture;
-    pending.scaler = scalerFor(picture);
-    pending.copies = copies;
-  });
-  const RunOutcome outcome = runForRender(job, host);
-  if (error.empty() && !outcome.interrupted) convertPending();
-  converter.finish(send);
+    outcomes.push_back(r.get());
+  }
   progress.clear();
-  if (outcome.interrupted) {
-    encoder.kill();
+  if (InterruptGuard::interrupted()) {
+    soundEncoder.kill();
     return interruptedOutcome();
   }
-  const int status = encoder.finish();
-  if (error.empty() && status != 0)
-    error = job.outPath + ": ffmpeg failed (exit status " + std::to_string(status) + ")";
-  if (error.empty() && !started)
+  std::string error;
+  for (const auto& o : outcomes)
+    if (error.empty()) error = o.error;
+  const int soundStatus = soundEncoder.finish();
+  if (error.empty() && soundStatus != 0)
+    error = job.outPath + ": ffmpeg failed on the sound (exit status " +
+            std::to_string(soundStatus) + ")";
+  if (error.empty() &&
+      std::none_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o.frames > 0; }))
     error = job.outPath + ": not written: the run ended before its first refresh";
+  if (!error.empty()) return frontend::badInput(error);
+
+  // The stretches and the sound, joined into the file as they are.
+  const std::string listPath = scratch.file("pictures.ffconcat");
+  const std::string list = stretchList(stretches, outcomes, job.fps);
+  if (!writeScratchFile(listPath, list))
+    return frontend::badInput(job.outPath + ": the list of stretches could not be written");
+  // clang-format off
+  std::vector<std::string> joinArgs = {
+      "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostats", "-nostdin",
+      "-f", "concat", "-i", "file:" + listPath,
+      "-i", "file:" + soundPath,
+      "-map", "0:v", "-map", "1:a", "-c", "copy", "-fflags", "+bitexact", "-map_metadata", "-1"};
+  // clang-format on
+  if (job.kind == OutputKind::Mp4) joinArgs.insert(joinArgs.end(), {"-movflags", "+faststart"});
+  joinArgs.insert(joinArgs.end(), {"-f", containerOf(job.kind), "-y", "file:" + video.tempPath()});
+  error = runToEnd(*ffmpeg, joinArgs, job.outPath);
   if (error.empty()) error = video.commit();
-  if (!error.empty()) {
-    return frontend::badInput(error);
-  }
-  return writtenOutcome(job, outcome);
+  if (!error.empty()) return frontend::badInput(error);
+  return writtenOutcome(job, soundRun);
 }
 
 }  // namespace intro::render

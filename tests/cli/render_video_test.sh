@@ -46,6 +46,17 @@ for ext in mp4 mkv; do
   frames=$(ffprobe -v error -select_streams v -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "v.$ext")
   [ "$frames" -ge 139 ] && [ "$frames" -le 141 ] || fail "$ext: $frames frames for 2 s at 70.086 Hz"
 done
+# 12 s, long enough to be encoded in stretches at once where there are processors for it: the
+# joined file has every frame at its exact time (n x 1796 / 125875 s) and the whole sound.
+"$INTRO" render -o long.mp4 --key-at 100 --duration 12 -q
+[ $? = 3 ] || fail "12 s render"
+ffprobe -v error -select_streams v -show_entries stream=time_base -of csv=p=0 long.mp4 |
+  grep -qx 1/125875 || fail "12 s: time base"
+ffprobe -v error -select_streams v -show_entries frame=pts -of csv=p=0 long.mp4 | tr -d , |
+  awk 'NF { if ($1 != n * 1796) bad++; n++ } END { exit !(n == 841 && bad == 0) }' ||
+  fail "12 s: frames not 841 at their times"
+duration=$(ffprobe -v error -select_streams a -show_entries stream=duration -of csv=p=0 long.mp4)
+[ "$duration" = 12.000000 ] || fail "12 s: sound of $duration s"
 # --fps: a common rate, each frame the refresh on screen at its time; not for other kinds.
 "$INTRO" render -o f.mp4 --key-at 100 --duration 2 --scale 1 --fps 60
 [ $? = 3 ] || fail "--fps 60 render"

@@ -1,0 +1,54 @@
+// One stretch of a video's frames, encoded by an ffmpeg of its own while the other stretches are
+// encoded by theirs: one encoder keeps only a few cores busy (its frames wait on the frames before
+// them), several side by side use the whole machine. Each stretch runs the show from its start
+// (runs are deterministic, so every run is the same show; the show alone is quick) and converts
+// and sends only its own frames. The stretches are joined without re-encoding at the end.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "render/render_job.h"
+
+namespace intro::render {
+
+// The frames [firstFrame, endFrame) of the run, by their number in the whole video.
+struct VideoStretch {
+  std::int64_t firstFrame = 0;
+  std::int64_t endFrame = std::numeric_limits<std::int64_t>::max();
+  std::string path;  // what the encoder writes
+};
+
+// The encoder's arguments after its input (codec, threads, container) but before its output.
+struct StretchEncoder {
+  std::string program;
+  std::vector<std::string> arguments;
+};
+
+struct StretchOutcome {
+  std::string error;        // empty when the stretch was written (or had no frames)
+  std::int64_t frames = 0;  // frames written: none means no file
+};
+
+// Runs the show and encodes the stretch's frames into stretch.path. Gives up (with no error of
+// its own) once abandoned is set; adds each frame it sends to framesMade.
+StretchOutcome encodeStretch(const RenderJob& job, const VideoStretch& stretch,
+                             const StretchEncoder& encoder, const std::atomic<bool>& abandoned,
+                             std::atomic<std::int64_t>& framesMade);
+
+// How many stretches are encoded at once: one encoder for every five processors (an H.264
+// encoder of 640 x 480 frames keeps about five busy), four at most, none shorter than a few
+// seconds.
+int videoStretchCount(int processors, std::int64_t frames);
+
+// The frame rate ffmpeg is given: --fps, or the display's own 25,175,000 / 359,200 Hz.
+std::string videoFrameRate(int fps);
+// How long frames of the video last, in microseconds (to the nearest).
+std::int64_t videoDuration_us(std::int64_t frames, int fps);
+// About how many frames a run that ends at end_ns makes.
+std::int64_t videoFramesUntil(hw::Nanos end_ns, int fps);
+
+}  // namespace intro::render

@@ -1,0 +1,65 @@
+// A video encoded in stretches at once: how many, and the lengths that the joined file takes its
+// frames' times from.
+#include <gtest/gtest.h>
+
+#include "render/video_segment.h"
+
+namespace intro::render {
+namespace {
+
+TEST(VideoStretch, CountFollowsTheProcessorsAndTheLength) {
+  struct Case {
+    int processors;
+    std::int64_t frames;
+    int expected;
+  };
+  const Case cases[] = {
+      {15, 2102, 3},    // 30 s of the display's rate on 15 processors
+      {2, 2102, 1},     // two processors: one encoder uses them
+      {4, 100000, 1},   //
+      {10, 2102, 2},    //
+      {64, 100000, 4},  // never more than four
+      {15, 600, 2},     // stretches of 250 frames at least
+      {15, 249, 1},     //
+      {15, 0, 1},       // a run that made no frame still has its one stretch
+      {1, 1, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(videoStretchCount(c.processors, c.frames), c.expected)
+        << c.processors << " processors, " << c.frames << " frames";
+}
+
+// The concat reader starts each stretch at the sum of the lengths before it, in microseconds, and
+// moves that to the video's time base to the nearest tick: every stretch must start on its frame.
+TEST(VideoStretch, JoinedStretchesKeepEveryFrameOnItsTime) {
+  struct Case {
+    int fps;
+    std::int64_t tickPerSecond, ticksPerFrame;  // the time base ffmpeg gives the frames
+  };
+  const Case cases[] = {{0, 125875, 1796}, {60, 15360, 256}, {30, 15360, 512}, {25, 12800, 512}};
+  for (const Case& c : cases) {
+    for (const std::int64_t frames : {1, 2102, 4205, 70086, 4'205'160}) {
+      for (int count = 1; count <= 4; ++count) {
+        std::int64_t start_us = 0;
+        for (int i = 0; i < count; ++i) {
+          const std::int64_t first = frames * i / count, end = frames * (i + 1) / count;
+          const auto ticks = static_cast<std::int64_t>(
+              (static_cast<__int128>(start_us) * c.tickPerSecond + 500'000) / 1'000'000);
+          EXPECT_EQ(ticks, first * c.ticksPerFrame)
+              << "fps " << c.fps << ", " << frames << " frames in " << count << ", stretch " << i;
+          start_us += videoDuration_us(end - first, c.fps);
+        }
+      }
+    }
+  }
+}
+
+TEST(VideoStretch, FrameRate) {
+  EXPECT_EQ(videoFrameRate(0), "125875/1796");  // 25,175,000 / 359,200 Hz, reduced
+  EXPECT_EQ(videoFrameRate(60), "60");
+  EXPECT_EQ(videoDuration_us(70086, 0), 999'995'678);  // 70,086 x 14,368,000 / 1,007 us
+  EXPECT_EQ(videoDuration_us(3, 60), 50'000);
+}
+
+}  // namespace
+}  // namespace intro::render
