@@ -6,7 +6,7 @@
 // The work goes to several ffmpeg processes at once, in a scratch folder beside the output:
 // the sound is rendered first, by a run without pictures (runs are deterministic, so every run is
 // the same show), and encoded by one ffmpeg while the picture's stretches are encoded by others
-// (render/video_segment.h); a last ffmpeg joins the stretches and the sound without re-encoding.
+// (render/video_stretch.h); a last ffmpeg joins the stretches and the sound without re-encoding.
 // An encoder of its own for the sound matters: ffmpeg encodes sound on the thread that hands
 // the picture's frames to the video encoder, which then waits.
 #include <sched.h>
@@ -23,7 +23,7 @@
 #include "media/wav_writer.h"
 #include "render/child_process.h"
 #include "render/render_job.h"
-#include "render/video_segment.h"
+#include "render/video_stretch.h"
 #include "sound/speaker_synth.h"
 
 namespace intro::render {

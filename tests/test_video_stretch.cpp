@@ -2,7 +2,7 @@
 // frames' times from.
 #include <gtest/gtest.h>
 
-#include "render/video_segment.h"
+#include "render/video_stretch.h"
 
 namespace intro::render {
 namespace {

@@ -1,4 +1,4 @@
-#include "render/video_segment.h"
+#include "render/video_stretch.h"
 
 #include <algorithm>
 #include <memory>
