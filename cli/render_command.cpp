@@ -132,7 +132,8 @@ void addRenderCommand(CLI::App& app, int& exitCode) {
   sub->add_option("--at", o.at,
                   "Snapshot of the refresh showing at this virtual time in seconds, or of every "
                   "refresh in a range FIRST-LAST (repeatable; several are numbered "
-                  "OUT-NNNNNN.png by refresh)")
+                  "OUT-NNNNNN.png by refresh; with --hold-at, times and refreshes are the "
+                  "output's, held ones counted)")
       ->option_text("SECONDS")
       ->group(snapshots);
   sub->add_option("--refresh", o.refresh,

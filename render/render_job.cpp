@@ -41,9 +41,16 @@ frontend::Outcome writtenOutcome(const RenderJob& job, const RunOutcome& outcome
   if (!outcome.limitReached) return {};
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(job.limit_ns) / 1e9);
+  std::string held;
+  if (!job.holds.empty()) {
+    char output[64];
+    std::snprintf(output, sizeof output, "; %g s of output with the holds",
+                  static_cast<double>(outcome.end_ns) / 1e9);
+    held = output;
+  }
   return {frontend::Status::RunLimit, "the show was stopped at " + std::string(seconds) +
-                                          " s (--duration) before it ended; " + job.outPath +
-                                          " holds what it showed until then"};
+                                          " s (--duration" + held + ") before it ended; " +
+                                          job.outPath + " holds what it showed until then"};
 }
 
 frontend::Outcome commitOutput(const RenderJob& job, files::OutputFile& out, bool writerOk,
