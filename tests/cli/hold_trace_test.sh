@@ -85,3 +85,28 @@ check "hold-at takes a time in seconds" --headless --hold-at -1 --release-at 2
 check "hold-at holds the player in --headless runs and render" --hold-at 1 --release-at 2
 [ -e "$tmp/x.wav" ] && fail "a refused render wrote its output"
 echo "ok   hold option mistakes"
+
+# Every kind of output gets the hold from the renderer's one place: a video has one frame more
+# for each refresh held, and it and an animated GIF last the held time longer.
+if ! command -v ffprobe >/dev/null; then
+  echo "skip hold in video and GIF: ffmpeg is not installed"
+  exit 0
+fi
+probe() { ffprobe -v error "$@" -of csv=p=0 | head -1; }
+for kind in held plain; do
+  hold=(); [ $kind = held ] && hold=(--hold-at 4 --release-at 7)
+  "$INTRO" render "${hold[@]}" --duration 5 --scale 1 -q -o "$tmp/$kind.mkv" 2>/dev/null
+  [ $? = 3 ] || fail "$kind mkv"
+  "$INTRO" render "${hold[@]}" --duration 5 --scale 1 -q -o "$tmp/$kind.gif" 2>/dev/null
+  [ $? = 3 ] || fail "$kind gif"
+done
+frames() { probe -select_streams v -count_frames -show_entries stream=nb_read_frames "$1"; }
+duration() { probe -show_entries format=duration "$1"; }
+[ $(( $(frames "$tmp/held.mkv") - $(frames "$tmp/plain.mkv") )) = 210 ] ||
+  fail "video: $(frames "$tmp/held.mkv") frames held, $(frames "$tmp/plain.mkv") plain"
+for f in mkv gif; do
+  python3 -c "import sys; d = float(sys.argv[1]) - float(sys.argv[2]); sys.exit(abs(d - 2.996) > 0.011)" \
+    "$(duration "$tmp/held.$f")" "$(duration "$tmp/plain.$f")" ||
+    fail "$f: $(duration "$tmp/held.$f") s held, $(duration "$tmp/plain.$f") s plain"
+done
+echo "ok   hold in video and GIF"
