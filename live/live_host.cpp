@@ -146,7 +146,7 @@ void LiveHost::present() {
     v.fontPlane = display.subspan(hw::VirtualPC::kTextScreenBytes);
   }
   v.dac = newest_.dac;
-  toSourcePicture(v, picture_, rgbScratch_);
+  toSourcePicture(v, picture_, indexedScratch_);
   auto shot = view_.show(picture_, !captureTo_.empty());
   for (const std::string& path : captureTo_) {
     if (shot)

@@ -109,7 +109,7 @@ class LiveHost : public hw::Host {
   std::int64_t lastPresent_ns_ = 0;  // steady clock, when the last present returned
   std::int64_t minPresentInterval_ns_ = 0;
   SourcePicture picture_;
-  media::RgbImage rgbScratch_;
+  media::IndexedImage indexedScratch_;
 
   std::deque<hw::KeyArrival> typed_;
   hw::ScheduledKeys scheduled_;

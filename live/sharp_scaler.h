@@ -1,19 +1,26 @@
 // Scaling a refresh to the window's picture size on the CPU, for displays without a graphics
 // processor: the same three kinds the graphics-processor path draws (live/picture_layout.h).
-// Pixels are 32-bit words with three 8-bit channels (0x00RRGGBB or any other order).
+// Output pixels are 32-bit words with three 8-bit channels (0x00RRGGBB or any other order).
 //
 // Along each axis an output pixel centre is mapped onto the whole-multiple enlargement of the
 // source and read there with linear weights; since the enlargement repeats each source pixel
 // k times, only output pixels near a source pixel's edge mix two colours.
+//
+// The scaler reads the picture as the monitor got it, DAC indexes and the colours they stand for,
+// and remembers what it drew last. A refresh usually changes a few percent of the pixels (the
+// band moves, some colours cycle), so it redraws only, in each source row, the stretch from the
+// first to the last pixel whose colour differs from what is on screen, and each output pixel
+// there is looked up straight from the indexes: no whole-frame pass at the output size.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "live/picture_layout.h"
+#include "live/source_picture.h"
 
 namespace intro::live {
 
@@ -25,7 +32,8 @@ struct ScaleTap {
 };
 
 // The taps of one axis: source size `source`, enlarged `factor` times, shown `output` wide.
-// factor 0 stands for nearest-neighbour (output is then a whole multiple of source).
+// factor 0 stands for nearest-neighbour (output is then a whole multiple of source). Both
+// `first` and `second` never decrease along the output.
 inline std::vector<ScaleTap> scaleTaps(int source, int factor, int output) {
   std::vector<ScaleTap> taps(static_cast<std::size_t>(std::max(output, 0)));
   for (int i = 0; i < output; ++i) {
@@ -72,66 +80,176 @@ class SharpScaler {
     columns_ = scaleTaps(source.width, kx, output.width);
     rows_ = scaleTaps(source.height, ky, output.height);
     if (output.width % std::max(source.width, 1) == 0) repeat_ = output.width / source.width;
-    rowA_.resize(static_cast<std::size_t>(output.width));
-    rowB_.resize(static_cast<std::size_t>(output.width));
+    lineA_.resize(static_cast<std::size_t>(output.width));
+    lineB_.resize(static_cast<std::size_t>(output.width));
+    const auto sourceRows = static_cast<std::size_t>(std::max(source.height, 0));
+    changed_.resize(sourceRows);
+    rowColours_.resize(sourceRows);
   }
   PictureSize source() const { return source_; }
   PictureSize output() const { return output_; }
 
-  // src: source.width * source.height pixels; dst: output rows, dstPitch pixels apart. With
-  // changedRows (one flag per source row), only the output rows showing a changed source row are
-  // drawn. Returns the output rows drawn, as [first, last + 1).
-  std::pair<int, int> scale(const std::uint32_t* src, std::uint32_t* dst, std::ptrdiff_t dstPitch,
-                            const std::vector<bool>* changedRows = nullptr) {
-    int rowInA = -1, rowInB = -1;
-    int firstDrawn = output_.height, endDrawn = 0;
+  // Draws `picture` (of the source size) into dst (output rows, dstPitch pixels apart), where it
+  // differs from the picture drawn last; everything when `whole` or when nothing was drawn yet.
+  // Returns the part of the output drawn (empty when nothing changed).
+  PictureRect draw(const SourcePicture& picture, std::uint32_t* dst, std::ptrdiff_t dstPitch,
+                   bool whole = false) {
+    if (!(picture.size == source_) ||
+        picture.indexes.size() != static_cast<std::size_t>(source_.width) * changed_.size())
+      return {};
+    findChanges(picture, whole || shown_.empty());
+    int firstColumn = output_.width, endColumn = 0, firstRow = output_.height, endRow = 0;
+    int lineAOf = -1, lineBOf = -1;  // the source rows lineA_ and lineB_ hold, over `drawn`
+    Span lineASpan, lineBSpan;
     for (int y = 0; y < output_.height; ++y) {
       const ScaleTap& r = rows_[static_cast<std::size_t>(y)];
-      if (changedRows && !(*changedRows)[static_cast<std::size_t>(r.first)] &&
-          !(*changedRows)[static_cast<std::size_t>(r.second)])
-        continue;
-      firstDrawn = std::min(firstDrawn, y);
-      endDrawn = y + 1;
+      Span span = changed_[static_cast<std::size_t>(r.first)];
+      if (r.weight != 0) span = span.with(changed_[static_cast<std::size_t>(r.second)]);
+      if (span.empty()) continue;
+      const auto [c0, c1] = outputColumns(span);
+      if (c0 >= c1) continue;
+      firstColumn = std::min(firstColumn, c0);
+      endColumn = std::max(endColumn, c1);
+      firstRow = std::min(firstRow, y);
+      endRow = y + 1;
+      drawnPixels += c1 - c0;
       std::uint32_t* out = dst + y * dstPitch;
-      if (rowInA != r.first) {
-        if (rowInB == r.first) {
-          std::swap(rowA_, rowB_);
-          std::swap(rowInA, rowInB);
+      if (lineAOf != r.first || !(lineASpan == span)) {
+        if (lineBOf == r.first && lineBSpan == span) {
+          std::swap(lineA_, lineB_);
+          std::swap(lineAOf, lineBOf);
+          std::swap(lineASpan, lineBSpan);
         } else {
-          scaleRow(src + static_cast<std::ptrdiff_t>(r.first) * source_.width, rowA_.data());
-          rowInA = r.first;
+          scaleRow(picture, r.first, c0, c1, lineA_.data());
+          lineAOf = r.first;
+          lineASpan = span;
         }
       }
       if (r.weight == 0) {
-        std::memcpy(out, rowA_.data(), rowA_.size() * sizeof(std::uint32_t));
+        std::memcpy(out + c0, lineA_.data() + c0, static_cast<std::size_t>(c1 - c0) * 4);
         continue;
       }
-      if (rowInB != r.second) {
-        scaleRow(src + static_cast<std::ptrdiff_t>(r.second) * source_.width, rowB_.data());
-        rowInB = r.second;
+      if (lineBOf != r.second || !(lineBSpan == span)) {
+        scaleRow(picture, r.second, c0, c1, lineB_.data());
+        lineBOf = r.second;
+        lineBSpan = span;
       }
-      for (std::size_t x = 0; x < rowA_.size(); ++x)
-        out[x] = mixPixels(rowA_[x], rowB_[x], r.weight);
+      for (int x = c0; x < c1; ++x)
+        out[x] = mixPixels(lineA_[static_cast<std::size_t>(x)], lineB_[static_cast<std::size_t>(x)],
+                           r.weight);
     }
-    return {std::min(firstDrawn, endDrawn), endDrawn};
+    if (firstRow >= endRow) return {};
+    return {firstColumn, firstRow, endColumn - firstColumn, endRow - firstRow};
   }
+
+  // The next draw draws everything (the output was drawn over by someone else).
+  void forget() { shown_.clear(); }
 
  private:
-  void scaleRow(const std::uint32_t* in, std::uint32_t* out) const {
-    if (repeat_ > 0) {  // a whole multiple: each pixel repeat_ times, nothing to mix
-      for (int x = 0; x < source_.width; ++x) out = std::fill_n(out, repeat_, in[x]);
+  struct Span {  // source columns [begin, end)
+    int begin = 0, end = 0;
+    bool empty() const { return begin >= end; }
+    Span with(Span o) const {
+      if (o.empty()) return *this;
+      if (empty()) return o;
+      return {std::min(begin, o.begin), std::max(end, o.end)};
+    }
+    bool operator==(const Span&) const = default;
+  };
+  using ColourSet = std::array<std::uint64_t, 4>;
+
+  static ColourSet coloursOf(const std::uint8_t* row, int width) {
+    ColourSet set{};
+    for (int x = 0; x < width; ++x) set[row[x] >> 6] |= std::uint64_t{1} << (row[x] & 63);
+    return set;
+  }
+
+  // changed_[y]: the stretch of source row y whose colours on screen change with `picture`;
+  // then `picture` becomes what is shown.
+  void findChanges(const SourcePicture& picture, bool everything) {
+    const int width = source_.width;
+    if (everything) {
+      shown_ = picture.indexes;
+      for (std::size_t y = 0; y < changed_.size(); ++y) {
+        changed_[y] = {0, width};
+        rowColours_[y] = coloursOf(shown_.data() + y * static_cast<std::size_t>(width), width);
+      }
+      shownColours_ = picture.colours;
       return;
     }
-    for (std::size_t x = 0; x < columns_.size(); ++x) {
-      const ScaleTap& c = columns_[x];
-      out[x] = c.weight == 0 ? in[c.first] : mixPixels(in[c.first], in[c.second], c.weight);
+    ColourSet recoloured{};
+    std::array<bool, 256> isRecoloured{};
+    for (int i = 0; i < 256; ++i) {
+      if (picture.colours[static_cast<std::size_t>(i)] ==
+          shownColours_[static_cast<std::size_t>(i)])
+        continue;
+      isRecoloured[static_cast<std::size_t>(i)] = true;
+      recoloured[static_cast<std::size_t>(i >> 6)] |= std::uint64_t{1} << (i & 63);
+    }
+    for (std::size_t y = 0; y < changed_.size(); ++y) {
+      const std::uint8_t* now = picture.indexes.data() + y * static_cast<std::size_t>(width);
+      std::uint8_t* was = shown_.data() + y * static_cast<std::size_t>(width);
+      const bool sameIndexes = std::memcmp(now, was, static_cast<std::size_t>(width)) == 0;
+      const ColourSet& present = rowColours_[y];
+      const bool sameColours = ((present[0] & recoloured[0]) | (present[1] & recoloured[1]) |
+                                (present[2] & recoloured[2]) | (present[3] & recoloured[3])) == 0;
+      if (sameIndexes && sameColours) {
+        changed_[y] = {};
+        continue;
+      }
+      auto differs = [&](int x) {
+        return now[x] != was[x] || isRecoloured[now[x]];  // same index: was[x] == now[x]
+      };
+      int begin = 0, end = width;
+      while (begin < end && !differs(begin)) ++begin;
+      while (end > begin && !differs(end - 1)) --end;
+      changed_[y] = {begin, end};
+      if (!sameIndexes) {
+        std::memcpy(was, now, static_cast<std::size_t>(width));
+        rowColours_[y] = coloursOf(was, width);
+      }
+    }
+    shownColours_ = picture.colours;
+  }
+
+  // The output columns that read any source column of `span`.
+  std::pair<int, int> outputColumns(Span span) const {
+    if (repeat_ > 0) return {span.begin * repeat_, span.end * repeat_};
+    const auto c0 = std::partition_point(columns_.begin(), columns_.end(), [&](const ScaleTap& t) {
+      return t.second < span.begin;
+    });
+    const auto c1 = std::partition_point(c0, columns_.end(),
+                                         [&](const ScaleTap& t) { return t.first < span.end; });
+    return {static_cast<int>(c0 - columns_.begin()), static_cast<int>(c1 - columns_.begin())};
+  }
+
+  // Output columns [c0, c1) of source row y, into out (indexed by output column).
+  void scaleRow(const SourcePicture& picture, int y, int c0, int c1, std::uint32_t* out) const {
+    const std::uint8_t* in =
+        picture.indexes.data() + static_cast<std::ptrdiff_t>(y) * source_.width;
+    const std::uint32_t* colour = picture.colours.data();
+    if (repeat_ > 0) {  // a whole multiple: each pixel repeat_ times, nothing to mix
+      std::uint32_t* o = out + c0;
+      for (int x = c0 / repeat_; x < c1 / repeat_; ++x) o = std::fill_n(o, repeat_, colour[in[x]]);
+      return;
+    }
+    for (int x = c0; x < c1; ++x) {
+      const ScaleTap& c = columns_[static_cast<std::size_t>(x)];
+      const std::uint32_t a = colour[in[c.first]];
+      out[x] = c.weight == 0 ? a : mixPixels(a, colour[in[c.second]], c.weight);
     }
   }
 
+public: long drawnPixels = 0; private:
   PictureSize source_, output_;
   std::vector<ScaleTap> columns_, rows_;
-  std::vector<std::uint32_t> rowA_, rowB_;
+  std::vector<std::uint32_t> lineA_, lineB_;
   int repeat_ = 0;  // output columns per source column when that is a whole number
+
+  std::vector<std::uint8_t> shown_;  // the indexes drawn last (empty: nothing drawn yet)
+  std::array<std::uint32_t, 256> shownColours_{};
+  std::vector<ColourSet> rowColours_;  // the indexes each shown row uses
+  std::vector<Span> changed_;          // per source row, for the draw under way
 };
 
 }  // namespace intro::live

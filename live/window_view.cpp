@@ -21,6 +21,7 @@ struct WindowView::Impl {
   SDL_Renderer* renderer = nullptr;
   bool vsync = false;
   SDL_Texture* source = nullptr;  // the refresh 1:1
+  std::vector<std::uint32_t> pixels;  // its pixels, for the texture
   PictureSize sourceSize;
   SDL_Texture* prescaled = nullptr;  // its whole-multiple enlargement, for sharp scaling
   PictureSize prescaledSize;
@@ -32,8 +33,6 @@ struct WindowView::Impl {
   SharpScaler scaler;
   ScalingPlan scalerPlan;
   std::vector<std::uint32_t> converted;  // for window surfaces that are not 0x00RRGGBB
-  SourcePicture onSurface;               // the picture the surface shows
-  std::vector<bool> changedRows;
 
   ~Impl() {
     if (prescaled) SDL_DestroyTexture(prescaled);
@@ -59,7 +58,8 @@ struct WindowView::Impl {
   std::optional<media::RgbImage> drawWithRenderer(const SourcePicture& picture, bool capture) {
     if (!ensureTexture(source, sourceSize, picture.size, SDL_TEXTUREACCESS_STREAMING))
       return std::nullopt;
-    SDL_UpdateTexture(source, nullptr, picture.pixels.data(), picture.size.width * 4);
+    toPixels(picture, pixels);
+    SDL_UpdateTexture(source, nullptr, pixels.data(), picture.size.width * 4);
     PictureSize output;
     SDL_GetRendererOutputSize(renderer, &output.width, &output.height);
     const PictureRect r = layout(output, picture.size);
@@ -107,19 +107,8 @@ struct WindowView::Impl {
       scaler = SharpScaler(picture.size, {r.width, r.height}, plan);
       scalerPlan = plan;
     }
-    const bool wholeWindow = s != surface || !(output == surfaceSize) || !(r == laidOut) ||
-                             !(onSurface.size == picture.size);
-    // Only the rows that differ from what the surface shows are drawn and sent to the display.
-    const auto width = static_cast<std::size_t>(picture.size.width);
-    changedRows.assign(static_cast<std::size_t>(picture.size.height), true);
-    if (!wholeWindow)
-      for (std::size_t y = 0; y < changedRows.size(); ++y)
-        changedRows[y] =
-            !std::equal(picture.pixels.begin() + static_cast<std::ptrdiff_t>(y * width),
-                        picture.pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * width),
-                        onSurface.pixels.begin() + static_cast<std::ptrdiff_t>(y * width));
-    onSurface.size = picture.size;
-    onSurface.pixels = picture.pixels;
+    // The scaler draws only what differs from what the surface shows, unless the surface is new.
+    const bool wholeWindow = s != surface || !(output == surfaceSize) || !(r == laidOut);
 
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
     if (wholeWindow) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
@@ -128,17 +117,19 @@ struct WindowView::Impl {
     auto* base = static_cast<std::uint8_t*>(s->pixels) +
                  static_cast<std::ptrdiff_t>(r.y) * s->pitch +
                  static_cast<std::ptrdiff_t>(r.x) * s->format->BytesPerPixel;
-    std::pair<int, int> drawn;
+    PictureRect drawn;
     if (direct) {
-      drawn = scaler.scale(picture.pixels.data(), reinterpret_cast<std::uint32_t*>(base),
-                           s->pitch / 4, &changedRows);
+      drawn = scaler.draw(picture, reinterpret_cast<std::uint32_t*>(base), s->pitch / 4,
+                          wholeWindow);
     } else {
       converted.resize(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height));
-      drawn = scaler.scale(picture.pixels.data(), converted.data(), r.width, &changedRows);
-      if (drawn.second > drawn.first)
-        SDL_ConvertPixels(r.width, drawn.second - drawn.first, SDL_PIXELFORMAT_RGB888,
-                          converted.data() + static_cast<std::ptrdiff_t>(drawn.first) * r.width,
-                          r.width * 4, s->format->format, base + drawn.first * s->pitch, s->pitch);
+      drawn = scaler.draw(picture, converted.data(), r.width, wholeWindow);
+      if (drawn.height > 0)
+        SDL_ConvertPixels(
+            drawn.width, drawn.height, SDL_PIXELFORMAT_RGB888,
+            converted.data() + static_cast<std::ptrdiff_t>(drawn.y) * r.width + drawn.x,
+            r.width * 4, s->format->format,
+            base + drawn.y * s->pitch + drawn.x * s->format->BytesPerPixel, s->pitch);
     }
     std::optional<media::RgbImage> shot;
     if (capture) {
@@ -149,11 +140,11 @@ struct WindowView::Impl {
         shot = std::move(frame);
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-    const SDL_Rect rows{r.x, r.y + drawn.first, r.width, drawn.second - drawn.first};
+    const SDL_Rect changed{r.x + drawn.x, r.y + drawn.y, drawn.width, drawn.height};
     if (wholeWindow)
       SDL_UpdateWindowSurface(window);
-    else if (rows.h > 0)
-      SDL_UpdateWindowSurfaceRects(window, &rows, 1);
+    else if (changed.h > 0)
+      SDL_UpdateWindowSurfaceRects(window, &changed, 1);
     surface = s;
     surfaceSize = output;
     laidOut = r;
@@ -233,10 +224,7 @@ void WindowView::updatePointer(std::int64_t now_ns) {
   impl_->pointerShown = show;
 }
 
-void WindowView::invalidate() {
-  impl_->laidOut = {};
-  impl_->onSurface = {};
-}
+void WindowView::invalidate() { impl_->laidOut = {}; }
 
 bool WindowView::visible() const {
   return (SDL_GetWindowFlags(impl_->window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;

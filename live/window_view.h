@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "live/picture_layout.h"
+#include "live/source_picture.h"
 #include "media/refresh_image.h"
 
 namespace intro::live {
@@ -28,12 +29,6 @@ struct WindowOptions {
   bool vsync = true;
   DrawingPath drawing = DrawingPath::Automatic;
   std::string title = "intro";
-};
-
-// A refresh as the monitor showed it, 1:1: pixels 0x00RRGGBB, row by row.
-struct SourcePicture {
-  PictureSize size;
-  std::vector<std::uint32_t> pixels;
 };
 
 class WindowView {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <numeric>
 
 #include "live/picture_layout.h"
 #include "live/sharp_scaler.h"
@@ -117,23 +116,40 @@ TEST(LiveSharpScaler, MixingWeighsEachChannelAndKeepsTheEnds) {
   EXPECT_EQ(mixPixels(0x00000000u, 0x00FFFFFFu, 255), 0x00FEFEFEu);
 }
 
-// A source picture in which every pixel has its own colour.
-std::vector<std::uint32_t> numberedPixels(PictureSize size) {
-  std::vector<std::uint32_t> p(static_cast<std::size_t>(size.width * size.height));
-  std::iota(p.begin(), p.end(), 0x000100u);
+// A source picture whose neighbouring pixels all differ: index (x + 3 y) mod 256, each index
+// its own colour.
+SourcePicture patternPicture(PictureSize size) {
+  SourcePicture p;
+  p.size = size;
+  p.indexes.resize(static_cast<std::size_t>(size.width * size.height));
+  for (int y = 0; y < size.height; ++y)
+    for (int x = 0; x < size.width; ++x)
+      p.indexes[static_cast<std::size_t>(y * size.width + x)] =
+          static_cast<std::uint8_t>(x + 3 * y);
+  for (std::size_t i = 0; i < 256; ++i)
+    p.colours[i] = static_cast<std::uint32_t>(0x010203u * i + 0x100000u);
   return p;
+}
+
+std::uint32_t colourAt(const SourcePicture& p, int x, int y) {
+  return p.colours[p.indexes[static_cast<std::size_t>(y * p.size.width + x)]];
+}
+
+std::vector<std::uint32_t> drawnWhole(const SourcePicture& picture, PictureSize output,
+                                      bool filtering = false) {
+  SharpScaler scaler(picture.size, output, planScaling(picture.size, output, filtering));
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(output.width * output.height));
+  scaler.draw(picture, out.data(), output.width);
+  return out;
 }
 
 TEST(LiveSharpScaler, WholeMultiplesCopyEachPixelIntoItsBlock) {
   const PictureSize source{320, 200}, output{640, 400};
-  const auto src = numberedPixels(source);
-  SharpScaler scaler(source, output, planScaling(source, output, false));
-  std::vector<std::uint32_t> out(static_cast<std::size_t>(output.width * output.height));
-  scaler.scale(src.data(), out.data(), output.width);
+  const auto src = patternPicture(source);
+  const auto out = drawnWhole(src, output);
   for (int y = 0; y < output.height; ++y)
     for (int x = 0; x < output.width; ++x)
-      ASSERT_EQ(out[static_cast<std::size_t>(y * output.width + x)],
-                src[static_cast<std::size_t>((y / 2) * source.width + x / 2)])
+      ASSERT_EQ(out[static_cast<std::size_t>(y * output.width + x)], colourAt(src, x / 2, y / 2))
           << x << "," << y;
 }
 
@@ -141,15 +157,14 @@ TEST(LiveSharpScaler, AspectCorrectedPictureKeepsEveryPixelCentreUnmixed) {
   // 320 x 200 at 4:3 in 960 x 720: columns are exact, rows stretched 3.6 times. The output row
   // through the middle of each source row shows that row's pixels exactly.
   const PictureSize source{320, 200}, output{960, 720};
-  const auto src = numberedPixels(source);
+  const auto src = patternPicture(source);
   SharpScaler scaler(source, output, planScaling(source, output, false));
   std::vector<std::uint32_t> out(static_cast<std::size_t>(output.width * output.height) + 50, 7);
-  scaler.scale(src.data(), out.data(), output.width);
+  scaler.draw(src, out.data(), output.width);
   for (int sy = 0; sy < 200; ++sy) {
     const int y = (2 * sy + 1) * 720 / 400;
     for (int x = 0; x < output.width; ++x)
-      ASSERT_EQ(out[static_cast<std::size_t>(y * output.width + x)],
-                src[static_cast<std::size_t>(sy * source.width + x / 3)])
+      ASSERT_EQ(out[static_cast<std::size_t>(y * output.width + x)], colourAt(src, x / 3, sy))
           << x << "," << y;
   }
   EXPECT_EQ(out.back(), 7u);  // nothing written past the picture
@@ -157,12 +172,77 @@ TEST(LiveSharpScaler, AspectCorrectedPictureKeepsEveryPixelCentreUnmixed) {
 
 TEST(LiveSharpScaler, WritesRowsAtTheGivenPitchOnly) {
   const PictureSize source{4, 2}, output{8, 4};
-  const auto src = numberedPixels(source);
+  const auto src = patternPicture(source);
   SharpScaler scaler(source, output, planScaling(source, output, false));
   std::vector<std::uint32_t> out(12 * 4, 0xDEADu);
-  scaler.scale(src.data(), out.data(), 12);
+  EXPECT_EQ(scaler.draw(src, out.data(), 12), (PictureRect{0, 0, 8, 4}));
   for (int y = 0; y < 4; ++y)
     for (int x = 8; x < 12; ++x) EXPECT_EQ(out[static_cast<std::size_t>(y * 12 + x)], 0xDEADu);
+}
+
+TEST(LiveSharpScaler, RefusesAPictureOfAnotherSize) {
+  SharpScaler scaler({320, 200}, {640, 400}, planScaling({320, 200}, {640, 400}, false));
+  std::vector<std::uint32_t> out(640 * 400, 5);
+  EXPECT_EQ(scaler.draw(patternPicture({720, 400}), out.data(), 640), PictureRect{});
+  EXPECT_EQ(out.front(), 5u);
+}
+
+struct IncrementalCase {
+  PictureSize source, output;
+  bool filtering;
+};
+
+// What is drawn after a refresh that changes some pixels and some colours is exactly what drawing
+// the new picture whole gives, and the part reported drawn holds every output pixel that changed.
+TEST(LiveSharpScaler, DrawsOnlyWhatChangedAndEndsAsAWholeDrawWould) {
+  const IncrementalCase cases[] = {
+      {{320, 200}, {960, 720}, false},    // default window: 3 x 3.6
+      {{320, 200}, {1440, 1080}, false},  // full screen: 4.5 x 5.4
+      {{320, 200}, {640, 400}, false},    // nearest
+      {{320, 200}, {333, 251}, true},     // --filtering, odd size
+      {{720, 400}, {960, 720}, false},    // text mode
+      {{320, 200}, {200, 150}, false},    // smaller than the source
+  };
+  std::uint32_t seed = 12345;
+  auto next = [&](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.output.width << "x" << c.output.height);
+    SourcePicture picture = patternPicture(c.source);
+    SharpScaler scaler(c.source, c.output, planScaling(c.source, c.output, c.filtering));
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(c.output.width * c.output.height));
+    scaler.draw(picture, out.data(), c.output.width);
+    for (int step = 0; step < 12; ++step) {
+      const auto before = out;
+      // Some pixels get other indexes (a few in a row, as the band's text does), some indexes
+      // other colours (as cycling does); step 5 changes nothing.
+      const int moves = step == 5 ? 0 : static_cast<int>(next(40));
+      for (int m = 0; m < moves; ++m) {
+        const auto at = next(static_cast<std::uint32_t>(picture.indexes.size()));
+        for (std::size_t i = at; i < std::min<std::size_t>(at + 5, picture.indexes.size()); ++i)
+          picture.indexes[i] = static_cast<std::uint8_t>(next(256));
+      }
+      const int recolours = step == 5 ? 0 : static_cast<int>(next(4));
+      for (int k = 0; k < recolours; ++k) picture.colours[next(256)] = next(0x1000000u);
+
+      const PictureRect drawn = scaler.draw(picture, out.data(), c.output.width);
+      ASSERT_EQ(out, drawnWhole(picture, c.output, c.filtering)) << "step " << step;
+      for (int y = 0; y < c.output.height; ++y)
+        for (int x = 0; x < c.output.width; ++x) {
+          const auto i = static_cast<std::size_t>(y * c.output.width + x);
+          const bool inside = x >= drawn.x && x < drawn.x + drawn.width && y >= drawn.y &&
+                              y < drawn.y + drawn.height;
+          if (out[i] != before[i]) {
+            ASSERT_TRUE(inside) << x << "," << y << " step " << step;
+          }
+        }
+      if (step == 5) {
+        EXPECT_EQ(drawn.height, 0);
+      }
+    }
+  }
 }
 
 TEST(LiveSourcePicture, MatchesTheSharedRefreshImageInBothModes) {
@@ -184,13 +264,17 @@ TEST(LiveSourcePicture, MatchesTheSharedRefreshImageInBothModes) {
     } else {
       v.frameBuffer = r.frame;
     }
-    media::RgbImage expected, scratch;
+    media::RgbImage expected;
     media::refreshToRgb(v, expected);
+    media::IndexedImage scratch;
     SourcePicture picture;
     toSourcePicture(v, picture, scratch);
     ASSERT_EQ(picture.size, (PictureSize{expected.width, expected.height}));
-    for (std::size_t i = 0; i < picture.pixels.size(); ++i)
-      ASSERT_EQ(picture.pixels[i],
+    std::vector<std::uint32_t> pixels;
+    toPixels(picture, pixels);
+    ASSERT_EQ(pixels.size(), expected.rgb.size() / 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+      ASSERT_EQ(pixels[i],
                 packRgb(expected.rgb[3 * i], expected.rgb[3 * i + 1], expected.rgb[3 * i + 2]))
           << i;
   }
