@@ -8,13 +8,14 @@
 //
 // The scaler reads the picture as the monitor got it, DAC indexes and the colours they stand for,
 // and remembers what it drew last. A refresh usually changes a few percent of the pixels (the
-// band moves, some colours cycle), so it redraws only, in each source row, the stretch from the
-// first to the last pixel whose colour differs from what is on screen, and each output pixel
-// there is looked up straight from the indexes: no whole-frame pass at the output size.
+// band moves, some colours cycle), so it redraws only the blocks of eight or so source pixels in
+// which a colour on screen changes, and each output pixel there is looked up straight from the
+// indexes: no pass over the whole picture at the output size.
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -69,6 +70,32 @@ inline std::uint32_t mixPixels(std::uint32_t a, std::uint32_t b, int weight) {
   return rb | g;
 }
 
+// out[i] = mixPixels(a[i], b[i], weight) for n pixels, four at a time where the compiler has
+// vectors: each channel is (a * (256 - weight) + b * weight) >> 8 in its own 16-bit lane, which
+// is what mixPixels computes with its masks (no channel's sum reaches the next).
+inline void mixRuns(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int n,
+                    int weight) {
+  int i = 0;
+#if defined(__GNUC__) || defined(__clang__)
+  using Bytes = std::uint8_t __attribute__((vector_size(16)));
+  using Lanes = std::uint16_t __attribute__((vector_size(32)));
+  const auto wb = static_cast<std::uint16_t>(weight);
+  const auto wa = static_cast<std::uint16_t>(256 - weight);
+  for (; i + 4 <= n; i += 4) {
+    Bytes va, vb;
+    std::memcpy(&va, a + i, 16);
+    std::memcpy(&vb, b + i, 16);
+    const Lanes mixed =
+        (__builtin_convertvector(va, Lanes) * wa + __builtin_convertvector(vb, Lanes) * wb) >> 8;
+    const Bytes result = __builtin_convertvector(mixed, Bytes);
+    std::uint32_t words[4];
+    std::memcpy(words, &result, 16);
+    for (int k = 0; k < 4; ++k) out[i + k] = words[k] & 0x00FFFFFFu;
+  }
+#endif
+  for (; i < n; ++i) out[i] = mixPixels(a[i], b[i], weight);
+}
+
 class SharpScaler {
  public:
   SharpScaler() = default;
@@ -84,6 +111,7 @@ class SharpScaler {
     lineB_.resize(static_cast<std::size_t>(output.width));
     const auto sourceRows = static_cast<std::size_t>(std::max(source.height, 0));
     changed_.resize(sourceRows);
+    blockWidth_ = std::max(8, (source.width + 63) / 64);
     rowColours_.resize(sourceRows);
   }
   PictureSize source() const { return source_; }
@@ -99,44 +127,41 @@ class SharpScaler {
       return {};
     findChanges(picture, whole || shown_.empty());
     int firstColumn = output_.width, endColumn = 0, firstRow = output_.height, endRow = 0;
-    int lineAOf = -1, lineBOf = -1;  // the source rows lineA_ and lineB_ hold, over `drawn`
-    Span lineASpan, lineBSpan;
+    int lineAOf = -1, lineBOf = -1;  // the source rows lineA_ and lineB_ hold, over their masks
+    BlockMask lineAMask = 0, lineBMask = 0;
     for (int y = 0; y < output_.height; ++y) {
       const ScaleTap& r = rows_[static_cast<std::size_t>(y)];
-      Span span = changed_[static_cast<std::size_t>(r.first)];
-      if (r.weight != 0) span = span.with(changed_[static_cast<std::size_t>(r.second)]);
-      if (span.empty()) continue;
-      const auto [c0, c1] = outputColumns(span);
-      if (c0 >= c1) continue;
-      firstColumn = std::min(firstColumn, c0);
-      endColumn = std::max(endColumn, c1);
-      firstRow = std::min(firstRow, y);
-      endRow = y + 1;
-      drawnPixels += c1 - c0;
-      std::uint32_t* out = dst + y * dstPitch;
-      if (lineAOf != r.first || !(lineASpan == span)) {
-        if (lineBOf == r.first && lineBSpan == span) {
+      BlockMask mask = changed_[static_cast<std::size_t>(r.first)];
+      if (r.weight != 0) mask |= changed_[static_cast<std::size_t>(r.second)];
+      if (mask == 0) continue;
+      if (lineAOf != r.first || lineAMask != mask) {
+        if (lineBOf == r.first && lineBMask == mask) {
           std::swap(lineA_, lineB_);
           std::swap(lineAOf, lineBOf);
-          std::swap(lineASpan, lineBSpan);
+          std::swap(lineAMask, lineBMask);
         } else {
-          scaleRow(picture, r.first, c0, c1, lineA_.data());
+          scaleRow(picture, r.first, mask, lineA_.data());
           lineAOf = r.first;
-          lineASpan = span;
+          lineAMask = mask;
         }
       }
-      if (r.weight == 0) {
-        std::memcpy(out + c0, lineA_.data() + c0, static_cast<std::size_t>(c1 - c0) * 4);
-        continue;
-      }
-      if (lineBOf != r.second || !(lineBSpan == span)) {
-        scaleRow(picture, r.second, c0, c1, lineB_.data());
+      if (r.weight != 0 && (lineBOf != r.second || lineBMask != mask)) {
+        scaleRow(picture, r.second, mask, lineB_.data());
         lineBOf = r.second;
-        lineBSpan = span;
+        lineBMask = mask;
       }
-      for (int x = c0; x < c1; ++x)
-        out[x] = mixPixels(lineA_[static_cast<std::size_t>(x)], lineB_[static_cast<std::size_t>(x)],
-                           r.weight);
+      std::uint32_t* out = dst + y * dstPitch;
+      forEachStretch(mask, [&](int, int, int c0, int c1) {
+        firstColumn = std::min(firstColumn, c0);
+        endColumn = std::max(endColumn, c1);
+        firstRow = std::min(firstRow, y);
+        endRow = y + 1;
+        if (r.weight == 0) {
+          std::memcpy(out + c0, lineA_.data() + c0, static_cast<std::size_t>(c1 - c0) * 4);
+          return;
+        }
+        mixRuns(lineA_.data() + c0, lineB_.data() + c0, out + c0, c1 - c0, r.weight);
+      });
     }
     if (firstRow >= endRow) return {};
     return {firstColumn, firstRow, endColumn - firstColumn, endRow - firstRow};
@@ -146,16 +171,9 @@ class SharpScaler {
   void forget() { shown_.clear(); }
 
  private:
-  struct Span {  // source columns [begin, end)
-    int begin = 0, end = 0;
-    bool empty() const { return begin >= end; }
-    Span with(Span o) const {
-      if (o.empty()) return *this;
-      if (empty()) return o;
-      return {std::min(begin, o.begin), std::max(end, o.end)};
-    }
-    bool operator==(const Span&) const = default;
-  };
+  // Each source row is cut into at most 64 blocks of blockWidth_ pixels; bit b of a row's mask
+  // stands for block b.
+  using BlockMask = std::uint64_t;
   using ColourSet = std::array<std::uint64_t, 4>;
 
   static ColourSet coloursOf(const std::uint8_t* row, int width) {
@@ -164,14 +182,30 @@ class SharpScaler {
     return set;
   }
 
-  // changed_[y]: the stretch of source row y whose colours on screen change with `picture`;
+  // Calls f(x0, x1, c0, c1) for each run of blocks in mask: its source columns [x0, x1) and the
+  // output columns [c0, c1) that read them.
+  template <typename F>
+  void forEachStretch(BlockMask mask, F&& f) const {
+    while (mask != 0) {
+      const int b0 = std::countr_zero(mask);
+      const int b1 = b0 + std::countr_one(mask >> b0);
+      mask = b1 >= 64 ? 0 : mask & ~((BlockMask{1} << b1) - 1);
+      const int x0 = b0 * blockWidth_, x1 = std::min(b1 * blockWidth_, source_.width);
+      const auto [c0, c1] = outputColumns(x0, x1);
+      if (c0 < c1) f(x0, x1, c0, c1);
+    }
+  }
+
+  // changed_[y]: the blocks of source row y whose colours on screen change with `picture`;
   // then `picture` becomes what is shown.
   void findChanges(const SourcePicture& picture, bool everything) {
     const int width = source_.width;
     if (everything) {
       shown_ = picture.indexes;
+      const int blocks = (width + blockWidth_ - 1) / blockWidth_;
+      const BlockMask all = blocks >= 64 ? ~BlockMask{0} : (BlockMask{1} << blocks) - 1;
       for (std::size_t y = 0; y < changed_.size(); ++y) {
-        changed_[y] = {0, width};
+        changed_[y] = all;
         rowColours_[y] = coloursOf(shown_.data() + y * static_cast<std::size_t>(width), width);
       }
       shownColours_ = picture.colours;
@@ -193,17 +227,18 @@ class SharpScaler {
       const ColourSet& present = rowColours_[y];
       const bool sameColours = ((present[0] & recoloured[0]) | (present[1] & recoloured[1]) |
                                 (present[2] & recoloured[2]) | (present[3] & recoloured[3])) == 0;
-      if (sameIndexes && sameColours) {
-        changed_[y] = {};
-        continue;
+      BlockMask mask = 0;
+      if (!sameIndexes || !sameColours) {
+        for (int x0 = 0, b = 0; x0 < width; x0 += blockWidth_, ++b) {
+          const int x1 = std::min(x0 + blockWidth_, width);
+          for (int x = x0; x < x1; ++x)
+            if (now[x] != was[x] || isRecoloured[now[x]]) {
+              mask |= BlockMask{1} << b;
+              break;
+            }
+        }
       }
-      auto differs = [&](int x) {
-        return now[x] != was[x] || isRecoloured[now[x]];  // same index: was[x] == now[x]
-      };
-      int begin = 0, end = width;
-      while (begin < end && !differs(begin)) ++begin;
-      while (end > begin && !differs(end - 1)) --end;
-      changed_[y] = {begin, end};
+      changed_[y] = mask;
       if (!sameIndexes) {
         std::memcpy(was, now, static_cast<std::size_t>(width));
         rowColours_[y] = coloursOf(was, width);
@@ -212,35 +247,35 @@ class SharpScaler {
     shownColours_ = picture.colours;
   }
 
-  // The output columns that read any source column of `span`.
-  std::pair<int, int> outputColumns(Span span) const {
-    if (repeat_ > 0) return {span.begin * repeat_, span.end * repeat_};
-    const auto c0 = std::partition_point(columns_.begin(), columns_.end(), [&](const ScaleTap& t) {
-      return t.second < span.begin;
-    });
-    const auto c1 = std::partition_point(c0, columns_.end(),
-                                         [&](const ScaleTap& t) { return t.first < span.end; });
+  // The output columns that read any of the source columns [x0, x1).
+  std::pair<int, int> outputColumns(int x0, int x1) const {
+    if (repeat_ > 0) return {x0 * repeat_, x1 * repeat_};
+    const auto c0 = std::partition_point(columns_.begin(), columns_.end(),
+                                         [&](const ScaleTap& t) { return t.second < x0; });
+    const auto c1 =
+        std::partition_point(c0, columns_.end(), [&](const ScaleTap& t) { return t.first < x1; });
     return {static_cast<int>(c0 - columns_.begin()), static_cast<int>(c1 - columns_.begin())};
   }
 
-  // Output columns [c0, c1) of source row y, into out (indexed by output column).
-  void scaleRow(const SourcePicture& picture, int y, int c0, int c1, std::uint32_t* out) const {
+  // The output columns of the blocks in mask of source row y, into out (by output column).
+  void scaleRow(const SourcePicture& picture, int y, BlockMask mask, std::uint32_t* out) const {
     const std::uint8_t* in =
         picture.indexes.data() + static_cast<std::ptrdiff_t>(y) * source_.width;
     const std::uint32_t* colour = picture.colours.data();
-    if (repeat_ > 0) {  // a whole multiple: each pixel repeat_ times, nothing to mix
-      std::uint32_t* o = out + c0;
-      for (int x = c0 / repeat_; x < c1 / repeat_; ++x) o = std::fill_n(o, repeat_, colour[in[x]]);
-      return;
-    }
-    for (int x = c0; x < c1; ++x) {
-      const ScaleTap& c = columns_[static_cast<std::size_t>(x)];
-      const std::uint32_t a = colour[in[c.first]];
-      out[x] = c.weight == 0 ? a : mixPixels(a, colour[in[c.second]], c.weight);
-    }
+    forEachStretch(mask, [&](int x0, int x1, int c0, int c1) {
+      if (repeat_ > 0) {  // a whole multiple: each pixel repeat_ times, nothing to mix
+        std::uint32_t* o = out + c0;
+        for (int x = x0; x < x1; ++x) o = std::fill_n(o, repeat_, colour[in[x]]);
+        return;
+      }
+      for (int x = c0; x < c1; ++x) {
+        const ScaleTap& c = columns_[static_cast<std::size_t>(x)];
+        const std::uint32_t a = colour[in[c.first]];
+        out[x] = c.weight == 0 ? a : mixPixels(a, colour[in[c.second]], c.weight);
+      }
+    });
   }
 
-public: long drawnPixels = 0; private:
   PictureSize source_, output_;
   std::vector<ScaleTap> columns_, rows_;
   std::vector<std::uint32_t> lineA_, lineB_;
@@ -249,7 +284,8 @@ public: long drawnPixels = 0; private:
   std::vector<std::uint8_t> shown_;  // the indexes drawn last (empty: nothing drawn yet)
   std::array<std::uint32_t, 256> shownColours_{};
   std::vector<ColourSet> rowColours_;  // the indexes each shown row uses
-  std::vector<Span> changed_;          // per source row, for the draw under way
+  std::vector<BlockMask> changed_;     // per source row, for the draw under way
+  int blockWidth_ = 8;
 };
 
 }  // namespace intro::live

@@ -20,7 +20,7 @@ struct WindowView::Impl {
   // Graphics-processor path.
   SDL_Renderer* renderer = nullptr;
   bool vsync = false;
-  SDL_Texture* source = nullptr;  // the refresh 1:1
+  SDL_Texture* source = nullptr;      // the refresh 1:1
   std::vector<std::uint32_t> pixels;  // its pixels, for the texture
   PictureSize sourceSize;
   SDL_Texture* prescaled = nullptr;  // its whole-multiple enlargement, for sharp scaling
@@ -119,8 +119,8 @@ struct WindowView::Impl {
                  static_cast<std::ptrdiff_t>(r.x) * s->format->BytesPerPixel;
     PictureRect drawn;
     if (direct) {
-      drawn = scaler.draw(picture, reinterpret_cast<std::uint32_t*>(base), s->pitch / 4,
-                          wholeWindow);
+      drawn =
+          scaler.draw(picture, reinterpret_cast<std::uint32_t*>(base), s->pitch / 4, wholeWindow);
     } else {
       converted.resize(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height));
       drawn = scaler.draw(picture, converted.data(), r.width, wholeWindow);

@@ -116,6 +116,27 @@ TEST(LiveSharpScaler, MixingWeighsEachChannelAndKeepsTheEnds) {
   EXPECT_EQ(mixPixels(0x00000000u, 0x00FFFFFFu, 255), 0x00FEFEFEu);
 }
 
+TEST(LiveSharpScaler, MixingRunsGivesWhatMixingEachPixelGives) {
+  std::uint32_t seed = 99;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed;
+  };
+  for (int n : {0, 1, 3, 4, 5, 17, 64}) {
+    std::vector<std::uint32_t> a(static_cast<std::size_t>(n)), b(a.size()), out(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      a[i] = next() & 0xFFFFFFu;
+      b[i] = next() & 0xFFFFFFu;
+    }
+    if (n > 0) a[0] = 0xFFFFFFu, b[0] = 0xFFFFFFu;  // every channel at its top
+    for (int weight : {0, 1, 77, 128, 255}) {
+      mixRuns(a.data(), b.data(), out.data(), n, weight);
+      for (std::size_t i = 0; i < a.size(); ++i)
+        ASSERT_EQ(out[i], mixPixels(a[i], b[i], weight)) << n << " " << weight << " " << i;
+    }
+  }
+}
+
 // A source picture whose neighbouring pixels all differ: index (x + 3 y) mod 256, each index
 // its own colour.
 SourcePicture patternPicture(PictureSize size) {
