@@ -49,12 +49,12 @@ LiveHost::LiveHost(WindowView& view, AudioOutput* audio, LiveClock& clock,
             [](const auto& a, const auto& b) { return a.t_ns < b.t_ns; });
   screenshots_.assign(options.screenshots.begin(), options.screenshots.end());
   title_ = std::move(options.title);
-  // With presents that wait for the display, present at most about once per display refresh
-  // so that waiting never holds the show back.
-  if (view_.synchronisedToDisplay()) {
-    const double hz = view_.displayRefresh_hz() > 0 ? view_.displayRefresh_hz() : 60.0;
-    minPresentInterval_ns_ = static_cast<std::int64_t>(0.5e9 / hz);
-  }
+  // A display of unknown rate is taken as 60 Hz. Presents that wait for the display come at
+  // most about twice per display refresh, so that waiting never holds the show back; others once
+  // per display refresh (at 60 Hz, the show's 70 refreshes a second cannot all be seen).
+  const double hz = view_.displayRefresh_hz() > 0 ? view_.displayRefresh_hz() : 60.0;
+  minPresentInterval_ns_ =
+      static_cast<std::int64_t>((view_.synchronisedToDisplay() ? 0.5e9 : 1e9) / hz);
 }
 
 void LiveHost::refreshEnded(const hw::RefreshView& v) {
@@ -93,6 +93,7 @@ void LiveHost::clockReached(hw::Nanos t_ns) {
     if (now >= wake) break;
     std::int64_t until = wake;
     if (!pending_.empty()) until = std::min(until, clock_.dueAt_ns(pending_.front().start_ns));
+    if (newestUnshown_ && nextPresentAt_ns_ > now) until = std::min(until, nextPresentAt_ns_);
     if (until > now) std::this_thread::sleep_for(std::chrono::nanoseconds(until - now));
     now = LiveClock::steadyNow_ns();
   }
@@ -118,10 +119,12 @@ void LiveHost::presentDue(std::int64_t now_ns) {
     for (auto& path : newest_.captures) captureTo_.push_back(std::move(path));
     newest_.captures.clear();
     haveNewest_ = true;
+    newestIsShown_ = false;
+    newestUnshown_ = !(newest_ == shown_);
   }
-  const bool changed = haveNewest_ && !(newest_ == shown_);
-  const bool due = now_ns - lastPresent_ns_ >= minPresentInterval_ns_;
-  const bool wanted = !captureTo_.empty() || ((changed || mustPresent_) && due && view_.visible());
+  const bool due = now_ns >= nextPresentAt_ns_;
+  const bool wanted =
+      !captureTo_.empty() || ((newestUnshown_ || mustPresent_) && due && view_.visible());
   if (haveNewest_ && wanted) present();
 }
 
@@ -135,17 +138,20 @@ void LiveHost::playOut() {
 }
 
 void LiveHost::present() {
+  const std::int64_t started_ns = LiveClock::steadyNow_ns();
+  // After a present the newest refresh is swapped into shown_ instead of copied.
+  const Refresh& newest = newestIsShown_ ? shown_ : newest_;
   hw::RefreshView v;
-  v.mode = newest_.mode;
-  v.blank = newest_.blank;
-  const std::span<const std::uint8_t> display(newest_.display);
+  v.mode = newest.mode;
+  v.blank = newest.blank;
+  const std::span<const std::uint8_t> display(newest.display);
   if (v.mode == hw::VideoMode::Graphics) {
     v.frameBuffer = display;
   } else {
     v.textScreen = display.first(hw::VirtualPC::kTextScreenBytes);
     v.fontPlane = display.subspan(hw::VirtualPC::kTextScreenBytes);
   }
-  v.dac = newest_.dac;
+  v.dac = newest.dac;
   toSourcePicture(v, picture_, indexedScratch_);
   auto shot = view_.show(picture_, !captureTo_.empty());
   for (const std::string& path : captureTo_) {
@@ -155,12 +161,12 @@ void LiveHost::present() {
       ++failedScreenshots_;
   }
   captureTo_.clear();
-  shown_.mode = newest_.mode;
-  shown_.blank = newest_.blank;
-  shown_.display = newest_.display;
-  shown_.dac = newest_.dac;
+  if (!newestIsShown_) std::swap(shown_, newest_);
+  newestIsShown_ = true;
   mustPresent_ = false;
-  lastPresent_ns_ = LiveClock::steadyNow_ns();
+  newestUnshown_ = false;
+  nextPresentAt_ns_ = (view_.synchronisedToDisplay() ? LiveClock::steadyNow_ns() : started_ns) +
+                      minPresentInterval_ns_;
 }
 
 void LiveHost::saveScreenshot(const media::RgbImage& shot, const std::string& path) {

@@ -105,9 +105,12 @@ class LiveHost : public hw::Host {
   std::vector<Refresh> spare_;   // storage to reuse
   Refresh newest_, shown_;
   bool haveNewest_ = false;
-  bool mustPresent_ = false;         // the window needs drawing again (resized, uncovered)
-  std::int64_t lastPresent_ns_ = 0;  // steady clock, when the last present returned
+  bool newestIsShown_ = false;  // the newest refresh was shown and is shown_ (newest_: storage)
+  bool newestUnshown_ = false;  // newest_ looks different from shown_
+  bool mustPresent_ = false;    // the window needs drawing again (resized, uncovered)
+  // Presents come at most once a display refresh: a monitor shows no more, and each costs.
   std::int64_t minPresentInterval_ns_ = 0;
+  std::int64_t nextPresentAt_ns_ = 0;  // steady clock
   SourcePicture picture_;
   media::IndexedImage indexedScratch_;
 
