@@ -6,6 +6,7 @@
 #include "driver/show_run.h"
 #include "files/interrupts.h"
 #include "files/output_file.h"
+#include "frontend/holds_not_reached.h"
 #include "headless/headless_host.h"
 #include "hw/scheduled_keys.h"
 
@@ -51,6 +52,7 @@ HeadlessResult runHeadless(const frontend::LoadedShow& show, const HeadlessOptio
           files::interrupted() ? frontend::Status::Interrupted : frontend::Status::BadInput, error};
       return out;
     }
+  out.outcome.message = frontend::holdsNotReached(options.holds, result.end_ns);
   if (!result.completed)
     out.outcome = {frontend::Status::RunLimit, "the show was stopped after " +
                                                    std::to_string(options.maxRefreshes) +

@@ -62,4 +62,10 @@ Nanos ScheduledHolds::virtualTime(Nanos t_ns) const {
   return last.virtual_ns() + std::max<Nanos>(0, t_ns - last.outputEnd_ns());
 }
 
+const PlayerHold* ScheduledHolds::firstNotReached(Nanos end_ns) const {
+  auto it = std::upper_bound(holds_.begin(), holds_.end(), end_ns,
+                             [](Nanos t, const PlayerHold& h) { return t < h.virtual_ns(); });
+  return it == holds_.end() ? nullptr : &*it;
+}
+
 }  // namespace intro::hw

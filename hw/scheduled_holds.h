@@ -54,6 +54,8 @@ class ScheduledHolds {
   Nanos outputTime(Nanos t_ns) const;
   // The virtual time of output time t_ns; within a hold, the time the player stands at.
   Nanos virtualTime(Nanos t_ns) const;
+  // The first hold that a run which ended at virtual time end_ns did not reach, if any.
+  const PlayerHold* firstNotReached(Nanos end_ns) const;
 
  private:
   std::vector<PlayerHold> holds_;  // in order of their pulses, each pulse once

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "frontend/holds_not_reached.h"
+
 namespace intro::render {
 
 std::optional<OutputKind> outputKindOf(const std::string& path) {
@@ -38,7 +40,8 @@ RunOutcome runForRender(const RenderJob& job, RenderHost& host) {
 hw::Nanos outputLimit_ns(const RenderJob& job) { return job.holds.outputTime(job.limit_ns); }
 
 frontend::Outcome writtenOutcome(const RenderJob& job, const RunOutcome& outcome) {
-  if (!outcome.limitReached) return {};
+  if (!outcome.limitReached)
+    return {frontend::Status::Ok, frontend::holdsNotReached(job.holds, outcome.result.end_ns)};
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(job.limit_ns) / 1e9);
   std::string held;

@@ -86,6 +86,15 @@ check "hold-at holds the player in --headless runs and render" --hold-at 1 --rel
 [ -e "$tmp/x.wav" ] && fail "a refused render wrote its output"
 echo "ok   hold option mistakes"
 
+# A hold after the show's end did not happen: the run says so, and went well.
+"$INTRO" --headless --key-at 2 --hold-at 100 --release-at 101 >/dev/null 2>"$tmp/err" ||
+  fail "headless run with a hold after its end"
+grep -q "before the hold at 100.005 s (--hold-at)" "$tmp/err" || fail "late hold: $(cat "$tmp/err")"
+"$INTRO" render --key-at 2 --hold-at 1 --release-at 2 --hold-at 100 --release-at 101 -q \
+  -o "$tmp/late.wav" 2>"$tmp/err" || fail "render with a hold after its end"
+grep -q "ended at 5.727 s of output, before the hold" "$tmp/err" || fail "late hold: $(cat "$tmp/err")"
+echo "ok   a hold after the end is named"
+
 # Every kind of output gets the hold from the renderer's one place: a video has one frame more
 # for each refresh held, and it and an animated GIF last the held time longer.
 if ! command -v ffprobe >/dev/null; then
