@@ -35,10 +35,11 @@ void RenderHost::refreshEnded(const hw::RefreshView& view) {
   const std::int64_t n = view.n + holds_.heldThrough(view.n);
   show(n);
   // The player stands at the pulse that ends this refresh: the monitor shows the same picture
-  // for every refresh of the hold (the spans are still the display's, unchanged).
+  // for every refresh of the hold (the spans are still the display's, unchanged). A long hold
+  // stops at Ctrl+C too.
   if (const hw::PlayerHold* hold = holds_.beginningAt(view.n + 1)) {
     shown.changes = {};
-    for (std::int64_t i = 1; i <= hold->refreshes && !stopWanted_; ++i) show(n + i);
+    for (std::int64_t i = 1; i <= hold->refreshes && !stopRequested(); ++i) show(n + i);
   }
 }
 
@@ -96,7 +97,7 @@ void RenderHost::emitSound(std::span<float> samples) {
 void RenderHost::emitSilence(std::int64_t count) {
   std::array<float, 1024> buffer{};
   count = std::min(count, samplesLimit_ - samplesWritten_);
-  while (count > 0) {
+  while (count > 0 && !InterruptGuard::interrupted()) {  // a long hold stops at Ctrl+C too
     const auto n = static_cast<int>(std::min<std::int64_t>(count, buffer.size()));
     splice_.silence(buffer.data(), n);
     samplesWritten_ += n;
