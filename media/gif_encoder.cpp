@@ -1,8 +1,11 @@
 #include "media/gif_encoder.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace intro::media::gif {
 
@@ -29,23 +32,41 @@ class LzwEncoder {
       return;
     }
     int prefix = data[0];
+    // While the string matched so far is one index repeated (runLength times), it grows along
+    // that index's run codes without the hash table: the transparent index of unchanged pixels
+    // comes in long runs.
+    std::uint8_t runIndex = data[0];
+    std::size_t runLength = 1;
     for (std::size_t i = 1; i < n; ++i) {
       const std::uint8_t c = data[i];
+      if (runLength > 0 && c == runIndex) {
+        const std::vector<std::uint16_t>& run = runCodes_[c];
+        if (runLength <= run.size()) {  // a longer run of c is in the table: take all it can
+          const std::size_t end = std::min(n, i + (run.size() + 1 - runLength));
+          const std::size_t j = runEnd(data, i + 1, end, c);
+          runLength += j - i;
+          prefix = run[runLength - 2];
+          i = j - 1;
+          continue;
+        }
+        // The run one longer is new (no other string can be it, so the table need not be asked).
+        emit(prefix);
+        addEntry(slotFor(static_cast<std::uint32_t>(prefix) << 8 | c), prefix, c);
+        prefix = c;
+        runLength = 1;
+        continue;
+      }
       const std::uint32_t key = static_cast<std::uint32_t>(prefix) << 8 | c;
-      std::uint32_t slot = hash(key);
-      while (true) {
-        const std::uint32_t k = keys_[slot];
-        if (k == key + 1) {
-          prefix = codes_[slot];
-          break;
-        }
-        if (k == 0) {
-          emit(prefix);
-          addEntry(slot, key);
-          prefix = c;
-          break;
-        }
-        slot = (slot + 1) & (kTableSlots - 1);
+      const std::uint32_t slot = slotFor(key);
+      if (entries_[slot] != kFree) {
+        prefix = static_cast<int>(entries_[slot] & 0xFFF);
+        runLength = 0;
+      } else {
+        emit(prefix);
+        addEntry(slot, prefix, c);
+        prefix = c;
+        runIndex = c;
+        runLength = 1;
       }
     }
     emit(prefix);
@@ -59,19 +80,54 @@ class LzwEncoder {
   static constexpr int kEndCode = 257;
   static constexpr int kFirstFreeCode = 258;
   static constexpr int kMaxCodes = 4096;
-  static constexpr std::uint32_t kTableSlots = 8192;  // open addressing, at most half full
+  // The table: open addressing, at most half full. A slot holds the key (the prefix's code and
+  // the index that follows, 20 bits) above the string's code (12 bits), so one load finds both.
+  // No key reaches 0xFFFFF (the last code, 4095, clears the table before it can be a prefix),
+  // which leaves all bits set free to mean an empty slot.
+  static constexpr std::uint32_t kTableSlots = 8192;
+  static constexpr std::uint32_t kFree = 0xFFFFFFFF;
 
   static std::uint32_t hash(std::uint32_t key) { return (key * 2654435761u) >> (32 - 13); }
 
+  // The slot of key, or the free slot where it would go.
+  std::uint32_t slotFor(std::uint32_t key) const {
+    std::uint32_t slot = hash(key);
+    while (entries_[slot] != kFree && entries_[slot] >> 12 != key)
+      slot = (slot + 1) & (kTableSlots - 1);
+    return slot;
+  }
+
+  // The first position from i on (up to end) whose index is not c; eight at a time.
+  static std::size_t runEnd(const std::uint8_t* data, std::size_t i, std::size_t end,
+                            std::uint8_t c) {
+    if constexpr (std::endian::native == std::endian::little) {
+      const std::uint64_t all = 0x0101010101010101u * c;
+      for (; i + 8 <= end; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        if (const std::uint64_t differs = word ^ all; differs != 0)
+          return i + static_cast<std::size_t>(std::countr_zero(differs) / 8);
+      }
+    }
+    while (i < end && data[i] == c) ++i;
+    return i;
+  }
+
   void reset() {
-    std::memset(keys_, 0, sizeof keys_);
+    std::fill(std::begin(entries_), std::end(entries_), kFree);
+    for (auto& run : runCodes_) run.clear();
     nextCode_ = kFirstFreeCode;
     width_ = kMinCodeSize + 1;
   }
 
-  void addEntry(std::uint32_t slot, std::uint32_t key) {
-    keys_[slot] = key + 1;
-    codes_[slot] = static_cast<std::uint16_t>(nextCode_++);
+  // The string of code prefix followed by c gets the next code.
+  void addEntry(std::uint32_t slot, int prefix, std::uint8_t c) {
+    entries_[slot] =
+        (static_cast<std::uint32_t>(prefix) << 8 | c) << 12 | static_cast<std::uint32_t>(nextCode_);
+    std::vector<std::uint16_t>& run = runCodes_[c];
+    if (prefix == (run.empty() ? c : run.back()))
+      run.push_back(static_cast<std::uint16_t>(nextCode_));
+    ++nextCode_;
     // The decoder adds each entry one code later than the encoder; its code width grows once its
     // next free code no longer fits, which here is one entry after ours.
     if (nextCode_ > (1 << width_) && width_ < 12) ++width_;
@@ -112,8 +168,9 @@ class LzwEncoder {
   }
 
   std::vector<std::uint8_t>& out_;
-  std::uint32_t keys_[kTableSlots];  // key + 1 of each slot; 0 is free
-  std::uint16_t codes_[kTableSlots];
+  std::uint32_t entries_[kTableSlots];
+  // runCodes_[c][k - 2]: the code of c repeated k times, for k = 2 up to the longest in the table.
+  std::array<std::vector<std::uint16_t>, 256> runCodes_;
   int nextCode_ = kFirstFreeCode;
   int width_ = kMinCodeSize + 1;
   std::uint64_t bits_ = 0;

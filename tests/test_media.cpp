@@ -244,22 +244,36 @@ std::array<std::uint8_t, 768> testPalette() {
 TEST(Media, GifFramesDecodeToTheirIndexes) {
   struct Case {
     const char* what;
-    int width, height, colours;  // colours 0: one run of a single colour
+    int width, height, colours;  // colours 0: one run of a single colour; below 0: a pattern
   };
   const Case cases[] = {{"one pixel", 1, 1, 256},
                         {"a few", 7, 3, 4},
                         {"a long line of one colour", 5000, 1, 0},
                         {"noise of 256 colours (many table clears)", 640, 480, 256},
                         {"noise of 2 colours", 301, 199, 2},
-                        {"stripes", 640, 480, -1}};
+                        {"stripes", 640, 480, -1},
+                        {"runs of every length, three colours taking turns", 640, 480, -2},
+                        {"runs of one colour between noise, as transparency gives", 640, 480, -3}};
   const auto palette = testPalette();
   for (const Case& c : cases) {
     std::vector<std::uint8_t> indexes(static_cast<std::size_t>(c.width) * c.height);
     std::mt19937 rng(7);
-    for (std::size_t i = 0; i < indexes.size(); ++i)
-      indexes[i] = c.colours > 0    ? static_cast<std::uint8_t>(rng() % c.colours)
-                   : c.colours == 0 ? std::uint8_t{9}
-                                    : static_cast<std::uint8_t>((i / 3 + i / 640) % 32 + 112);
+    std::size_t runLeft = 0, run = 0;
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+      if (c.colours > 0) {
+        indexes[i] = static_cast<std::uint8_t>(rng() % c.colours);
+      } else if (c.colours == 0) {
+        indexes[i] = 9;
+      } else if (c.colours == -1) {
+        indexes[i] = static_cast<std::uint8_t>((i / 3 + i / 640) % 32 + 112);
+      } else {
+        if (runLeft == 0) runLeft = ++run % 700 + 1;
+        --runLeft;
+        indexes[i] = c.colours == -2 ? static_cast<std::uint8_t>(run % 3 + 40)
+                     : run % 2       ? std::uint8_t{255}
+                                     : static_cast<std::uint8_t>(rng() % 4);
+      }
+    }
     std::vector<std::uint8_t> file;
     gif::appendHeader(file, c.width, c.height);
     gif::appendFrame(file, {0, 0, c.width, c.height}, indexes.data(), palette, 7);
