@@ -1,6 +1,7 @@
 // The export paths: a traced run's checksums over ten virtual minutes of the built-in show; one
-// frame of the built-in show's picture at 640 x 480 as a PNG of a series, as a GIF frame, and as
-// a video frame.
+// frame of the built-in show's picture at 640 x 480 as a PNG of a series (new, or with only the
+// band's rows changed), as a GIF frame, and as a video frame; ten seconds of the show's refreshes
+// as an animated GIF.
 #include <benchmark/benchmark.h>
 
 #include "builtin_show/builtin_show.h"
@@ -9,6 +10,7 @@
 #include "hw/start_screen.h"
 #include "media/frame_scaler.h"
 #include "media/gif_encoder.h"
+#include "media/png_series.h"
 #include "media/png_writer.h"
 #include "media/refresh_checksums.h"
 #include "media/video_frame.h"
@@ -69,18 +71,31 @@ std::vector<std::uint8_t> scaledTo640x480(const media::IndexedImage& p) {
   return scaled;
 }
 
+// A series PNG of a whole new picture (no row in common with the one before).
 void BM_PngSeriesFrame(benchmark::State& state) {
   const media::IndexedImage p = builtinPicture();
-  const std::vector<std::uint8_t> scaled = scaledTo640x480(p);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    std::vector<std::uint8_t> png;
-    media::encodePng({640, 480, scaled.data(), p.palette}, png, media::kPngQuickest);
-    bytes = png.size();
+    media::PngSeries series(media::kPngQuickest);
+    bytes = series.next(p, 640, 480)().bytes.size();
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_PngSeriesFrame)->Unit(benchmark::kMicrosecond);
+
+// A series PNG whose picture differs from the one before in the text band's rows only (34 of 200,
+// the band's height), as most refreshes of the built-in show do.
+void BM_PngSeriesBandFrame(benchmark::State& state) {
+  media::IndexedImage pictures[2] = {builtinPicture(), builtinPicture()};
+  for (std::size_t i = 320 * 160; i < 320 * 194; ++i)
+    pictures[1].pixels[i] = static_cast<std::uint8_t>(pictures[1].pixels[i] ^ 0x55);
+  media::PngSeries series(media::kPngQuickest);
+  series.next(pictures[0], 640, 480)();
+  std::size_t bytes = 0, k = 0;
+  for (auto _ : state) bytes = series.next(pictures[++k % 2], 640, 480)().bytes.size();
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_PngSeriesBandFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_GifFrame(benchmark::State& state) {
   const media::IndexedImage p = builtinPicture();

@@ -1,7 +1,6 @@
 #include "media/png_writer.h"
 
 #include <png.h>
-#include <zlib.h>
 
 #include <algorithm>
 
@@ -29,34 +28,59 @@ struct PngJob {
   int level;
 };
 
+// The signature, IHDR and PLTE of a palette picture of job's size and colours.
+void writeHeader(png_structp png, png_infop info, const PngJob& job, int width, int height) {
+  png_set_write_fn(png, job.out, append, flush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+               PNG_FILTER_TYPE_BASE);
+  png_set_PLTE(png, info, job.palette, job.colours);
+  png_write_info(png, info);
+}
+
 // libpng reports errors by a long jump back into this function; everything it uses lives in job.
 bool encode(png_structp png, png_infop info, const PngJob* job) {
   if (setjmp(png_jmpbuf(png))) return false;
   const PngPicture& p = *job->picture;
-  png_set_write_fn(png, job->out, append, flush);
   png_set_compression_level(png, job->level);
   // Filters cost time and, on these palette pictures, make the files larger, not smaller.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height), 8,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
-               PNG_FILTER_TYPE_BASE);
-  png_set_PLTE(png, info, job->palette, job->colours);
-  png_write_info(png, info);
+  writeHeader(png, info, *job, p.width, p.height);
   for (int y = 0; y < p.height; ++y)
     png_write_row(png, p.indexes + static_cast<std::size_t>(y) * p.width);
   png_write_end(png, info);
   return true;
 }
 
-}  // namespace
+// The same chunks around image data made elsewhere: libpng writes IDAT and IEND as the chunks
+// it is given (png_write_end would insist on rows it compressed itself).
+bool encodeWithImageData(png_structp png, png_infop info, const PngJob* job, int width, int height,
+                         std::span<const std::span<const std::uint8_t>> imageData) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  writeHeader(png, info, *job, width, height);
+  std::size_t length = 0;
+  for (const auto& piece : imageData) length += piece.size();
+  if (length > PNG_UINT_31_MAX) png_error(png, "the image data is too long for one chunk");
+  static constexpr png_byte kIdat[5] = "IDAT";
+  static constexpr png_byte kIend[5] = "IEND";
+  png_write_chunk_start(png, kIdat, static_cast<png_uint_32>(length));
+  for (const auto& piece : imageData) png_write_chunk_data(png, piece.data(), piece.size());
+  png_write_chunk_end(png);
+  png_write_chunk(png, kIend, nullptr, 0);
+  return true;
+}
 
-std::string encodePng(const PngPicture& picture, std::vector<std::uint8_t>& out,
-                      int compressionLevel) {
-  PngJob job{&out, &picture, {}, 256, std::clamp(compressionLevel, 0, 9)};
+PngJob jobFor(std::vector<std::uint8_t>& out, const PngPicture* picture,
+              std::span<const std::uint8_t, 768> palette, int level) {
+  PngJob job{&out, picture, {}, 256, std::clamp(level, 0, 9)};
   for (int i = 0; i < job.colours; ++i)
-    job.palette[i] = {picture.palette[3 * i], picture.palette[3 * i + 1],
-                      picture.palette[3 * i + 2]};
+    job.palette[i] = {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
+  return job;
+}
 
+// Runs encode with a fresh libpng writer; an empty string or what went wrong.
+template <class Encode>
+std::string withWriter(Encode&& encode) {
   std::string error;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onError, onWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -64,24 +88,28 @@ std::string encodePng(const PngPicture& picture, std::vector<std::uint8_t>& out,
     png_destroy_write_struct(&png, nullptr);
     return "out of memory";
   }
-  const bool done = encode(png, info, &job);
+  const bool done = encode(png, info);
   png_destroy_write_struct(&png, &info);
   if (!done) return error.empty() ? "libpng failed" : error;
   return {};
 }
 
-bool replacePngPalette(std::vector<std::uint8_t>& png, std::span<const std::uint8_t, 768> palette) {
-  // The signature (8 bytes) and IHDR (25) come first, then PLTE: length, type, 768 bytes, CRC.
-  constexpr std::size_t kPlte = 8 + 25;
-  static constexpr std::uint8_t kHeader[8] = {0, 0, 3, 0, 'P', 'L', 'T', 'E'};
-  if (png.size() < kPlte + 8 + 768 + 4 || !std::equal(kHeader, kHeader + 8, png.begin() + kPlte))
-    return false;
-  std::copy(palette.begin(), palette.end(), png.begin() + kPlte + 8);
-  const auto crc = static_cast<std::uint32_t>(crc32(0, png.data() + kPlte + 4, 4 + 768));
-  for (int i = 0; i < 4; ++i)
-    png[kPlte + 8 + 768 + static_cast<std::size_t>(i)] =
-        static_cast<std::uint8_t>(crc >> (24 - 8 * i));
-  return true;
+}  // namespace
+
+std::string encodePngWithImageData(int width, int height,
+                                   std::span<const std::uint8_t, 768> palette,
+                                   std::span<const std::span<const std::uint8_t>> imageData,
+                                   std::vector<std::uint8_t>& out) {
+  const PngJob job = jobFor(out, nullptr, palette, 0);
+  return withWriter([&](png_structp png, png_infop info) {
+    return encodeWithImageData(png, info, &job, width, height, imageData);
+  });
+}
+
+std::string encodePng(const PngPicture& picture, std::vector<std::uint8_t>& out,
+                      int compressionLevel) {
+  const PngJob job = jobFor(out, &picture, picture.palette, compressionLevel);
+  return withWriter([&](png_structp png, png_infop info) { return encode(png, info, &job); });
 }
 
 bool encodeRgbPng(const RgbImage& image, std::vector<std::uint8_t>& out) {

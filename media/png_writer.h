@@ -19,7 +19,7 @@ struct PngPicture {
   std::span<const std::uint8_t, 768> palette;  // 8-bit R, G, B of each index
 };
 
-// How hard zlib works: snapshots take the smallest file, sequences of many files the quickest.
+// How hard zlib works: snapshots take the smallest file, series of many files the quickest.
 inline constexpr int kPngSmallest = 9;
 inline constexpr int kPngQuickest = 1;
 
@@ -27,10 +27,13 @@ inline constexpr int kPngQuickest = 1;
 std::string encodePng(const PngPicture& picture, std::vector<std::uint8_t>& out,
                       int compressionLevel = kPngSmallest);
 
-// A PNG from encodePng with another palette: its PLTE chunk rewritten in place, the same bytes as
-// encoding the same indexes with that palette but without the work. False (and png unchanged)
-// when png is not laid out as encodePng writes it.
-bool replacePngPalette(std::vector<std::uint8_t>& png, std::span<const std::uint8_t, 768> palette);
+// The PNG file of a palette picture whose image data (the zlib stream of its rows, each with its
+// filter byte) is already made, in pieces, appended to out: the chunks encodePng writes, with
+// the pieces as one IDAT chunk. Returns an empty string or what went wrong.
+std::string encodePngWithImageData(int width, int height,
+                                   std::span<const std::uint8_t, 768> palette,
+                                   std::span<const std::span<const std::uint8_t>> imageData,
+                                   std::vector<std::uint8_t>& out);
 
 // The 8-bit RGB PNG file of a picture (a screenshot of the window), appended to out. False when
 // libpng failed.

@@ -1,14 +1,13 @@
 // `intro render -o OUT.png --at TIME | --refresh N`: snapshots of chosen refreshes.
 #include <cstdio>
 #include <filesystem>
-#include <future>
-#include <memory>
 
 #include "files/output_file.h"
 #include "files/output_folder.h"
 #include "files/printable.h"
 #include "media/frame_scaler.h"
 #include "media/in_order_jobs.h"
+#include "media/png_series.h"
 #include "media/png_writer.h"
 #include "media/refresh_image.h"
 #include "render/render_job.h"
@@ -46,25 +45,23 @@ frontend::Outcome renderSnapshots(const RenderJob& job) {
   RenderHost host(hw::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds,
                   &progress);
   // Snapshots are scaled, coded and written on worker threads.
-  struct Encoded {
-    std::vector<std::uint8_t> png;
-    std::string error;
-  };
-  using SharedPng = std::shared_future<std::shared_ptr<const Encoded>>;
   // One snapshot is one output file; a series is written into a staging folder and moved into
   // place when every snapshot is there, so that a failure or Ctrl+C leaves nothing behind.
-  files::OutputFolder series;
-  if (wanted.size() > 1)
-    if (auto error = series.open(files::folderOf(job.outPath), job.force, false); !error.empty()) {
+  const bool several = wanted.size() > 1;
+  files::OutputFolder folder;
+  if (several)
+    if (auto error = folder.open(files::folderOf(job.outPath), job.force, false); !error.empty()) {
       return frontend::badInput(error);
     }
-  auto writeFile = [force = job.force, &series, several = wanted.size() > 1](
-                       const std::string& path, const Encoded& png) -> std::string {
+  auto writeFile = [force = job.force, &folder, several](const std::string& path,
+                                                         const media::PngSeries::Png& png) {
     if (!png.error.empty()) return files::printable(path) + ": " + png.error;
-    if (several) return series.add(std::filesystem::path(path).filename().string(), png.png);
-    return files::writeFile(path, png.png, force);
+    if (several) return folder.add(std::filesystem::path(path).filename().string(), png.bytes);
+    return files::writeFile(path, png.bytes, force);
   };
-  const int level = wanted.size() > 1 ? media::kPngQuickest : media::kPngSmallest;
+  // A series is coded for speed (most of its rows are those of the snapshot before), a single
+  // snapshot for the smallest file.
+  media::PngSeries series(media::kPngQuickest);
   media::InOrderJobs<std::string> workers;
   std::string error;
   auto takeResult = [&](std::string result) {
@@ -73,50 +70,27 @@ frontend::Outcome renderSnapshots(const RenderJob& job) {
     host.stop();
   };
   std::size_t next = 0;
-  media::IndexedImage picture, previous;
-  std::int64_t previousN = -2;
-  SharedPng previousPng;
+  media::IndexedImage picture;
   host.onRefresh([&](const hw::RefreshView& view) {
     if (next >= wanted.size() || view.n != wanted[next]) return;
     ++next;
     media::refreshToIndexed(view, picture);
     const std::string path = snapshotPath(job.outPath, job.snapshots, view.n);
-    // A refresh that follows the snapshot before it with the same dots takes that one's bytes,
-    // with its own palette put in where only colours changed (as when ranges cycle).
-    const bool sameDots = previousN == view.n - 1 && picture.width == previous.width &&
-                          picture.height == previous.height && picture.pixels == previous.pixels;
-    const bool sameColours = sameDots && picture.palette == previous.palette;
-    std::swap(previous, picture);
-    previousN = view.n;
-    if (sameColours) {
-      workers.run([png = previousPng, path, writeFile] { return writeFile(path, *png.get()); },
+    const FrameSize size = frameSizeFor(job.frame, picture.width, picture.height);
+    if (several) {
+      workers.run([code = series.next(picture, size.width, size.height), path,
+                   writeFile] { return writeFile(path, code()); },
                   takeResult);
-    } else if (sameDots) {
-      auto promise = std::make_shared<std::promise<std::shared_ptr<const Encoded>>>();
-      workers.run(
-          [promise, before = previousPng, palette = previous.palette, path, writeFile] {
-            auto png = std::make_shared<Encoded>(*before.get());
-            if (png->error.empty() && !media::replacePngPalette(png->png, palette))
-              png->error = "the palette could not be replaced";
-            promise->set_value(png);
-            return writeFile(path, *png);
-          },
-          takeResult);
-      previousPng = promise->get_future().share();
     } else {
-      auto promise = std::make_shared<std::promise<std::shared_ptr<const Encoded>>>();
-      previousPng = promise->get_future().share();
-      const FrameSize size = frameSizeFor(job.frame, previous.width, previous.height);
       workers.run(
-          [promise, source = previous, size, level, path, writeFile] {
+          [source = picture, size, path, writeFile] {
             const media::NearestScaler scaler(source.width, source.height, size.width, size.height);
             std::vector<std::uint8_t> scaled(static_cast<std::size_t>(size.width) * size.height);
             scaler.scale(source.pixels.data(), {0, 0, size.width, size.height}, scaled.data());
-            auto png = std::make_shared<Encoded>();
-            png->error = media::encodePng({size.width, size.height, scaled.data(), source.palette},
-                                          png->png, level);
-            promise->set_value(png);
-            return writeFile(path, *png);
+            media::PngSeries::Png png;
+            png.error = media::encodePng({size.width, size.height, scaled.data(), source.palette},
+                                         png.bytes, media::kPngSmallest);
+            return writeFile(path, png);
           },
           takeResult);
     }
@@ -135,8 +109,8 @@ frontend::Outcome renderSnapshots(const RenderJob& job) {
                               ", before refresh " + std::to_string(wanted[next]) +
                               "; nothing was written");
   }
-  if (wanted.size() > 1)
-    if (auto e = series.commit(); !e.empty()) {
+  if (several)
+    if (auto e = folder.commit(); !e.empty()) {
       return {files::interrupted() ? frontend::Status::Interrupted : frontend::Status::BadInput, e};
     }
   return {};

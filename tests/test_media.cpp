@@ -14,6 +14,8 @@
 #include "media/gif_animation.h"
 #include "media/gif_encoder.h"
 #include "media/gif_reader.h"
+#include "media/in_order_jobs.h"
+#include "media/png_series.h"
 #include "media/png_writer.h"
 #include "media/refresh_image.h"
 #include "media/wav_writer.h"
@@ -118,24 +120,66 @@ TEST(Media, PngSnapshotShowsTheDacColoursOfTheRefresh) {
   }
 }
 
-// A snapshot whose dots are those of the one before takes its bytes with a new palette: the very
-// file that coding it afresh gives.
-TEST(Media, PngWithAnotherPaletteIsTheFileCodedAfresh) {
+// Each file of a series is the file its picture gives coded alone, whatever came before it: the
+// rows that the picture before had are taken from its file, the rest coded afresh.
+TEST(Media, PngSeriesFileIsThePictureCodedAlone) {
   std::mt19937 random(5);
-  std::vector<std::uint8_t> indexes(96 * 40);
-  for (auto& i : indexes) i = static_cast<std::uint8_t>(random() % 40);
-  std::array<std::uint8_t, 768> a{}, b{};
-  for (auto& v : a) v = static_cast<std::uint8_t>(random());
-  for (auto& v : b) v = static_cast<std::uint8_t>(random());
-  std::vector<std::uint8_t> first, second;
-  ASSERT_EQ(encodePng({96, 40, indexes.data(), a}, first, kPngQuickest), "");
-  ASSERT_EQ(encodePng({96, 40, indexes.data(), b}, second, kPngQuickest), "");
-  ASSERT_NE(first, second);
-  ASSERT_TRUE(replacePngPalette(first, b));
-  EXPECT_EQ(first, second);
-  std::vector<std::uint8_t> notPng(900, 0);
-  EXPECT_FALSE(replacePngPalette(notPng, b));
-  EXPECT_EQ(notPng, std::vector<std::uint8_t>(900, 0));
+  auto randomPicture = [&](int width, int height) {
+    IndexedImage p;
+    p.width = width;
+    p.height = height;
+    p.pixels.resize(static_cast<std::size_t>(width) * height);
+    for (auto& i : p.pixels) i = static_cast<std::uint8_t>(random() % 40);
+    for (auto& v : p.palette) v = static_cast<std::uint8_t>(random());
+    return p;
+  };
+  auto changeRow = [&](IndexedImage p, int y) {
+    for (int x = 0; x < p.width; ++x)
+      p.pixels[static_cast<std::size_t>(y * p.width + x)] = static_cast<std::uint8_t>(random());
+    return p;
+  };
+  const IndexedImage first = randomPicture(96, 40);
+  IndexedImage recoloured = first;
+  recoloured.palette = randomPicture(1, 1).palette;
+  const IndexedImage oneRow = changeRow(recoloured, 25);  // rows 63 and 64 of the file: two groups
+  const IndexedImage lastRow = changeRow(oneRow, 39);
+  const IndexedImage small = randomPicture(50, 30);
+  struct Step {
+    const char* what;
+    const IndexedImage* picture;
+    int width, height;  // of the file (rows not a whole number of groups)
+  };
+  const Step steps[] = {{"the first", &first, 200, 100},
+                        {"only colours changed", &recoloured, 200, 100},
+                        {"one row changed", &oneRow, 200, 100},
+                        {"the same again", &oneRow, 200, 100},
+                        {"another picture size", &small, 200, 100},
+                        {"another file size", &small, 64, 33},
+                        {"back, the last row changed", &lastRow, 200, 100},
+                        {"at the picture's own size", &lastRow, 96, 40}};
+  PngSeries series(kPngQuickest);
+  InOrderJobs<PngSeries::Png> workers(3);
+  std::vector<PngSeries::Png> files;
+  auto take = [&](PngSeries::Png png) { files.push_back(std::move(png)); };
+  for (const Step& s : steps) workers.run(series.next(*s.picture, s.width, s.height), take);
+  workers.finish(take);
+  ASSERT_EQ(files.size(), std::size(steps));
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const Step& s = steps[k];
+    ASSERT_EQ(files[k].error, "") << s.what;
+    PngSeries alone(kPngQuickest);
+    EXPECT_EQ(files[k].bytes, alone.next(*s.picture, s.width, s.height)().bytes) << s.what;
+    const DecodedPng png = decodePng(files[k].bytes);
+    ASSERT_EQ(png.width, s.width) << s.what;
+    ASSERT_EQ(png.height, s.height) << s.what;
+    const NearestScaler scaler(s.picture->width, s.picture->height, s.width, s.height);
+    std::vector<std::uint8_t> scaled(static_cast<std::size_t>(s.width) * s.height);
+    scaler.scale(s.picture->pixels.data(), {0, 0, s.width, s.height}, scaled.data());
+    int wrong = 0;
+    for (std::size_t i = 0; i < scaled.size(); ++i)
+      wrong += std::memcmp(&png.rgb[3 * i], &s.picture->palette[3u * scaled[i]], 3) != 0;
+    EXPECT_EQ(wrong, 0) << s.what;
+  }
 }
 
 TEST(Media, TextRefreshShowsNineDotCellsThroughTheAttributeColours) {
