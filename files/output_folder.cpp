@@ -21,8 +21,7 @@ std::string inFolder(const std::string& folder, const std::string& name) {
   return (std::filesystem::path(folder) / name).string();
 }
 
-// Writes a new file, flushes it to the disk (on the caller's thread, so that a series written by
-// several threads is flushed in parallel) and closes it; 0 or an errno.
+// Writes a new file and closes it; 0 or an errno. It is flushed to the disk before commit moves it.
 int writeNew(const std::string& path, std::span<const std::uint8_t> bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
@@ -37,9 +36,29 @@ int writeNew(const std::string& path, std::span<const std::uint8_t> bytes) {
     }
     done += static_cast<std::size_t>(n);
   }
-  if (!error && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && !error) error = errno;
   return error;
+}
+
+// Flushes the staged files to the disk: where the system can, in one sync of the file system they
+// are on (a flush of each of thousands of files costs more than writing them); else each file's
+// own. 0 or an errno.
+int syncStaged(const std::string& staging, const std::vector<std::string>& names) {
+#ifdef __linux__
+  const int folder = ::open(staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return errno;
+  const int error = ::syncfs(folder) == 0 ? 0 : errno;
+  ::close(folder);
+  if (error != ENOSYS) return error;
+#endif
+  for (const std::string& name : names) {
+    const int fd = ::open(inFolder(staging, name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int failed = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    if (failed != 0) return failed;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -93,6 +112,10 @@ std::string OutputFolder::commit() {
     return kInterruptedMessage;
   }
   if (staging_.empty()) return printable(folder_) + ": cannot be written";
+  if (const int error = syncStaged(staging_, names_); error != 0) {
+    discard();
+    return printable(folder_) + ": writing failed (" + std::strerror(error) + ")";
+  }
   if (createFolder_) {
     if (const int error = detail::renameOnto(staging_, folder_, false); error != 0) {
       discard();

@@ -1,6 +1,6 @@
 // A group of output files that land in one folder together or not at all (the files of
 // `intro extract`, a numbered series of PNG snapshots). They are written into a hidden staging
-// folder, each flushed to the disk, and moved into place by name at the end; on a failure or an
+// folder, flushed to the disk together, and moved into place by name at the end; on a failure or an
 // interruption (interrupts.h) the staging folder is removed and nothing new is left behind. Each
 // file replaces only the entry of its own name, never writing through a symbolic link, and only
 // with force.
@@ -31,7 +31,7 @@ class OutputFolder {
   const std::string& stagingPath() const { return staging_; }
   // Writes one file of the group (a bare name, no folder); safe from several threads at once.
   std::string add(const std::string& name, std::span<const std::uint8_t> bytes);
-  // Moves the staged files (each flushed to the disk when added) into place. An existing file of
+  // Flushes the staged files to the disk and moves them into place. An existing file of
   // the same name is replaced only with force; a folder of that name or an input of this command
   // never.
   std::string commit();
