@@ -55,19 +55,24 @@ const char* containerOf(OutputKind kind) {
   }
 }
 
+// H.264 without its deblocking filter, which would smooth the block edges that here are the
+// pictures' own pixel edges (the file is smaller without it, and sharper), and without B-frames,
+// which cost a fifth of the encoder's time for 5 % more bytes: docs/performance.md.
 std::vector<std::string> pictureEncoderArguments(OutputKind kind, int threads) {
   std::vector<std::string> args;
   // clang-format off
   switch (kind) {
     case OutputKind::Mkv:
-      args = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-pix_fmt", "yuv420p"};
+      args = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16",
+              "-x264-params", "no-deblock=1:bframes=0", "-pix_fmt", "yuv420p"};
       break;
     case OutputKind::Webm:
       args = {"-c:v", "libvpx-vp9", "-crf", "24", "-b:v", "0", "-row-mt", "1",
               "-deadline", "good", "-cpu-used", "4", "-pix_fmt", "yuv420p"};
       break;
     default:
-      args = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p"};
+      args = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
+              "-x264-params", "no-deblock=1:bframes=0", "-pix_fmt", "yuv420p"};
   }
   // clang-format on
   args.insert(args.end(), {"-threads", std::to_string(threads), "-f", containerOf(kind)});
