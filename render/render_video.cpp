@@ -57,7 +57,7 @@ const char* containerOf(OutputKind kind) {
 
 // H.264 without its deblocking filter, which would smooth the block edges that here are the
 // pictures' own pixel edges (the file is smaller without it, and sharper), and without B-frames,
-// which cost a fifth of the encoder's time for 5 % more bytes: docs/performance.md.
+// which cost a sixth of the encoder's time for 5 % fewer bytes: docs/performance.md.
 std::vector<std::string> pictureEncoderArguments(OutputKind kind, int threads) {
   std::vector<std::string> args;
   // clang-format off
