@@ -28,6 +28,24 @@ assert held[:at[0]] + held[at[1] + 1:] == plain, "the show did not go on where i
 EOF2
 echo "ok   headless hold: the clock stands, then the run without the hold goes on"
 
+# The two pauses together: during the PC's Pause the tune goes on, except while the whole player
+# is held.
+"$INTRO" --headless --pause-at 4 --resume-at 8 --hold-at 5 --release-at 6 --key-at 9 \
+  --trace "$tmp/both.jsonl" >/dev/null || fail "headless run with a pause and a hold"
+python3 - "$tmp/both.jsonl" <<'EOF2' || exit 1
+import json, sys
+records = [json.loads(line) for line in open(sys.argv[1])]
+kinds = [(r["type"], r.get("event")) for r in records if r["type"] in ("pause", "hold")]
+assert kinds == [("pause", "paused"), ("hold", "held"), ("hold", "released"),
+                 ("pause", "resumed")], kinds
+at = next(i for i, r in enumerate(records) if r["type"] == "hold")
+assert records[at + 1]["type"] == "hold", "something happened while held during the Pause"
+notes = lambda rs: [r for r in rs if r["type"] == "speaker" and r["on"]]
+assert len(notes(r for r in records[:at] if r["t_us"] > 4e6)) >= 1, "no tune during the Pause"
+assert len(notes(r for r in records[at + 2:] if r["t_us"] < 8e6)) >= 3, "no tune after the hold"
+EOF2
+echo "ok   a hold during the PC's Pause stops the tune that the Pause lets go on"
+
 # A WAV: the sound up to the hold, silence after a short fade, then the plain sound after a short
 # fade in; 2.996 s longer (210 refreshes of the display).
 "$INTRO" render --hold-at 4 --release-at 7 --key-at 9 -q -o "$tmp/held.wav" || fail "render wav"
