@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
+#include <thread>
 
 #include "files/input_file.h"
 #include "files/output_file.h"
@@ -59,6 +63,37 @@ int syncStaged(const std::string& staging, const std::vector<std::string>& names
     if (failed != 0) return failed;
   }
   return 0;
+}
+
+// Moves each staged file onto its name in folder, on several threads: replacing a file frees the
+// old one's blocks, which the file system may wait for (thousands of files replaced one after
+// the other spend most of the time waiting). Stops at the first failure. For each name: 0 when
+// moved, an errno when it failed, -1 when not tried.
+std::vector<int> moveAll(const std::string& staging, const std::string& folder,
+                         const std::vector<std::string>& names, bool force) {
+  constexpr std::size_t kMovers = 8;
+  constexpr std::size_t kNamesForAnotherMover = 64;  // a few files take one thread
+  std::vector<int> results(names.size(), -1);
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto move = [&] {
+    for (std::size_t i = next++; i < names.size() && !failed; i = next++) {
+      results[i] =
+          detail::renameOnto(inFolder(staging, names[i]), inFolder(folder, names[i]), force);
+      if (results[i] != 0) failed = true;
+    }
+  };
+  std::vector<std::thread> movers;
+  try {
+    while (movers.size() + 1 < kMovers &&
+           (movers.size() + 1) * kNamesForAnotherMover < names.size())
+      movers.emplace_back(move);
+  } catch (const std::system_error&) {
+    // fewer threads, then
+  }
+  move();
+  for (std::thread& mover : movers) mover.join();
+  return results;
 }
 
 }  // namespace
@@ -146,19 +181,18 @@ std::string OutputFolder::commit() {
       return printable(target) + problem;
     }
   }
-  std::vector<std::string> moved;
-  for (const std::string& name : names_) {
-    const std::string target = inFolder(folder_, name);
-    if (const int error = detail::renameOnto(inFolder(staging_, name), target, force_);
-        error != 0) {
-      // Without force the files moved so far were new: take them away again.
-      if (!force_)
-        for (const std::string& m : moved) ::unlink(inFolder(folder_, m).c_str());
-      discard();
-      if (error == EEXIST) return printable(target) + ": appeared while writing; not replaced";
-      return printable(target) + ": cannot be written (" + std::strerror(error) + ")";
-    }
-    moved.push_back(name);
+  const std::vector<int> results = moveAll(staging_, folder_, names_, force_);
+  const auto failure = std::find_if(results.begin(), results.end(), [](int r) { return r > 0; });
+  if (failure != results.end()) {
+    // Without force the files moved were new: take them away again.
+    if (!force_)
+      for (std::size_t i = 0; i < results.size(); ++i)
+        if (results[i] == 0) ::unlink(inFolder(folder_, names_[i]).c_str());
+    discard();
+    const std::string target =
+        printable(inFolder(folder_, names_[static_cast<std::size_t>(failure - results.begin())]));
+    if (*failure == EEXIST) return target + ": appeared while writing; not replaced";
+    return target + ": cannot be written (" + std::strerror(*failure) + ")";
   }
   ::rmdir(staging_.c_str());
   staging_.clear();

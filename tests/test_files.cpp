@@ -224,6 +224,29 @@ TEST_F(FilesTest, FilesIntoAnExistingFolderReplaceOnlyTheirOwnNames) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"a.png", "b.png", "mine.txt", "victim"}));
 }
 
+// Hundreds of files (moved into place by several threads) land whole, or, when one of them cannot
+// be moved, none of the new ones is left.
+TEST_F(FilesTest, AManyFileFolderLandsWholeOrNotAtAll) {
+  std::ofstream(path("mine.txt")) << "the author's";
+  auto write = [&](const std::string& lost) {
+    OutputFolder out;
+    if (auto e = out.open(dir.string(), false, false); !e.empty()) return e;
+    for (int i = 0; i < 500; ++i) {
+      const std::string name = "s-" + std::to_string(i) + ".png";
+      if (auto e = out.add(name, bytesOf(name)); !e.empty()) return e;
+    }
+    if (!lost.empty()) fs::remove(fs::path(out.stagingPath()) / lost);
+    return out.commit();
+  };
+  EXPECT_NE(write("s-321.png").find("s-321.png: cannot be written"), std::string::npos);
+  EXPECT_EQ(entries(), std::vector<std::string>{"mine.txt"});
+  ASSERT_EQ(write(""), "");
+  EXPECT_EQ(entries().size(), 501u);
+  for (int i : {0, 250, 499})
+    EXPECT_EQ(contents(path(("s-" + std::to_string(i) + ".png").c_str())),
+              "s-" + std::to_string(i) + ".png");
+}
+
 // F12 picks the name: a name that is taken, by a file or by a link, is passed over, never
 // replaced or written through.
 TEST_F(FilesTest, AScreenshotNamedByTheProgramNeverReplacesAFile) {
