@@ -1,14 +1,17 @@
 // The export paths: a traced run's checksums over ten virtual minutes of the built-in show; one
 // frame of the built-in show's picture at 640 x 480 as a PNG of a series (new, or with only the
 // band's rows changed), as a GIF frame, and as a video frame; ten seconds of the show's refreshes
-// as an animated GIF.
+// as an animated GIF and as a PNG series.
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 #include "builtin_show/builtin_show.h"
 #include "driver/show_run.h"
 #include "hw/scheduled_keys.h"
 #include "hw/start_screen.h"
 #include "media/frame_scaler.h"
+#include "media/gif_animation.h"
 #include "media/gif_encoder.h"
 #include "media/png_series.h"
 #include "media/png_writer.h"
@@ -109,6 +112,68 @@ void BM_GifFrame(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_GifFrame)->Unit(benchmark::kMicrosecond);
+
+// The refreshes of the first ten seconds of the built-in show, as pictures.
+struct RecordedRefreshes : hw::Host {
+  static constexpr hw::Nanos kLength_ns = 10 * hw::kNanosPerSecond;
+  std::vector<media::IndexedImage> pictures;
+  std::vector<hw::Nanos> starts_ns;
+  hw::Nanos end_ns = 0;
+  void refreshEnded(const hw::RefreshView& v) override {
+    if (v.start_ns >= kLength_ns) {
+      end_ns = v.start_ns;
+      return;
+    }
+    pictures.emplace_back();
+    media::refreshToIndexed(v, pictures.back());
+    starts_ns.push_back(v.start_ns);
+  }
+  bool stopRequested() const override { return end_ns > 0; }
+};
+
+const RecordedRefreshes& tenSeconds() {
+  static const RecordedRefreshes recorded = [] {
+    RecordedRefreshes r;
+    ShowRun(builtinShow(), r, hw::makeDosPromptScreen("intro")).run();
+    return r;
+  }();
+  return recorded;
+}
+
+// Ten seconds of the show as an animated GIF at 640 x 480 (to /dev/null), with the frames coded
+// on worker threads as `intro render -o show.gif` does: mostly changed rectangles whose unchanged
+// pixels are transparent.
+void BM_GifAnimation(benchmark::State& state) {
+  const RecordedRefreshes& r = tenSeconds();
+  std::FILE* sink = std::fopen("/dev/null", "wb");
+  double virtual_s = 0;
+  for (auto _ : state) {
+    media::GifAnimation gif(sink, 640, 480);
+    for (std::size_t i = 0; i < r.pictures.size(); ++i) gif.add(r.pictures[i], r.starts_ns[i]);
+    if (!gif.finish(r.end_ns)) state.SkipWithError("writing failed");
+    virtual_s += static_cast<double>(r.end_ns) / 1e9;
+  }
+  std::fclose(sink);
+  state.counters["x_realtime"] = benchmark::Counter(virtual_s, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GifAnimation)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Ten seconds of the show as a series of PNG files at 640 x 480 (kept in memory), coded on this
+// thread alone.
+void BM_PngSeries(benchmark::State& state) {
+  const RecordedRefreshes& r = tenSeconds();
+  double virtual_s = 0;
+  for (auto _ : state) {
+    media::PngSeries series(media::kPngQuickest);
+    for (const media::IndexedImage& p : r.pictures) {
+      const media::PngSeries::Png png = series.next(p, 640, 480)();
+      benchmark::DoNotOptimize(png.bytes.data());
+    }
+    virtual_s += static_cast<double>(r.end_ns) / 1e9;
+  }
+  state.counters["x_realtime"] = benchmark::Counter(virtual_s, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PngSeries)->Unit(benchmark::kMillisecond);
 
 void BM_VideoFrame(benchmark::State& state) {
   const media::IndexedImage p = builtinPicture();
