@@ -22,6 +22,15 @@ constexpr std::int64_t kMaxDataBytes = 0xFFFFFFFFll - (kHeaderBytes - 8);
 
 }  // namespace
 
+void toPcm16(std::span<const float> samples, std::vector<std::uint8_t>& out) {
+  out.resize(2 * samples.size());
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const float s = std::isnan(samples[i]) ? 0.0f : std::clamp(samples[i], -1.0f, 1.0f);
+    const auto v = static_cast<std::int16_t>(std::lround(s * 32767.0f));
+    put16(out.data() + 2 * i, static_cast<std::uint16_t>(v));
+  }
+}
+
 WavWriter::WavWriter(std::FILE* out, int sampleRate_hz) : out_(out), sampleRate_hz_(sampleRate_hz) {
   header(0);
 }
@@ -48,12 +57,8 @@ void WavWriter::append(std::span<const float> samples) {
   const std::int64_t room = kMaxDataBytes / 2 - samples_;
   const std::size_t n = static_cast<std::size_t>(std::clamp<std::int64_t>(
       static_cast<std::int64_t>(samples.size()), 0, std::max<std::int64_t>(room, 0)));
-  std::vector<std::uint8_t> bytes(2 * n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const float s = std::isnan(samples[i]) ? 0.0f : std::clamp(samples[i], -1.0f, 1.0f);
-    const auto v = static_cast<std::int16_t>(std::lround(s * 32767.0f));
-    put16(bytes.data() + 2 * i, static_cast<std::uint16_t>(v));
-  }
+  std::vector<std::uint8_t> bytes;
+  toPcm16(samples.first(n), bytes);
   if (ok_ && std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) ok_ = false;
   samples_ += static_cast<std::int64_t>(n);
 }

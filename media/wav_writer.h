@@ -5,8 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <vector>
 
 namespace intro::media {
+
+// Samples from -1 to 1 (values beyond are clipped) as 16-bit little-endian PCM, as a WAV file
+// holds them: 2 bytes each, put in out (resized).
+void toPcm16(std::span<const float> samples, std::vector<std::uint8_t>& out);
 
 class WavWriter {
  public:

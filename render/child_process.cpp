@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+
+#include "files/printable.h"
 
 extern char** environ;
 
@@ -35,7 +38,10 @@ std::optional<std::string> findProgram(const std::string& name) {
   return std::nullopt;
 }
 
-ChildProcess::~ChildProcess() { kill(); }
+ChildProcess::~ChildProcess() {
+  kill();
+  if (errors_ >= 0) ::close(errors_);
+}
 
 std::string ChildProcess::start(const std::string& program, const std::vector<std::string>& args) {
   int fds[2];
@@ -45,6 +51,9 @@ std::string ChildProcess::start(const std::string& program, const std::vector<st
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  // Where no file in memory can be made, the child's messages go to our standard error.
+  if (errors_ < 0) errors_ = ::memfd_create("child-errors", MFD_CLOEXEC);
+  if (errors_ >= 0) posix_spawn_file_actions_adddup2(&actions, errors_, STDERR_FILENO);
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -83,6 +92,21 @@ int ChildProcess::finish() {
   }
   pid_ = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ChildProcess::failure(const std::string& what, int status) const {
+  std::string message =
+      what + " (" +
+      (status < 0 ? std::string("ended by a signal") : "exit status " + std::to_string(status)) +
+      ")";
+  char text[512];
+  const ssize_t n = errors_ >= 0 ? ::pread(errors_, text, sizeof text, 0) : 0;
+  if (n > 0) {
+    std::string_view line(text, static_cast<std::size_t>(n));
+    line = line.substr(0, line.find('\n'));
+    if (!line.empty()) message += ": " + files::printable(line);
+  }
+  return message;
 }
 
 void ChildProcess::kill() {

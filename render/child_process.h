@@ -1,5 +1,6 @@
 // A program such as ffmpeg as a child process: started without a shell, its arguments a list,
-// data written to its standard input through a pipe.
+// data written to its standard input through a pipe, what it says on its standard error kept
+// (several run at once: their messages would interleave, and a failure is told in one line).
 #pragma once
 
 #include <sys/types.h>
@@ -22,7 +23,7 @@ class ChildProcess {
   ~ChildProcess();
 
   // Starts program with args (args[0] is its name); its standard output goes to /dev/null, its
-  // standard error to ours. Returns an empty string or what went wrong.
+  // standard error to a file in memory. Returns an empty string or what went wrong.
   std::string start(const std::string& program, const std::vector<std::string>& args);
   // Writes all bytes to the child's standard input; false when it no longer reads.
   bool write(const void* data, std::size_t n);
@@ -30,10 +31,14 @@ class ChildProcess {
   int finish();
   // Stops the child at once and waits for it.
   void kill();
+  // what, its exit status and the first line it wrote to its standard error (made printable):
+  // "ffmpeg failed (exit status 1): Error opening ...".
+  std::string failure(const std::string& what, int status) const;
 
  private:
   pid_t pid_ = -1;
   int input_ = -1;
+  int errors_ = -1;  // its standard error
 };
 
 }  // namespace intro::render

@@ -3,12 +3,12 @@
 // (800 x 449) Hz, so picture and sound stay in step for any length; with --fps N each frame shows
 // the refresh on screen at its time.
 //
-// The work goes to several ffmpeg processes at once, in a scratch folder beside the output:
-// the sound is rendered first, by a run without pictures (runs are deterministic, so every run is
-// the same show), and encoded by one ffmpeg while the picture's stretches are encoded by others
-// (render/video_stretch.h); a last ffmpeg joins the stretches and the sound without re-encoding.
-// An encoder of its own for the sound matters: ffmpeg encodes sound on the thread that hands
-// the picture's frames to the video encoder, which then waits.
+// The work goes to several ffmpeg processes at once, in a scratch folder beside the output. A
+// run without pictures or sound finds where the run ends (runs are deterministic, so every run
+// is the same show); then one run renders the sound into an ffmpeg of its own while the picture's
+// stretches are encoded by others (render/video_stretch.h), and a last ffmpeg joins the
+// stretches and the sound without re-encoding. The sound's own encoder matters: ffmpeg encodes
+// sound on the thread that hands the picture's frames to the video encoder, which then waits.
 #include <sched.h>
 
 #include <algorithm>
@@ -104,19 +104,52 @@ int usableProcessors() {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// Pass 1: the sound of the whole run into a WAV file.
-bool renderSoundTrack(const RenderJob& job, const std::string& path, RunOutcome& outcome) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
-                                                       &std::fclose);
-  if (!file) return false;
+// Where the run ends, from a run that makes neither pictures nor sound (milliseconds for minutes of
+// a show): the stretches are cut from it.
+RunOutcome findEnd(const RenderJob& job) {
   RenderHost host(hw::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds);
-  sound::SpeakerSynth synth(48000, job.speakerFilter);
-  media::WavWriter wav(file.get(), synth.sampleRate());
-  host.onSamples(&synth, [&](std::span<const float> samples) { wav.append(samples); });
-  outcome = runForRender(job, host);
-  if (outcome.interrupted) return false;
-  host.finishSound(outcome.end_ns);
-  return wav.finish() && std::fflush(file.get()) == 0;
+  return runForRender(job, host);
+}
+
+// The sound of the whole run, encoded as it is made: its samples go to an ffmpeg of its own
+// through a pipe. Returns an empty string or what went wrong; gives up once abandoned is set.
+std::string encodeSound(const RenderJob& job, const std::string& ffmpeg, const std::string& path,
+                        const std::atomic<bool>& abandoned) {
+  constexpr int kRate_hz = 48000;
+  // clang-format off
+  std::vector<std::string> args = {
+      "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostats",
+      "-f", "s16le", "-ar", std::to_string(kRate_hz), "-ac", "1", "-i", "pipe:0",
+      "-map", "0:a", "-fflags", "+bitexact", "-map_metadata", "-1"};
+  // clang-format on
+  for (auto& a : soundEncoderArguments(job.kind)) args.push_back(std::move(a));
+  args.insert(args.end(), {"-y", "file:" + path});
+  ChildProcess encoder;
+  if (auto error = encoder.start(ffmpeg, args); !error.empty()) return error;
+  RenderHost host(hw::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds);
+  sound::SpeakerSynth synth(kRate_hz, job.speakerFilter);
+  std::vector<std::uint8_t> pcm;
+  bool taken = true;
+  host.onSamples(&synth, [&](std::span<const float> samples) {
+    if (!taken) return;
+    media::toPcm16(samples, pcm);
+    if (abandoned.load(std::memory_order_relaxed) || !encoder.write(pcm.data(), pcm.size())) {
+      taken = false;
+      host.stop();
+    }
+  });
+  const RunOutcome outcome = runForRender(job, host);
+  if (outcome.interrupted || abandoned.load()) {
+    encoder.kill();
+    return {};
+  }
+  if (taken) host.finishSound(outcome.end_ns);
+  // An encoder that failed also stops taking the sound: its exit status says more.
+  const int status = encoder.finish();
+  if (status != 0)
+    return job.outPath + ": " + encoder.failure("ffmpeg failed on the sound", status);
+  if (!taken) return job.outPath + ": ffmpeg stopped taking the sound";
+  return {};
 }
 
 // The list of stretches that ffmpeg's concat reader joins. Each stretch's length is given, so
@@ -152,7 +185,7 @@ std::string runToEnd(const std::string& program, const std::vector<std::string>&
   ChildProcess child;
   if (auto error = child.start(program, args); !error.empty()) return error;
   const int status = child.finish();
-  if (status != 0) return what + ": ffmpeg failed (exit status " + std::to_string(status) + ")";
+  if (status != 0) return what + ": " + child.failure("ffmpeg failed", status);
   return {};
 }
 
@@ -179,29 +212,20 @@ frontend::Outcome renderVideo(const RenderJob& job) {
   if (auto error = scratch.open(job.outPath); !error.empty()) return frontend::badInput(error);
 
   InterruptGuard guard;
-  const std::string wavPath = scratch.file("sound.wav");
-  RunOutcome soundRun;
-  if (!renderSoundTrack(job, wavPath, soundRun)) {
-    if (soundRun.interrupted) return interruptedOutcome();
-    return frontend::badInput(job.outPath + ": the sound track could not be written");
-  }
+  const RunOutcome run = findEnd(job);
+  if (run.interrupted) return interruptedOutcome();
+  std::atomic<bool> abandoned{false};  // set on the first failure: the others stop
 
   // The sound's encoder, beside the picture's.
   const std::string soundPath = scratch.file(std::string("sound") + ext);
-  // clang-format off
-  std::vector<std::string> soundArgs = {
-      "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostats", "-nostdin",
-      "-i", "file:" + wavPath,
-      "-map", "0:a", "-fflags", "+bitexact", "-map_metadata", "-1"};
-  // clang-format on
-  for (auto& a : soundEncoderArguments(job.kind)) soundArgs.push_back(std::move(a));
-  soundArgs.insert(soundArgs.end(), {"-y", "file:" + soundPath});
-  ChildProcess soundEncoder;
-  if (auto error = soundEncoder.start(*ffmpeg, soundArgs); !error.empty())
-    return frontend::badInput(error);
+  auto sound = std::async(std::launch::async | std::launch::deferred, [&] {
+    std::string e = encodeSound(job, *ffmpeg, soundPath, abandoned);
+    if (!e.empty()) abandoned = true;
+    return e;
+  });
 
   // The picture, in stretches of about equal length encoded at once.
-  const std::int64_t expectedFrames = videoFramesUntil(soundRun.end_ns, job.fps);
+  const std::int64_t expectedFrames = videoFramesUntil(run.end_ns, job.fps);
   const int processors = usableProcessors();
   const int count = videoStretchCount(processors, expectedFrames);
   std::vector<VideoStretch> stretches(static_cast<std::size_t>(count));
@@ -213,43 +237,36 @@ frontend::Outcome renderVideo(const RenderJob& job) {
   }
   const StretchEncoder encoder{*ffmpeg,
                                pictureEncoderArguments(job.kind, std::max(1, processors / count))};
-  std::atomic<bool> abandoned{false};
   std::atomic<std::int64_t> framesMade{0};
   std::vector<std::future<StretchOutcome>> running;
   for (const auto& stretch : stretches) {
     // Where no thread can be started, the stretch is encoded when its outcome is asked for.
     running.push_back(std::async(std::launch::async | std::launch::deferred, [&, &s = stretch] {
       StretchOutcome o = encodeStretch(job, s, encoder, abandoned, framesMade);
-      if (!o.error.empty()) abandoned = true;  // the others stop: the file will not be made
+      if (!o.error.empty()) abandoned = true;
       return o;
     }));
   }
   ProgressLine progress(job.quiet);
-  progress.setEnd(soundRun.end_ns);
+  progress.setEnd(run.end_ns);
   std::vector<StretchOutcome> outcomes;
   for (auto& r : running) {
     while (r.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout) {
       const std::int64_t frames = framesMade.load();
       progress.setFrames(frames);
-      progress.update(expectedFrames > 0
-                          ? std::min(soundRun.end_ns, soundRun.end_ns * frames / expectedFrames)
-                          : 0,
-                      frames);
+      progress.update(
+          expectedFrames > 0 ? std::min(run.end_ns, run.end_ns * frames / expectedFrames) : 0,
+          frames);
     }
     outcomes.push_back(r.get());
   }
+  const std::string soundError = sound.get();
   progress.clear();
-  if (InterruptGuard::interrupted()) {
-    soundEncoder.kill();
-    return interruptedOutcome();
-  }
+  if (InterruptGuard::interrupted()) return interruptedOutcome();
   std::string error;
   for (const auto& o : outcomes)
     if (error.empty()) error = o.error;
-  const int soundStatus = soundEncoder.finish();
-  if (error.empty() && soundStatus != 0)
-    error = job.outPath + ": ffmpeg failed on the sound (exit status " +
-            std::to_string(soundStatus) + ")";
+  if (error.empty()) error = soundError;
   if (error.empty() &&
       std::none_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o.frames > 0; }))
     error = job.outPath + ": not written: the run ended before its first refresh";
@@ -272,7 +289,7 @@ frontend::Outcome renderVideo(const RenderJob& job) {
   error = runToEnd(*ffmpeg, joinArgs, job.outPath);
   if (error.empty()) error = video.commit();
   if (!error.empty()) return frontend::badInput(error);
-  return writtenOutcome(job, soundRun);
+  return writtenOutcome(job, run);
 }
 
 }  // namespace intro::render

@@ -63,7 +63,7 @@ StretchOutcome encodeStretch(const RenderJob& job, const VideoStretch& stretch,
   StretchOutcome result;
   std::string& error = result.error;
   FrameSize size;
-  bool sized = false, started = false;
+  bool sized = false, started = false, stoppedTaking = false;
   std::int64_t refreshes = 0;
   std::vector<std::shared_ptr<const media::NearestScaler>> scalers;  // one for each source size
   auto scalerFor = [&](const media::IndexedImage& p) {
@@ -80,6 +80,7 @@ StretchOutcome encodeStretch(const RenderJob& job, const VideoStretch& stretch,
     for (std::int64_t i = 0; i < frame.copies && error.empty(); ++i)
       if (!ffmpeg.write(frame.yuv.data(), frame.yuv.size())) {
         error = job.outPath + ": ffmpeg stopped taking frames";
+        stoppedTaking = true;
         host.stop();
       }
   };
@@ -169,9 +170,10 @@ StretchOutcome encodeStretch(const RenderJob& job, const VideoStretch& stretch,
     ffmpeg.kill();
     return {};
   }
+  // An encoder that failed also stops taking frames: its exit status says more.
   const int status = ffmpeg.finish();
-  if (error.empty() && started && status != 0)
-    error = job.outPath + ": ffmpeg failed (exit status " + std::to_string(status) + ")";
+  if (started && status != 0 && (error.empty() || stoppedTaking))
+    error = job.outPath + ": " + ffmpeg.failure("ffmpeg failed", status);
   return result;
 }
 
