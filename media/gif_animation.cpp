@@ -1,7 +1,7 @@
 #include "media/gif_animation.h"
 
 #include <algorithm>
-#include <cstring>
+#include <iterator>
 #include <optional>
 
 #include "media/gif_encoder.h"
@@ -14,33 +14,42 @@ std::int64_t toCentis(hw::Nanos t_ns) {
   return (std::max<hw::Nanos>(t_ns, 0) + 5'000'000) / 10'000'000;
 }
 
-// The smallest rectangle that holds every pixel whose colour differs (empty when none does).
-PixelRect changedRect(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
-                      int width, int height) {
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
-  auto row = [&](const std::vector<std::uint32_t>& v, int y) {
-    return v.data() + static_cast<std::size_t>(y) * width;
-  };
+// Each index's colour packed as 0xRRGGBB, to tell whether two pixels look the same.
+std::array<std::uint32_t, 256> packedColours(const IndexedImage& image) {
+  std::array<std::uint32_t, 256> packed{};
+  for (std::size_t i = 0; i < packed.size(); ++i) {
+    const std::uint8_t* c = image.palette.data() + 3 * i;
+    packed[i] = std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2];
+  }
+  return packed;
+}
+
+// 1 where the pixel's colour differs between a and b (pictures of one size), else 0.
+void colourChanges(const IndexedImage& a, const std::array<std::uint32_t, 256>& aColours,
+                   const IndexedImage& b, const std::array<std::uint32_t, 256>& bColours,
+                   std::vector<std::uint8_t>& changed) {
+  changed.resize(a.pixels.size());
+  for (std::size_t i = 0; i < changed.size(); ++i)
+    changed[i] = aColours[a.pixels[i]] != bColours[b.pixels[i]];
+}
+
+// The smallest rectangle that holds every 1 of changed (empty when there is none).
+PixelRect changedRect(const std::vector<std::uint8_t>& changed, int width, int height) {
+  const auto row = [&](int y) { return changed.begin() + static_cast<std::ptrdiff_t>(y) * width; };
+  const auto anyIn = [&](int y) { return std::find(row(y), row(y + 1), 1) != row(y + 1); };
   int y0 = 0;
-  while (y0 < height && std::memcmp(row(a, y0), row(b, y0), rowBytes) == 0) ++y0;
+  while (y0 < height && !anyIn(y0)) ++y0;
   if (y0 == height) return {};
   int y1 = height - 1;
-  while (y1 > y0 && std::memcmp(row(a, y1), row(b, y1), rowBytes) == 0) --y1;
+  while (y1 > y0 && !anyIn(y1)) --y1;
   int x0 = width, x1 = -1;
   for (int y = y0; y <= y1; ++y) {
-    const std::uint32_t *ra = row(a, y), *rb = row(b, y);
-    for (int x = 0; x < x0; ++x)
-      if (ra[x] != rb[x]) {
-        x0 = x;
-        break;
-      }
-    for (int x = width - 1; x > x1; --x)
-      if (ra[x] != rb[x]) {
-        x1 = x;
-        break;
-      }
+    const auto first = std::find(row(y), row(y) + x0, 1);
+    x0 = static_cast<int>(first - row(y));
+    const auto last = std::find(std::make_reverse_iterator(row(y + 1)),
+                                std::make_reverse_iterator(row(y) + x1 + 1), 1);
+    if (last.base() != row(y) + x1 + 1) x1 = static_cast<int>(last.base() - row(y)) - 1;
   }
-  if (x1 < x0) return {};  // only rows that differ in no column: cannot happen, kept safe
   return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
@@ -52,14 +61,12 @@ PixelRect changedRect(const std::vector<std::uint32_t>& a, const std::vector<std
 std::optional<std::uint8_t> leaveUnchanged(const std::vector<std::uint8_t>& changed,
                                            std::vector<std::uint8_t>& pixels) {
   if (changed.empty()) return std::nullopt;
-  std::array<bool, 256> used{};
-  for (std::size_t i = 0; i < pixels.size(); ++i)
-    if (changed[i]) used[pixels[i]] = true;
-  const auto free = std::find(used.begin(), used.end(), false);
+  std::array<std::uint8_t, 256> used{};
+  for (std::size_t i = 0; i < pixels.size(); ++i) used[pixels[i]] |= changed[i];
+  const auto free = std::find(used.begin(), used.end(), 0);
   if (free == used.end()) return std::nullopt;
   const auto transparent = static_cast<std::uint8_t>(free - used.begin());
-  for (std::size_t i = 0; i < pixels.size(); ++i)
-    if (!changed[i]) pixels[i] = transparent;
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = changed[i] ? pixels[i] : transparent;
   return transparent;
 }
 
@@ -80,8 +87,8 @@ void GifAnimation::add(const IndexedImage& picture, hw::Nanos start_ns) {
   if (sameSize && pending_.image.palette == picture.palette &&
       pending_.image.pixels == picture.pixels)
     return;
-  indexedToPackedColours(picture, scratch_);
-  if (sameSize && pending_.colours == scratch_) return;
+  const std::array<std::uint32_t, 256> colours = packedColours(picture);
+  if (sameSize && looksSame(pending_, picture, colours)) return;
   if (hasPending_ && start_cs - pendingStart_cs_ >= kMinDelay_cs) {
     commitPending(start_cs);
     hasPending_ = false;
@@ -95,8 +102,16 @@ void GifAnimation::add(const IndexedImage& picture, hw::Nanos start_ns) {
   // (The very first picture gives way to its successor, which then starts at 0.)
   if (!hasPending_) pendingStart_cs_ = start_cs;
   pending_.image = picture;
-  pending_.colours.swap(scratch_);
+  pending_.colours = colours;
   hasPending_ = true;
+}
+
+// Whether every pixel of picture (of a's size) shows the colour it has in a.
+bool GifAnimation::looksSame(const Picture& a, const IndexedImage& picture,
+                             const std::array<std::uint32_t, 256>& colours) {
+  for (std::size_t i = 0; i < picture.pixels.size(); ++i)
+    if (a.colours[a.image.pixels[i]] != colours[picture.pixels[i]]) return false;
+  return true;
 }
 
 const NearestScaler& GifAnimation::scalerFor(const IndexedImage& image) {
@@ -114,12 +129,9 @@ void GifAnimation::commitPending(std::int64_t end_cs) {
   std::vector<std::uint8_t> changed;  // at the picture's size: 1 where the colour changed
   if (hasReference_ && reference_.image.width == image.width &&
       reference_.image.height == image.height) {
-    const PixelRect changedSource =
-        changedRect(reference_.colours, pending_.colours, image.width, image.height);
+    colourChanges(reference_.image, reference_.colours, image, pending_.colours, changed);
+    const PixelRect changedSource = changedRect(changed, image.width, image.height);
     rect = changedSource.empty() ? PixelRect{} : scaler.dstRectShowing(changedSource);
-    changed.resize(pending_.colours.size());
-    for (std::size_t i = 0; i < changed.size(); ++i)
-      changed[i] = reference_.colours[i] != pending_.colours[i];
   }
   if (rect.empty()) {  // nothing that shows at this size changed: the frame before stays longer
     committed_.back().delay_cs += delay_cs;

@@ -42,7 +42,7 @@ class GifAnimation {
  private:
   struct Picture {
     IndexedImage image;
-    std::vector<std::uint32_t> colours;  // packed, to compare looks
+    std::array<std::uint32_t, 256> colours{};  // each index's colour packed, to compare looks
   };
   // A frame handed to a worker; its delay can still grow until the next one is committed.
   struct CommittedFrame {
@@ -52,6 +52,8 @@ class GifAnimation {
   };
   using FrameBytes = std::vector<std::uint8_t>;
 
+  static bool looksSame(const Picture& a, const IndexedImage& picture,
+                        const std::array<std::uint32_t, 256>& colours);
   void commitPending(std::int64_t end_cs);
   void writeFrame(FrameBytes bytes);
   const NearestScaler& scalerFor(const IndexedImage& image);
@@ -72,7 +74,6 @@ class GifAnimation {
   InOrderJobs<FrameBytes> coder_;
   std::deque<CommittedFrame> committed_;  // one for each frame not yet written, oldest first
 
-  std::vector<std::uint32_t> scratch_;
   int framesWritten_ = 0;
 };
 

@@ -68,15 +68,4 @@ void refreshToRgb(const hw::RefreshView& view, RgbImage& out) {
   }
 }
 
-void indexedToPackedColours(const IndexedImage& image, std::vector<std::uint32_t>& out) {
-  std::uint32_t packed[256];
-  for (int i = 0; i < 256; ++i) {
-    const std::uint8_t* c = image.palette.data() + 3 * i;
-    packed[i] = std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2];
-  }
-  out.resize(image.pixels.size());
-  std::transform(image.pixels.begin(), image.pixels.end(), out.begin(),
-                 [&](std::uint8_t index) { return packed[index]; });
-}
-
 }  // namespace intro::media

@@ -37,7 +37,4 @@ void refreshToRgb(const hw::RefreshView& view, RgbImage& out);
 // The refresh as shown, as indexes; a blanked screen is index 0 with an all-black palette.
 void refreshToIndexed(const hw::RefreshView& view, IndexedImage& out);
 
-// Each pixel's colour packed as 0xRRGGBB (for telling whether two pictures look the same).
-void indexedToPackedColours(const IndexedImage& image, std::vector<std::uint32_t>& out);
-
 }  // namespace intro::media
