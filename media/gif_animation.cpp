@@ -1,6 +1,7 @@
 #include "media/gif_animation.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <optional>
 
@@ -61,12 +62,35 @@ PixelRect changedRect(const std::vector<std::uint8_t>& changed, int width, int h
 std::optional<std::uint8_t> leaveUnchanged(const std::vector<std::uint8_t>& changed,
                                            std::vector<std::uint8_t>& pixels) {
   if (changed.empty()) return std::nullopt;
+  // Eight pixels at a time: most are unchanged, in long runs. (changed holds 0 or 1.)
+  const std::size_t n = pixels.size(), whole = n / 8 * 8;
+  std::uint8_t* p = pixels.data();
+  const std::uint8_t* c = changed.data();
   std::array<std::uint8_t, 256> used{};
-  for (std::size_t i = 0; i < pixels.size(); ++i) used[pixels[i]] |= changed[i];
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i % 8 == 0 && i < whole) {
+      std::uint64_t any;
+      std::memcpy(&any, c + i, 8);
+      if (any == 0) {
+        i += 7;
+        continue;
+      }
+    }
+    used[p[i]] |= c[i];
+  }
   const auto free = std::find(used.begin(), used.end(), 0);
   if (free == used.end()) return std::nullopt;
   const auto transparent = static_cast<std::uint8_t>(free - used.begin());
-  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = changed[i] ? pixels[i] : transparent;
+  const std::uint64_t transparents = 0x0101010101010101u * transparent;
+  for (std::size_t i = 0; i < whole; i += 8) {
+    std::uint64_t keep, values;
+    std::memcpy(&keep, c + i, 8);
+    std::memcpy(&values, p + i, 8);
+    keep *= 0xFF;  // each byte 0x00 or 0xFF
+    values = (values & keep) | (transparents & ~keep);
+    std::memcpy(p + i, &values, 8);
+  }
+  for (std::size_t i = whole; i < n; ++i) p[i] = c[i] ? p[i] : transparent;
   return transparent;
 }
 
