@@ -487,7 +487,8 @@ TEST(Media, GifFramesShowExactlyTheirPicturesWithTransparency) {
                         {"the palette turns", 0, true}};
   for (const Case& c : cases) {
     std::mt19937 random(3);
-    std::vector<IndexedImage> pictures(1, flatPicture(64, 40, 0, {0, 0, 0}));
+    // (63 x 41: a pixel count that is not a multiple of eight)
+    std::vector<IndexedImage> pictures(1, flatPicture(63, 41, 0, {0, 0, 0}));
     for (auto& px : pictures[0].pixels) px = static_cast<std::uint8_t>(random() % 8);
     for (auto& v : pictures[0].palette) v = static_cast<std::uint8_t>(random());
     for (int k = 1; k < 6; ++k) {
@@ -514,7 +515,7 @@ TEST(Media, GifFramesShowExactlyTheirPicturesWithTransparency) {
       for (int y = 0; y < 96; ++y)
         for (int x = 0; x < 128; ++x) {
           const std::uint8_t index =
-              pictures[k].pixels[static_cast<std::size_t>(y * 40 / 96 * 64 + x / 2)];
+              pictures[k].pixels[static_cast<std::size_t>(y * 41 / 96 * 63 + x * 63 / 128)];
           wrong += std::memcmp(&rec.canvases[k][3 * (static_cast<std::size_t>(y) * 128 + x)],
                                &pictures[k].palette[3u * index], 3) != 0;
         }
