@@ -1,7 +1,8 @@
 // The export paths: a traced run's checksums over ten virtual minutes of the built-in show; one
 // frame of the built-in show's picture at 640 x 480 as a PNG of a series (new, or with only the
 // band's rows changed), as a GIF frame, and as a video frame; ten seconds of the show's refreshes
-// as an animated GIF and as a PNG series.
+// as an animated GIF and as a PNG series; the run a later stretch of a video makes before its
+// frames.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -185,5 +186,29 @@ void BM_VideoFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_VideoFrame)->Unit(benchmark::kMicrosecond);
+
+// What a video's later stretch does before its first frame: the show's refreshes of 30 s, looked
+// at for their times only (`intro render -o OUT.mp4` runs the show once for each stretch).
+class RefreshTimesHost : public hw::Host {
+ public:
+  void refreshEnded(const hw::RefreshView& v) override { benchmark::DoNotOptimize(v.start_ns); }
+  bool stopRequested() const override { return false; }
+};
+
+void BM_VideoStretchLead(benchmark::State& state) {
+  const auto screen = hw::makeDosPromptScreen("intro");
+  constexpr hw::Nanos kLength_ns = 30 * hw::kNanosPerSecond;
+  double virtual_s = 0;
+  for (auto _ : state) {
+    RefreshTimesHost host;
+    ShowRun run(builtinShow(), host, screen);
+    run.setTimeLimit(kLength_ns);
+    const RunResult result = run.run();
+    benchmark::DoNotOptimize(result.end_ns);
+    virtual_s += static_cast<double>(kLength_ns) / 1e9;
+  }
+  state.counters["x_realtime"] = benchmark::Counter(virtual_s, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_VideoStretchLead)->Unit(benchmark::kMillisecond);
 
 }  // namespace
