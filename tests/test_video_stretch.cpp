@@ -1,8 +1,14 @@
-// A video encoded in stretches at once: how many, and the lengths that the joined file takes its
-// frames' times from.
+// A video encoded in stretches at once: how many, the frames each sends, and the lengths that the
+// joined file takes its frames' times from.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "builtin_show/builtin_show.h"
 #include "render/video_stretch.h"
+#include "test_folder.h"
 
 namespace intro::render {
 namespace {
@@ -52,6 +58,58 @@ TEST(VideoStretch, JoinedStretchesKeepEveryFrameOnItsTime) {
       }
     }
   }
+}
+
+std::string contents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Stretches cut anywhere send, one after the other, the frames that one stretch of the whole run
+// sends, byte for byte: at the display's rate, at --fps rates that repeat and skip refreshes, and
+// through a hold. A stand-in for ffmpeg keeps what it is sent.
+TEST(VideoStretch, StretchesTogetherSendTheFramesOfTheWholeRun) {
+  const auto folder = intro::testing::testFolder("stretch");
+  std::filesystem::create_directories(folder);
+  const auto keeper = folder / "keep-frames";
+  std::ofstream(keeper) << "#!/bin/sh\neval out=\\${$#}\ncat >\"${out#file:}\"\n";
+  std::filesystem::permissions(keeper, std::filesystem::perms::owner_all);
+  frontend::LoadedShow show{builtinShow(), hw::makeDosPromptScreen("INTRO"), "built-in show", {}};
+  struct Case {
+    int fps;
+    bool hold;
+  };
+  for (const Case c : {Case{0, false}, Case{60, false}, Case{100, false}, Case{0, true}}) {
+    RenderJob job;
+    job.show = &show;
+    job.kind = OutputKind::Mp4;
+    job.frame.scale = 1;
+    job.fps = c.fps;
+    job.limit_ns = 3 * hw::kNanosPerSecond;
+    if (c.hold) job.holds = hw::ScheduledHolds({{hw::kNanosPerSecond, 2 * hw::kNanosPerSecond}});
+    const StretchEncoder encoder{keeper.string(), {}};
+    std::atomic<bool> abandoned{false};
+    std::atomic<std::int64_t> made{0};
+    const StretchOutcome whole =
+        encodeStretch(job, {0, INT64_MAX, (folder / "whole").string()}, encoder, abandoned, made);
+    ASSERT_EQ(whole.error, "");
+    ASSERT_GT(whole.frames, 100);
+    std::string joined;
+    std::int64_t frames = 0;
+    const std::int64_t cuts[] = {0, 1, 70, 71, 150, INT64_MAX};
+    for (std::size_t i = 0; i + 1 < std::size(cuts); ++i) {
+      const auto path = folder / ("part-" + std::to_string(i));
+      const StretchOutcome part =
+          encodeStretch(job, {cuts[i], cuts[i + 1], path.string()}, encoder, abandoned, made);
+      ASSERT_EQ(part.error, "");
+      EXPECT_EQ(part.frames, std::min(cuts[i + 1], whole.frames) - cuts[i]) << "stretch " << i;
+      joined += contents(path);
+      frames += part.frames;
+    }
+    EXPECT_EQ(frames, whole.frames) << "fps " << c.fps;
+    EXPECT_TRUE(joined == contents(folder / "whole")) << "fps " << c.fps << " hold " << c.hold;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(VideoStretch, FrameRate) {
