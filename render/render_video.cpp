@@ -56,15 +56,16 @@ const char* containerOf(OutputKind kind) {
 }
 
 // H.264 without its deblocking filter, which would smooth the block edges that here are the
-// pictures' own pixel edges (the file is smaller without it, and sharper), and without B-frames,
-// which cost a sixth of the encoder's time for 5 % fewer bytes: docs/performance.md.
+// pictures' own pixel edges (the file is smaller without it, and sharper), with 4 x 4 transforms
+// only (sharp edges take them better: smaller again, and closer), and without B-frames, which cost
+// a tenth to a quarter of the encoder's time for 5 % fewer bytes: docs/performance.md.
 std::vector<std::string> pictureEncoderArguments(OutputKind kind, int threads) {
   std::vector<std::string> args;
   // clang-format off
   switch (kind) {
     case OutputKind::Mkv:
       args = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16",
-              "-x264-params", "no-deblock=1:bframes=0", "-pix_fmt", "yuv420p"};
+              "-x264-params", "no-deblock=1:bframes=0:no-8x8dct=1", "-pix_fmt", "yuv420p"};
       break;
     case OutputKind::Webm:
       args = {"-c:v", "libvpx-vp9", "-crf", "24", "-b:v", "0", "-row-mt", "1",
@@ -72,7 +73,7 @@ std::vector<std::string> pictureEncoderArguments(OutputKind kind, int threads) {
       break;
     default:
       args = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
-              "-x264-params", "no-deblock=1:bframes=0", "-pix_fmt", "yuv420p"};
+              "-x264-params", "no-deblock=1:bframes=0:no-8x8dct=1", "-pix_fmt", "yuv420p"};
   }
   // clang-format on
   args.insert(args.end(), {"-threads", std::to_string(threads), "-f", containerOf(kind)});

@@ -36,7 +36,8 @@ EOS
   rm -f frames.yuv
   sed -i 's/exec cat >>/exec cat >/' bin/ffmpeg
   PATH="$tmp/bin:$PATH" taskset -c 0 "$INTRO" "${render[@]}" 2>/dev/null
-  [ $# -gt 0 ] || set -- "" no-deblock=1 bframes=0 no-deblock=1:bframes=0 no-deblock=1:bframes=0:me=dia \
+  [ $# -gt 0 ] || set -- "" no-deblock=1 bframes=0 no-deblock=1:bframes=0 \
+    no-deblock=1:bframes=0:no-8x8dct=1 no-deblock=1:bframes=0:no-8x8dct=1:me=dia \
     no-deblock=1:bframes=0:subme=1 rc-lookahead=5 aq-mode=0
   raw=(-f rawvideo -pixel_format yuv420p -video_size 640x480 -framerate 125875/1796)
   printf "%-40s %8s %10s %9s %7s\n" "x264 parameters" "CPU s" "bytes" "SSIM" "PSNR"
