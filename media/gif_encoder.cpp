@@ -56,9 +56,16 @@ class LzwEncoder {
         runLength = 1;
         continue;
       }
+      const std::uint32_t last = lastChild_[prefix];
+      if (last >> 12 == c + 1u) {
+        prefix = static_cast<int>(last & 0xFFF);
+        runLength = 0;
+        continue;
+      }
       const std::uint32_t key = static_cast<std::uint32_t>(prefix) << 8 | c;
       const std::uint32_t slot = slotFor(key);
       if (entries_[slot] != kFree) {
+        lastChild_[prefix] = (c + 1u) << 12 | (entries_[slot] & 0xFFF);
         prefix = static_cast<int>(entries_[slot] & 0xFFF);
         runLength = 0;
       } else {
@@ -115,6 +122,7 @@ class LzwEncoder {
 
   void reset() {
     std::fill(std::begin(entries_), std::end(entries_), kFree);
+    std::fill(std::begin(lastChild_), std::end(lastChild_), 0u);
     for (auto& run : runCodes_) run.clear();
     nextCode_ = kFirstFreeCode;
     width_ = kMinCodeSize + 1;
@@ -124,6 +132,7 @@ class LzwEncoder {
   void addEntry(std::uint32_t slot, int prefix, std::uint8_t c) {
     entries_[slot] =
         (static_cast<std::uint32_t>(prefix) << 8 | c) << 12 | static_cast<std::uint32_t>(nextCode_);
+    lastChild_[prefix] = (c + 1u) << 12 | static_cast<std::uint32_t>(nextCode_);
     std::vector<std::uint16_t>& run = runCodes_[c];
     if (prefix == (run.empty() ? c : run.back()))
       run.push_back(static_cast<std::uint16_t>(nextCode_));
@@ -169,6 +178,8 @@ class LzwEncoder {
 
   std::vector<std::uint8_t>& out_;
   std::uint32_t entries_[kTableSlots];
+  // The child each code had last: its index + 1 above its code (0: none yet).
+  std::uint32_t lastChild_[kMaxCodes];
   // runCodes_[c][k - 2]: the code of c repeated k times, for k = 2 up to the longest in the table.
   std::array<std::vector<std::uint16_t>, 256> runCodes_;
   int nextCode_ = kFirstFreeCode;
