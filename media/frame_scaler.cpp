@@ -21,6 +21,22 @@ std::pair<int, int> outputSpan(const std::vector<int>& map, int first, int last)
   return {static_cast<int>(begin - map.begin()), static_cast<int>(end - map.begin())};
 }
 
+// Output columns x0 to x0 + width - 1 of a row shown twice as wide: each source dot twice (the
+// common 320 to 640), without looking up each column's source.
+void doubleRow(const std::uint8_t* src, int x0, int width, std::uint8_t* out) {
+  int x = 0;
+  if (x0 % 2 != 0 && width > 0) {  // starts on the second half of a dot
+    out[0] = src[x0 / 2];
+    x = 1;
+  }
+  for (; x + 2 <= width; x += 2) {
+    const std::uint8_t dot = src[(x0 + x) / 2];
+    out[x] = dot;
+    out[x + 1] = dot;
+  }
+  if (x < width) out[x] = src[(x0 + x) / 2];
+}
+
 }  // namespace
 
 NearestScaler::NearestScaler(int srcWidth, int srcHeight, int dstWidth, int dstHeight)
@@ -48,6 +64,8 @@ void NearestScaler::scale(const std::uint8_t* src, const PixelRect& dst, std::ui
       const std::uint8_t* s = src + static_cast<std::size_t>(sy) * srcWidth_;
       if (sameWidth) {
         std::memcpy(row, s + dst.x, static_cast<std::size_t>(dst.width));
+      } else if (dstWidth() == 2 * srcWidth_) {
+        doubleRow(s, dst.x, dst.width, row);
       } else {
         for (int x = 0; x < dst.width; ++x) row[x] = s[srcX_[static_cast<std::size_t>(dst.x + x)]];
       }

@@ -274,6 +274,8 @@ TEST(Media, ScaledRectangleShowsExactlyTheChangedSourceDots) {
   for (auto& b : src) b = static_cast<std::uint8_t>(rng());
   std::vector<std::uint8_t> whole(640 * 480), part(33 * 21);
   s.scale(src.data(), {0, 0, 640, 480}, whole.data());
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) ASSERT_EQ(whole[y * 640 + x], src[y * 200 / 480 * 320 + x / 2]);
   s.scale(src.data(), {101, 77, 33, 21}, part.data());
   for (int y = 0; y < 21; ++y)
     for (int x = 0; x < 33; ++x) ASSERT_EQ(part[y * 33 + x], whole[(77 + y) * 640 + 101 + x]);
