@@ -236,8 +236,9 @@ frontend::Outcome renderVideo(const RenderJob& job) {
     if (i + 1 < count) s.endFrame = expectedFrames * (i + 1) / count;
     s.path = scratch.file("picture-" + std::to_string(i) + ext);
   }
-  const StretchEncoder encoder{*ffmpeg,
-                               pictureEncoderArguments(job.kind, std::max(1, processors / count))};
+  const int share = std::max(1, processors / count);
+  const StretchEncoder encoder{*ffmpeg, pictureEncoderArguments(job.kind, share),
+                               std::max(2, share)};
   std::atomic<std::int64_t> framesMade{0};
   std::vector<std::future<StretchOutcome>> running;
   for (const auto& stretch : stretches) {

@@ -75,7 +75,7 @@ StretchOutcome encodeStretch(const RenderJob& job, const VideoStretch& stretch,
   };
   // Frames are converted on worker threads and go to ffmpeg in order; a picture that stays is
   // converted once and sent once for each frame that shows it.
-  media::InOrderJobs<ConvertedFrame> converter;
+  media::InOrderJobs<ConvertedFrame> converter(static_cast<std::size_t>(encoder.converters));
   auto send = [&](ConvertedFrame frame) {
     for (std::int64_t i = 0; i < frame.copies && error.empty(); ++i)
       if (!ffmpeg.write(frame.yuv.data(), frame.yuv.size())) {

@@ -22,10 +22,13 @@ struct VideoStretch {
   std::string path;  // what the encoder writes
 };
 
-// The encoder's arguments after its input (codec, threads, container) but before its output.
+// The encoder's arguments after its input (codec, threads, container) but before its output, and
+// how many frames the stretch converts at once (its share of the processors: each converted frame
+// is held until its turn, and frames can be large).
 struct StretchEncoder {
   std::string program;
   std::vector<std::string> arguments;
+  int converters = 2;
 };
 
 struct StretchOutcome {
