@@ -4,8 +4,7 @@
 
 namespace intro::media {
 
-void indexedToYuv420(const IndexedImage& picture, const NearestScaler& scaler,
-                     std::vector<std::uint8_t>& out) {
+void indexedToYuv420(const IndexedImage& picture, const NearestScaler& scaler, std::uint8_t* out) {
   const int w = scaler.dstWidth(), h = scaler.dstHeight();
   // Per colour: its Y, and U and V before the final shift (a 2 x 2 block sums four of them).
   std::uint8_t y[256];
@@ -17,37 +16,93 @@ void indexedToYuv420(const IndexedImage& picture, const NearestScaler& scaler,
     u[i] = -38 * r - 74 * g + 112 * b;
     v[i] = 112 * r - 94 * g - 18 * b;
   }
-  thread_local std::vector<std::uint8_t> scaled;
-  scaled.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-  scaler.scale(picture.pixels.data(), {0, 0, w, h}, scaled.data());
-
-  out.resize(yuv420Bytes(w, h));
-  std::uint8_t* yPlane = out.data();
-  std::uint8_t* uPlane = yPlane + static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  std::uint8_t* vPlane = uPlane + static_cast<std::size_t>(w / 2) * static_cast<std::size_t>(h / 2);
-  // Output rows that show the same source rows are the same: each is worked out once.
   const auto W = static_cast<std::size_t>(w);
-  for (int row = 0; row < h; ++row) {
+  // The source rows scaled across, each once: the frame's rows take them in order, so the last
+  // two are all that is kept.
+  thread_local std::vector<std::uint8_t> across;
+  across.resize(2 * W);
+  int acrossRow[2] = {-1, -1};
+  int older = 0;
+  auto scaledRow = [&](int row) -> const std::uint8_t* {
+    const int source = scaler.sourceRow(row);
+    for (int k = 0; k < 2; ++k)
+      if (acrossRow[k] == source) return across.data() + static_cast<std::size_t>(k) * W;
+    std::uint8_t* buffer = across.data() + static_cast<std::size_t>(older) * W;
+    scaler.scale(picture.pixels.data(), {0, row, w, 1}, buffer);
+    acrossRow[older] = source;
+    older ^= 1;
+    return buffer;
+  };
+
+  std::uint8_t* yPlane = out;
+  std::uint8_t* uPlane = yPlane + W * static_cast<std::size_t>(h);
+  std::uint8_t* vPlane = uPlane + (W / 2) * static_cast<std::size_t>(h / 2);
+  // Output rows that show the same source rows are the same: each is worked out once.
+  auto lumaRow = [&](int row, const std::uint8_t* indexes) {
     std::uint8_t* yRow = yPlane + static_cast<std::size_t>(row) * W;
     if (row > 0 && scaler.sourceRow(row) == scaler.sourceRow(row - 1)) {
       std::memcpy(yRow, yRow - W, W);
-      continue;
+      return;
     }
-    const std::uint8_t* indexes = scaled.data() + static_cast<std::size_t>(row) * W;
     for (std::size_t x = 0; x < W; ++x) yRow[x] = y[indexes[x]];
-  }
+  };
   const std::size_t cw = W / 2;
+  // Twice as wide as the picture (the default size): every chroma sample is one source column,
+  // read straight from the picture's rows.
+  const bool doubled = w == 2 * picture.width;
+  std::uint8_t uSame[256], vSame[256];  // a sample whose four pixels are one colour
+  for (int i = 0; i < 256; ++i) {
+    uSame[i] = static_cast<std::uint8_t>(((4 * u[i] + 512) >> 10) + 128);
+    vSame[i] = static_cast<std::uint8_t>(((4 * v[i] + 512) >> 10) + 128);
+  }
   for (int cy = 0; cy < h / 2; ++cy) {
     std::uint8_t* uRow = uPlane + static_cast<std::size_t>(cy) * cw;
     std::uint8_t* vRow = vPlane + static_cast<std::size_t>(cy) * cw;
-    if (cy > 0 && scaler.sourceRow(2 * cy) == scaler.sourceRow(2 * cy - 2) &&
-        scaler.sourceRow(2 * cy + 1) == scaler.sourceRow(2 * cy - 1)) {
+    const bool sameRows = scaler.sourceRow(2 * cy) == scaler.sourceRow(2 * cy + 1);
+    const bool likeRowsBefore = cy > 0 &&
+                                scaler.sourceRow(2 * cy) == scaler.sourceRow(2 * cy - 2) &&
+                                scaler.sourceRow(2 * cy + 1) == scaler.sourceRow(2 * cy - 1);
+    if (doubled) {
+      const std::uint8_t* top =
+          picture.pixels.data() + static_cast<std::size_t>(scaler.sourceRow(2 * cy)) * cw;
+      const std::uint8_t* bottom =
+          picture.pixels.data() + static_cast<std::size_t>(scaler.sourceRow(2 * cy + 1)) * cw;
+      for (int k = 0; k < 2; ++k) {
+        const int row = 2 * cy + k;
+        std::uint8_t* yRow = yPlane + static_cast<std::size_t>(row) * W;
+        if (row > 0 && scaler.sourceRow(row) == scaler.sourceRow(row - 1)) {
+          std::memcpy(yRow, yRow - W, W);
+          continue;
+        }
+        const std::uint8_t* indexes = k == 0 ? top : bottom;
+        for (std::size_t x = 0; x < cw; ++x) yRow[2 * x] = yRow[2 * x + 1] = y[indexes[x]];
+      }
+      if (likeRowsBefore) {
+        std::memcpy(uRow, uRow - cw, cw);
+        std::memcpy(vRow, vRow - cw, cw);
+      } else if (sameRows) {
+        for (std::size_t cx = 0; cx < cw; ++cx) {
+          uRow[cx] = uSame[top[cx]];
+          vRow[cx] = vSame[top[cx]];
+        }
+      } else {
+        for (std::size_t cx = 0; cx < cw; ++cx) {
+          const std::uint8_t a = top[cx], c = bottom[cx];
+          uRow[cx] = static_cast<std::uint8_t>(((2 * (u[a] + u[c]) + 512) >> 10) + 128);
+          vRow[cx] = static_cast<std::uint8_t>(((2 * (v[a] + v[c]) + 512) >> 10) + 128);
+        }
+      }
+      continue;
+    }
+    const std::uint8_t* top = scaledRow(2 * cy);
+    const std::uint8_t* bottom = scaledRow(2 * cy + 1);
+    lumaRow(2 * cy, top);
+    lumaRow(2 * cy + 1, bottom);
+    if (likeRowsBefore) {
       std::memcpy(uRow, uRow - cw, cw);
       std::memcpy(vRow, vRow - cw, cw);
       continue;
     }
-    const std::uint8_t* top = scaled.data() + static_cast<std::size_t>(2 * cy) * W;
-    const std::uint8_t* bottom = top + W;
     for (std::size_t cx = 0; cx < cw; ++cx) {
       const std::uint8_t a = top[2 * cx], b = top[2 * cx + 1], c = bottom[2 * cx],
                          d = bottom[2 * cx + 1];
@@ -56,6 +111,12 @@ void indexedToYuv420(const IndexedImage& picture, const NearestScaler& scaler,
       vRow[cx] = static_cast<std::uint8_t>(((v[a] + v[b] + v[c] + v[d] + 512) >> 10) + 128);
     }
   }
+}
+
+void indexedToYuv420(const IndexedImage& picture, const NearestScaler& scaler,
+                     std::vector<std::uint8_t>& out) {
+  out.resize(yuv420Bytes(scaler.dstWidth(), scaler.dstHeight()));
+  indexedToYuv420(picture, scaler, out.data());
 }
 
 }  // namespace intro::media

@@ -12,13 +12,15 @@
 
 namespace intro::media {
 
-// The Y plane (width * height bytes), then U and V (width/2 * height/2 each). The scaler takes
-// the picture's size to the frame's, both even.
-void indexedToYuv420(const IndexedImage& picture, const NearestScaler& scaler,
-                     std::vector<std::uint8_t>& out);
-
 inline std::size_t yuv420Bytes(int width, int height) {
   return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3 / 2;
 }
+
+// The Y plane (width * height bytes), then U and V (width/2 * height/2 each), into out
+// (yuv420Bytes of the frame). The scaler takes the picture's size to the frame's, both even.
+void indexedToYuv420(const IndexedImage& picture, const NearestScaler& scaler, std::uint8_t* out);
+// The same into a vector, resized to the frame.
+void indexedToYuv420(const IndexedImage& picture, const NearestScaler& scaler,
+                     std::vector<std::uint8_t>& out);
 
 }  // namespace intro::media

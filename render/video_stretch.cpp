@@ -26,7 +26,8 @@ struct PendingFrame {
 };
 
 struct ConvertedFrame {
-  std::vector<std::uint8_t> yuv;
+  std::unique_ptr<std::uint8_t[]> yuv;  // not cleared first: every byte is written
+  std::size_t bytes = 0;
   std::int64_t copies = 0;
 };
 
@@ -78,7 +79,7 @@ StretchOutcome encodeStretch(const RenderJob& job, const VideoStretch& stretch,
   media::InOrderJobs<ConvertedFrame> converter(static_cast<std::size_t>(encoder.converters));
   auto send = [&](ConvertedFrame frame) {
     for (std::int64_t i = 0; i < frame.copies && error.empty(); ++i)
-      if (!ffmpeg.write(frame.yuv.data(), frame.yuv.size())) {
+      if (!ffmpeg.write(frame.yuv.get(), frame.bytes)) {
         error = job.outPath + ": ffmpeg stopped taking frames";
         stoppedTaking = true;
         host.stop();
@@ -89,8 +90,9 @@ StretchOutcome encodeStretch(const RenderJob& job, const VideoStretch& stretch,
     if (pending.copies == 0) return;
     converter.run(
         [p = std::move(pending)] {
-          ConvertedFrame f{{}, p.copies};
-          media::indexedToYuv420(p.picture, *p.scaler, f.yuv);
+          const std::size_t bytes = media::yuv420Bytes(p.scaler->dstWidth(), p.scaler->dstHeight());
+          ConvertedFrame f{std::make_unique_for_overwrite<std::uint8_t[]>(bytes), bytes, p.copies};
+          media::indexedToYuv420(p.picture, *p.scaler, f.yuv.get());
           return f;
         },
         send);
