@@ -30,70 +30,41 @@ namespace intro::render {
 
 namespace {
 
-const char* extensionOf(OutputKind kind) {
-  switch (kind) {
-    case OutputKind::Mkv:
-      return ".mkv";
-    case OutputKind::Webm:
-      return ".webm";
-    default:
-      return ".mp4";
-  }
-}
-
 // Container and codecs: H.264 and AAC in MP4 (plays nearly everywhere), H.264 and lossless FLAC
 // in Matroska, VP9 and Opus in WebM. The stretches and the encoded sound are files of the same
 // container.
-const char* containerOf(OutputKind kind) {
-  switch (kind) {
-    case OutputKind::Mkv:
-      return "matroska";
-    case OutputKind::Webm:
-      return "webm";
-    default:
-      return "mp4";
-  }
-}
-
-// H.264 without its deblocking filter, which would smooth the block edges that here are the
+//
+// H.264 goes without its deblocking filter, which would smooth the block edges that here are the
 // pictures' own pixel edges (the file is smaller without it, and sharper), with 4 x 4 transforms
 // only (sharp edges take them better: smaller again, and closer), and without B-frames, which cost
 // a tenth to a quarter of the encoder's time for 5 % fewer bytes: docs/performance.md.
-std::vector<std::string> pictureEncoderArguments(OutputKind kind, int threads) {
-  std::vector<std::string> args;
+struct VideoFormat {
+  const char* extension;
+  const char* container;
+  std::vector<std::string> picture;  // the picture's codec options
+  std::vector<std::string> sound;
+};
+
+VideoFormat formatOf(OutputKind kind) {
   // clang-format off
   switch (kind) {
     case OutputKind::Mkv:
-      args = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16",
-              "-x264-params", "no-deblock=1:bframes=0:no-8x8dct=1", "-pix_fmt", "yuv420p"};
-      break;
+      return {".mkv", "matroska",
+              {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16",
+               "-x264-params", "no-deblock=1:bframes=0:no-8x8dct=1", "-pix_fmt", "yuv420p"},
+              {"-c:a", "flac"}};
     case OutputKind::Webm:
-      args = {"-c:v", "libvpx-vp9", "-crf", "24", "-b:v", "0", "-row-mt", "1",
-              "-deadline", "good", "-cpu-used", "4", "-pix_fmt", "yuv420p"};
-      break;
+      return {".webm", "webm",
+              {"-c:v", "libvpx-vp9", "-crf", "24", "-b:v", "0", "-row-mt", "1",
+               "-deadline", "good", "-cpu-used", "4", "-pix_fmt", "yuv420p"},
+              {"-c:a", "libopus", "-b:a", "128k"}};
     default:
-      args = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
-              "-x264-params", "no-deblock=1:bframes=0:no-8x8dct=1", "-pix_fmt", "yuv420p"};
+      return {".mp4", "mp4",
+              {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
+               "-x264-params", "no-deblock=1:bframes=0:no-8x8dct=1", "-pix_fmt", "yuv420p"},
+              {"-c:a", "aac", "-b:a", "160k"}};
   }
   // clang-format on
-  args.insert(args.end(), {"-threads", std::to_string(threads), "-f", containerOf(kind)});
-  return args;
-}
-
-std::vector<std::string> soundEncoderArguments(OutputKind kind) {
-  std::vector<std::string> args;
-  switch (kind) {
-    case OutputKind::Mkv:
-      args = {"-c:a", "flac"};
-      break;
-    case OutputKind::Webm:
-      args = {"-c:a", "libopus", "-b:a", "128k"};
-      break;
-    default:
-      args = {"-c:a", "aac", "-b:a", "160k"};
-  }
-  args.insert(args.end(), {"-f", containerOf(kind)});
-  return args;
 }
 
 // The processors this process may run on (taskset and cgroup cpusets give fewer than the
@@ -114,8 +85,8 @@ RunOutcome findEnd(const RenderJob& job) {
 
 // The sound of the whole run, encoded as it is made: its samples go to an ffmpeg of its own
 // through a pipe. Returns an empty string or what went wrong; gives up once abandoned is set.
-std::string encodeSound(const RenderJob& job, const std::string& ffmpeg, const std::string& path,
-                        const std::atomic<bool>& abandoned) {
+std::string encodeSound(const RenderJob& job, const VideoFormat& format, const std::string& ffmpeg,
+                        const std::string& path, const std::atomic<bool>& abandoned) {
   constexpr int kRate_hz = 48000;
   // clang-format off
   std::vector<std::string> args = {
@@ -123,8 +94,8 @@ std::string encodeSound(const RenderJob& job, const std::string& ffmpeg, const s
       "-f", "s16le", "-ar", std::to_string(kRate_hz), "-ac", "1", "-i", "pipe:0",
       "-map", "0:a", "-fflags", "+bitexact", "-map_metadata", "-1"};
   // clang-format on
-  for (auto& a : soundEncoderArguments(job.kind)) args.push_back(std::move(a));
-  args.insert(args.end(), {"-y", "file:" + path});
+  args.insert(args.end(), format.sound.begin(), format.sound.end());
+  args.insert(args.end(), {"-f", format.container, "-y", "file:" + path});
   ChildProcess encoder;
   if (auto error = encoder.start(ffmpeg, args); !error.empty()) return error;
   RenderHost host(hw::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds);
@@ -193,7 +164,8 @@ std::string runToEnd(const std::string& program, const std::vector<std::string>&
 }  // namespace
 
 frontend::Outcome renderVideo(const RenderJob& job) {
-  const std::string ext = extensionOf(job.kind);
+  const VideoFormat format = formatOf(job.kind);
+  const std::string ext = format.extension;
   const auto ffmpeg = findProgram("ffmpeg");
   if (!ffmpeg) {
     return frontend::badInput(
@@ -220,7 +192,7 @@ frontend::Outcome renderVideo(const RenderJob& job) {
   // The sound's encoder, beside the picture's.
   const std::string soundPath = scratch.file(std::string("sound") + ext);
   auto sound = std::async(std::launch::async | std::launch::deferred, [&] {
-    std::string e = encodeSound(job, *ffmpeg, soundPath, abandoned);
+    std::string e = encodeSound(job, format, *ffmpeg, soundPath, abandoned);
     if (!e.empty()) abandoned = true;
     return e;
   });
@@ -237,8 +209,9 @@ frontend::Outcome renderVideo(const RenderJob& job) {
     s.path = scratch.file("picture-" + std::to_string(i) + ext);
   }
   const int share = std::max(1, processors / count);
-  const StretchEncoder encoder{*ffmpeg, pictureEncoderArguments(job.kind, share),
-                               std::max(2, share)};
+  StretchEncoder encoder{*ffmpeg, format.picture, std::max(2, share)};
+  encoder.arguments.insert(encoder.arguments.end(),
+                           {"-threads", std::to_string(share), "-f", format.container});
   std::atomic<std::int64_t> framesMade{0};
   std::vector<std::future<StretchOutcome>> running;
   for (const auto& stretch : stretches) {
@@ -287,7 +260,7 @@ frontend::Outcome renderVideo(const RenderJob& job) {
       "-map", "0:v", "-map", "1:a", "-c", "copy", "-fflags", "+bitexact", "-map_metadata", "-1"};
   // clang-format on
   if (job.kind == OutputKind::Mp4) joinArgs.insert(joinArgs.end(), {"-movflags", "+faststart"});
-  joinArgs.insert(joinArgs.end(), {"-f", containerOf(job.kind), "-y", "file:" + video.tempPath()});
+  joinArgs.insert(joinArgs.end(), {"-f", format.container, "-y", "file:" + video.tempPath()});
   error = runToEnd(*ffmpeg, joinArgs, job.outPath);
   if (error.empty()) error = video.commit();
   if (!error.empty()) return frontend::badInput(error);
