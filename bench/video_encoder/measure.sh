@@ -24,17 +24,14 @@ render=(render -o v.mp4 --key-at 40 --duration 30 --force -q)
 
 case "$mode" in
 x264)
-  # The picture's encoders read frames from their standard input; the others are let through.
+  # The picture's encoder reads frames from its standard input; the others are let through. On
+  # one processor the render makes one stretch, so that one encoder is sent every frame in order.
   cat >bin/ffmpeg <<EOS
 #!/bin/sh
-case "\$*" in *rawvideo*) exec cat >>"$tmp/frames.yuv" ;; esac
+case "\$*" in *rawvideo*) exec cat >"$tmp/frames.yuv" ;; esac
 exec "$ffmpeg" "\$@"
 EOS
   chmod +x bin/ffmpeg
-  PATH="$tmp/bin:$PATH" "$INTRO" "${render[@]}" 2>/dev/null
-  # The stretches arrive at once: the frames are taken again by one encoder, in order.
-  rm -f frames.yuv
-  sed -i 's/exec cat >>/exec cat >/' bin/ffmpeg
   PATH="$tmp/bin:$PATH" taskset -c 0 "$INTRO" "${render[@]}" 2>/dev/null
   [ $# -gt 0 ] || set -- "" no-deblock=1 bframes=0 no-deblock=1:bframes=0 \
     no-deblock=1:bframes=0:no-8x8dct=1 no-deblock=1:bframes=0:no-8x8dct=1:me=dia \
