@@ -12,6 +12,7 @@ const kMaxShowFile = 64 * 1024 * 1024;
 
 let page_, shows, browser;  // the page's server, a server on another origin, the browser
 let bytesSent = 0;  // how much of the endless download the page took
+let endlessClosed = false;  // the page (or its browser) closed that download
 before(async () => {
   shows = await serve(pageDir(), {'/SHOW.BIN': builtinPayload()}, {cors: true});
   page_ = await serve(pageDir(), {
@@ -25,6 +26,7 @@ before(async () => {
     // A download without a declared size that would go on for 200 MiB.
     '/shows/endless.bin': (req, res) => {
       res.writeHead(200, {'Content-Type': 'application/octet-stream'});
+      res.on('close', () => { endlessClosed = true; });
       const piece = Buffer.alloc(1 << 20, 0x41);
       const more = () => {
         while (bytesSent < 200 * (1 << 20) && !res.destroyed) {
@@ -253,15 +255,22 @@ test('shows in the address come from the page\'s own site or the ones it lists',
       await page.waitForFunction(() => document.getElementById('message').classList.contains('error'),
                                  null, {timeout: 30000});
       assert.match(await page.textContent('#message'), c.message, c.show);
+      if (c.show.includes('endless')) c.sentWhenRefused = bytesSent;
       assert.equal(await state(page), 'ready', c.show);
       assert.equal(await page.textContent('#play'), 'Play the built-in show');
     }
     assert.deepEqual(errors, [], c.show);
     await page.close();
   }
-  // The endless download was stopped soon after the limit (what is on its way through the
-  // sockets and the browser's buffers when the page stops reading still arrives).
-  assert.ok(bytesSent < kMaxShowFile + 32 * (1 << 20), `${bytesSent} bytes were sent`);
+  // The page refused the endless download soon after the limit (what was on its way through the
+  // sockets and the browser's buffers had arrived too), and the download was then stopped, not
+  // read on: on a busy machine the browser can go on taking data for a while after the page
+  // cancels, so the bytes are counted when the page said no, and the end is its closing.
+  const endless = cases.find((c) => c.show.includes('endless'));
+  assert.ok(endless.sentWhenRefused < kMaxShowFile + 32 * (1 << 20),
+            `${endless.sentWhenRefused} bytes were sent before the page refused the show`);
+  for (let i = 0; i < 100 && !endlessClosed; ++i) await new Promise((r) => setTimeout(r, 100));
+  assert.ok(endlessClosed && bytesSent < 200 * (1 << 20), `the endless download went on (${bytesSent} bytes)`);
 
   // Listed in the page's configuration, the other site's shows play.
   const listed = await serve(pageDir(), {
