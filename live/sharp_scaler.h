@@ -167,9 +167,6 @@ class SharpScaler {
     return {firstColumn, firstRow, endColumn - firstColumn, endRow - firstRow};
   }
 
-  // The next draw draws everything (the output was drawn over by someone else).
-  void forget() { shown_.clear(); }
-
  private:
   // Each source row is cut into at most 64 blocks of blockWidth_ pixels; bit b of a row's mask
   // stands for block b.

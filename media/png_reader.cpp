@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 
+#include "media/png_writer.h"
+
 namespace intro::media {
 
 namespace {
@@ -21,41 +23,10 @@ void onPngWarning(png_structp, png_const_charp) {}
 
 std::string encodeIndexedPng(const PngImage& image, std::vector<std::uint8_t>& out) {
   out.clear();
-  std::string error;
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onPngError, onPngWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    return "out of memory";
-  }
-  std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return error.empty() ? "cannot be encoded" : error;
-  }
-  png_set_write_fn(
-      png, &out,
-      [](png_structp p, png_bytep data, png_size_t length) {
-        auto* bytes = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
-        bytes->insert(bytes->end(), data, data + length);
-      },
-      nullptr);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[256];
-  const int colours = image.colours > 0 && image.colours <= 256 ? image.colours : 256;
-  for (int i = 0; i < colours; ++i)
-    palette[i] = {image.palette[3 * i], image.palette[3 * i + 1], image.palette[3 * i + 2]};
-  png_set_PLTE(png, info, palette, colours);
-  for (int y = 0; y < image.height; ++y)
-    rows[y] =
-        const_cast<png_bytep>(image.pixels.data() + static_cast<std::size_t>(y) * image.width);
-  png_set_rows(png, info, rows.data());
-  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return {};
+  if (image.pixels.size() != static_cast<std::size_t>(image.width) * image.height)
+    return "cannot be encoded";
+  return encodePng({image.width, image.height, image.pixels.data(), image.palette, image.colours},
+                   out, kPngDefault);
 }
 
 PngReadResult decodePng(std::span<const std::uint8_t> file, PngColours colours) {

@@ -71,8 +71,9 @@ bool encodeWithImageData(png_structp png, png_infop info, const PngJob* job, int
 }
 
 PngJob jobFor(std::vector<std::uint8_t>& out, const PngPicture* picture,
-              std::span<const std::uint8_t, 768> palette, int level) {
-  PngJob job{&out, picture, {}, 256, std::clamp(level, 0, 9)};
+              std::span<const std::uint8_t, 768> palette, int level, int colours = 256) {
+  PngJob job{
+      &out, picture, {}, colours > 0 && colours <= 256 ? colours : 256, std::clamp(level, 0, 9)};
   for (int i = 0; i < job.colours; ++i)
     job.palette[i] = {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
   return job;
@@ -94,6 +95,22 @@ std::string withWriter(Encode&& encode) {
   return {};
 }
 
+// An 8-bit RGB picture, with libpng's default filters and compression.
+bool encodeRgb(png_structp png, png_infop info, const RgbImage* image,
+               std::vector<std::uint8_t>* out) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_write_fn(png, out, append, flush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image->width),
+               static_cast<png_uint_32>(image->height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  const auto rowBytes = static_cast<std::size_t>(image->width) * 3;
+  for (int y = 0; y < image->height; ++y)
+    png_write_row(png, image->rgb.data() + static_cast<std::size_t>(y) * rowBytes);
+  png_write_end(png, info);
+  return true;
+}
+
 }  // namespace
 
 std::string encodePngWithImageData(int width, int height,
@@ -108,36 +125,14 @@ std::string encodePngWithImageData(int width, int height,
 
 std::string encodePng(const PngPicture& picture, std::vector<std::uint8_t>& out,
                       int compressionLevel) {
-  const PngJob job = jobFor(out, &picture, picture.palette, compressionLevel);
+  const PngJob job = jobFor(out, &picture, picture.palette, compressionLevel, picture.colours);
   return withWriter([&](png_structp png, png_infop info) { return encode(png, info, &job); });
 }
 
 bool encodeRgbPng(const RgbImage& image, std::vector<std::uint8_t>& out) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
-  bool ok = png && info;
-  if (ok && setjmp(png_jmpbuf(png))) ok = false;
-  if (ok) {
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, png_size_t length) {
-          auto* bytes = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
-          bytes->insert(bytes->end(), data, data + length);
-        },
-        nullptr);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    for (int y = 0; y < image.height; ++y)
-      rows[static_cast<std::size_t>(y)] =
-          const_cast<png_bytep>(image.rgb.data() + static_cast<std::size_t>(y) *
-                                                       static_cast<std::size_t>(image.width) * 3);
-    png_set_rows(png, info, rows.data());
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  }
-  png_destroy_write_struct(&png, &info);
-  return ok;
+  return withWriter(
+             [&](png_structp png, png_infop info) { return encodeRgb(png, info, &image, &out); })
+      .empty();
 }
 
 }  // namespace intro::media

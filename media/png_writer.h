@@ -17,11 +17,14 @@ struct PngPicture {
   int height = 0;
   const std::uint8_t* indexes = nullptr;       // width * height, row by row
   std::span<const std::uint8_t, 768> palette;  // 8-bit R, G, B of each index
+  int colours = 256;                           // palette entries written (1 to 256)
 };
 
-// How hard zlib works: snapshots take the smallest file, series of many files the quickest.
+// How hard zlib works: snapshots take the smallest file, series of many files the quickest;
+// zlib's own default for pictures taken out of a show.
 inline constexpr int kPngSmallest = 9;
 inline constexpr int kPngQuickest = 1;
+inline constexpr int kPngDefault = 6;
 
 // The PNG file of the picture, appended to out. Returns an empty string or what went wrong.
 std::string encodePng(const PngPicture& picture, std::vector<std::uint8_t>& out,
