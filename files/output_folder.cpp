@@ -126,6 +126,7 @@ std::string OutputFolder::open(const std::string& folder, bool force, bool creat
     return name + ": cannot be written (" + std::strerror(error) + ")";
   }
   staging_ = staging;
+  earlyFlush_.start(staging_);
   return {};
 }
 
@@ -138,6 +139,7 @@ std::string OutputFolder::add(const std::string& name, std::span<const std::uint
   }
   if (const int error = writeNew(inFolder(staging_, name), bytes); error != 0)
     return target + ": writing failed (" + std::strerror(error) + ")";
+  earlyFlush_.wrote(bytes.size());
   return {};
 }
 
@@ -147,6 +149,7 @@ std::string OutputFolder::commit() {
     return kInterruptedMessage;
   }
   if (staging_.empty()) return printable(folder_) + ": cannot be written";
+  earlyFlush_.stop();
   if (const int error = syncStaged(staging_, names_); error != 0) {
     discard();
     return printable(folder_) + ": writing failed (" + std::strerror(error) + ")";
@@ -202,6 +205,7 @@ std::string OutputFolder::commit() {
 }
 
 void OutputFolder::discard() {
+  earlyFlush_.stop();
   if (!staging_.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(staging_, ec);

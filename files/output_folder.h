@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "files/early_flush.h"
 #include "files/interrupts.h"
 
 namespace intro::files {
@@ -45,6 +46,7 @@ class OutputFolder {
   std::mutex mutex_;
   std::vector<std::string> names_;
   std::optional<InterruptGuard> guard_;
+  EarlyFlush earlyFlush_;
 };
 
 }  // namespace intro::files

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <variant>
 
 #include "files/input_file.h"
@@ -245,6 +246,33 @@ TEST_F(FilesTest, AManyFileFolderLandsWholeOrNotAtAll) {
   for (int i : {0, 250, 499})
     EXPECT_EQ(contents(path(("s-" + std::to_string(i) + ".png").c_str())),
               "s-" + std::to_string(i) + ".png");
+}
+
+// Files written from several threads while the disk is flushed early in the background (every
+// few megabytes) land whole; an output given up during a flush leaves nothing.
+TEST_F(FilesTest, FilesWrittenDuringEarlyFlushesLandWhole) {
+  const std::vector<std::uint8_t> big(3u << 20, 0x5a);
+  auto write = [&](bool commit) {
+    OutputFolder out;
+    if (auto e = out.open(dir.string(), false, false); !e.empty()) return e;
+    std::vector<std::string> errors(4);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+      writers.emplace_back([&, t] {
+        for (int i = 0; i < 3 && errors[t].empty(); ++i)
+          errors[t] = out.add("b-" + std::to_string(t) + "-" + std::to_string(i), big);
+      });
+    for (std::thread& w : writers) w.join();
+    for (const std::string& e : errors)
+      if (!e.empty()) return e;
+    return commit ? out.commit() : std::string("given up");
+  };
+  EXPECT_EQ(write(false), "given up");
+  EXPECT_TRUE(entries().empty());
+  ASSERT_EQ(write(true), "");
+  ASSERT_EQ(entries().size(), 12u);
+  for (const std::string& name : entries())
+    EXPECT_EQ(fs::file_size(path(name.c_str())), big.size());
 }
 
 // F12 picks the name: a name that is taken, by a file or by a link, is passed over, never
