@@ -81,7 +81,7 @@ void BM_PngSeriesFrame(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     media::PngSeries series(media::kPngQuickest);
-    bytes = series.next(p, 640, 480)().bytes.size();
+    bytes = series.next(p, 640, 480)().size();
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
@@ -96,7 +96,7 @@ void BM_PngSeriesBandFrame(benchmark::State& state) {
   media::PngSeries series(media::kPngQuickest);
   series.next(pictures[0], 640, 480)();
   std::size_t bytes = 0, k = 0;
-  for (auto _ : state) bytes = series.next(pictures[++k % 2], 640, 480)().bytes.size();
+  for (auto _ : state) bytes = series.next(pictures[++k % 2], 640, 480)().size();
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_PngSeriesBandFrame)->Unit(benchmark::kMicrosecond);
@@ -168,7 +168,7 @@ void BM_PngSeries(benchmark::State& state) {
     media::PngSeries series(media::kPngQuickest);
     for (const media::IndexedImage& p : r.pictures) {
       const media::PngSeries::Png png = series.next(p, 640, 480)();
-      benchmark::DoNotOptimize(png.bytes.data());
+      benchmark::DoNotOptimize(png.head.data());
     }
     virtual_s += static_cast<double>(r.end_ns) / 1e9;
   }

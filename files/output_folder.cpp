@@ -1,7 +1,9 @@
 #include "files/output_folder.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,20 +27,32 @@ std::string inFolder(const std::string& folder, const std::string& name) {
   return (std::filesystem::path(folder) / name).string();
 }
 
-// Writes a new file and closes it; 0 or an errno. It is flushed to the disk before commit moves it.
-int writeNew(const std::string& path, std::span<const std::uint8_t> bytes) {
+// Writes a new file from its pieces and closes it; 0 or an errno. It is flushed to the disk
+// before commit moves it.
+int writeNew(const std::string& path, std::span<const std::span<const std::uint8_t>> pieces) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
-  std::size_t done = 0;
   int error = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+  std::vector<iovec> left;
+  for (const auto piece : pieces)
+    if (!piece.empty()) left.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
+  std::size_t first = 0;  // of left, not yet written whole
+  while (first < left.size()) {
+    const int count = static_cast<int>(std::min<std::size_t>(left.size() - first, IOV_MAX));
+    ssize_t n = ::writev(fd, &left[first], count);
     if (n < 0) {
       if (errno == EINTR) continue;
       error = errno;
       break;
     }
-    done += static_cast<std::size_t>(n);
+    for (auto done = static_cast<std::size_t>(n); done > 0;) {  // past what was written
+      iovec& piece = left[first];
+      const std::size_t step = std::min(done, piece.iov_len);
+      piece.iov_base = static_cast<std::uint8_t*>(piece.iov_base) + step;
+      piece.iov_len -= step;
+      done -= step;
+      if (piece.iov_len == 0) ++first;
+    }
   }
   if (::close(fd) != 0 && !error) error = errno;
   return error;
@@ -131,15 +145,23 @@ std::string OutputFolder::open(const std::string& folder, bool force, bool creat
 }
 
 std::string OutputFolder::add(const std::string& name, std::span<const std::uint8_t> bytes) {
+  const std::span<const std::uint8_t> whole[] = {bytes};
+  return add(name, whole);
+}
+
+std::string OutputFolder::add(const std::string& name,
+                              std::span<const std::span<const std::uint8_t>> pieces) {
   const std::string target = printable(inFolder(folder_, name));
   if (staging_.empty()) return target + ": cannot be written";
   {
     const std::lock_guard lock(mutex_);
     names_.push_back(name);
   }
-  if (const int error = writeNew(inFolder(staging_, name), bytes); error != 0)
+  if (const int error = writeNew(inFolder(staging_, name), pieces); error != 0)
     return target + ": writing failed (" + std::strerror(error) + ")";
-  earlyFlush_.wrote(bytes.size());
+  std::size_t size = 0;
+  for (const auto piece : pieces) size += piece.size();
+  earlyFlush_.wrote(size);
   return {};
 }
 

@@ -32,6 +32,8 @@ class OutputFolder {
   const std::string& stagingPath() const { return staging_; }
   // Writes one file of the group (a bare name, no folder); safe from several threads at once.
   std::string add(const std::string& name, std::span<const std::uint8_t> bytes);
+  // The same, the file's bytes given in pieces that follow each other.
+  std::string add(const std::string& name, std::span<const std::span<const std::uint8_t>> pieces);
   // Flushes the staged files to the disk and moves them into place. An existing file of
   // the same name is replaced only with force; a folder of that name or an input of this command
   // never.

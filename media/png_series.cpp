@@ -13,6 +13,7 @@ struct DeflatedRows {
   std::vector<std::uint8_t> bytes;  // deflate blocks ending on a byte; the last group's is final
   std::uint32_t adler = 1;          // Adler-32 of the raw rows, each with its filter byte
   std::size_t rawSize = 0;
+  std::uint32_t crc = 0;  // CRC-32 of bytes: the file's CRC is joined from its groups' own
   bool ok = false;
 };
 
@@ -56,6 +57,7 @@ class RowDeflater {
       rows.bytes.resize(rows.bytes.size() * 2);  // more room, the same flush again
     }
     rows.bytes.resize(done);
+    rows.crc = static_cast<std::uint32_t>(crc32_z(0, rows.bytes.data(), rows.bytes.size()));
     rows.ok = true;
     return rows;
   }
@@ -101,31 +103,64 @@ PngSeries::Png run(Work& work) {
     promise.set_value(std::make_shared<const DeflatedRows>(
         deflaterFor(work.level).deflate(raw, group == groupCount - 1)));
   }
-  // The zlib stream: its header (deflate, 32 KB window at most, no dictionary), the groups, and
-  // the Adler-32 of all the rows joined from the groups' own.
+  // The image data is one IDAT chunk: the zlib stream's header (deflate, 32 KB window at most,
+  // no dictionary), the groups, and the Adler-32 of all the rows joined from the groups' own. Its
+  // chunk is framed here rather than by libpng, which would reckon the CRC over every byte again
+  // (most of them reused); the chunks around it are libpng's.
   static constexpr std::uint8_t kZlibHeader[2] = {0x78, 0x01};
-  std::vector<std::span<const std::uint8_t>> pieces{kZlibHeader};
-  std::vector<std::shared_ptr<const DeflatedRows>> held;
-  uLong adler = 1;
+  static constexpr std::uint8_t kIdat[4] = {'I', 'D', 'A', 'T'};
+  static constexpr std::uint8_t kIend[12] = {0,   0,   0,    0,    'I',  'E',
+                                             'N', 'D', 0xae, 0x42, 0x60, 0x82};
   PngSeries::Png png;
+  png.error = encodePngHeader(work.width, work.height, work.picture.palette, png.head);
+  std::size_t length = sizeof kZlibHeader + 4;
+  uLong adler = 1;
+  uLong crc = crc32_z(crc32_z(0, kIdat, 4), kZlibHeader, sizeof kZlibHeader);
   for (auto& future : work.groups) {
-    held.push_back(future.get());
-    const DeflatedRows& rows = *held.back();
-    if (!rows.ok) png.error = "zlib failed";
+    png.groups.push_back(future.get());
+    const DeflatedRows& rows = *png.groups.back();
+    if (!rows.ok && png.error.empty()) png.error = "zlib failed";
     adler = adler32_combine(adler, rows.adler, static_cast<z_off_t>(rows.rawSize));
-    pieces.emplace_back(rows.bytes);
+    crc = crc32_combine(crc, rows.crc, static_cast<z_off_t>(rows.bytes.size()));
+    length += rows.bytes.size();
   }
-  const std::uint8_t check[4] = {
-      static_cast<std::uint8_t>(adler >> 24), static_cast<std::uint8_t>(adler >> 16),
-      static_cast<std::uint8_t>(adler >> 8), static_cast<std::uint8_t>(adler)};
-  pieces.emplace_back(check);
-  if (png.error.empty())
-    png.error =
-        encodePngWithImageData(work.width, work.height, work.picture.palette, pieces, png.bytes);
+  if (length > 0x7fffffff && png.error.empty())
+    png.error = "the image data is too long for one chunk";
+  auto appendBigEndian = [](std::vector<std::uint8_t>& out, uLong v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+      out.push_back(static_cast<std::uint8_t>(v >> shift));
+  };
+  appendBigEndian(png.head, length);
+  png.head.insert(png.head.end(), std::begin(kIdat), std::end(kIdat));
+  png.head.insert(png.head.end(), std::begin(kZlibHeader), std::end(kZlibHeader));
+  appendBigEndian(png.tail, adler);
+  crc = crc32_z(crc, png.tail.data(), 4);
+  appendBigEndian(png.tail, crc);
+  png.tail.insert(png.tail.end(), std::begin(kIend), std::end(kIend));
   return png;
 }
 
 }  // namespace
+
+std::vector<std::span<const std::uint8_t>> PngSeries::Png::pieces() const {
+  std::vector<std::span<const std::uint8_t>> all{head};
+  for (const auto& rows : groups) all.emplace_back(rows->bytes);
+  all.emplace_back(tail);
+  return all;
+}
+
+std::vector<std::uint8_t> PngSeries::Png::bytes() const {
+  std::vector<std::uint8_t> joined;
+  joined.reserve(size());
+  for (const auto piece : pieces()) joined.insert(joined.end(), piece.begin(), piece.end());
+  return joined;
+}
+
+std::size_t PngSeries::Png::size() const {
+  std::size_t n = head.size() + tail.size();
+  for (const auto& rows : groups) n += rows->bytes.size();
+  return n;
+}
 
 PngSeries::PngSeries(int compressionLevel) : level_(std::clamp(compressionLevel, 1, 9)) {}
 PngSeries::~PngSeries() = default;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,16 @@ class PngSeries {
   // enough that each group still compresses well.
   static constexpr int kRowsPerGroup = 16;
 
+  // A file in pieces, written as they stand (the groups' bytes are not copied into one buffer).
   struct Png {
-    std::vector<std::uint8_t> bytes;
-    std::string error;  // empty, or what went wrong
+    std::vector<std::uint8_t> head;  // the chunks before the image data, and its first bytes
+    std::vector<std::shared_ptr<const DeflatedRows>> groups;
+    std::vector<std::uint8_t> tail;  // the image data's last bytes, and the chunks after it
+    std::string error;               // empty, or what went wrong
+
+    std::vector<std::span<const std::uint8_t>> pieces() const;
+    std::vector<std::uint8_t> bytes() const;  // the pieces joined
+    std::size_t size() const;
   };
   using Job = std::function<Png()>;
 

@@ -52,21 +52,9 @@ bool encode(png_structp png, png_infop info, const PngJob* job) {
   return true;
 }
 
-// The same chunks around image data made elsewhere: libpng writes IDAT and IEND as the chunks
-// it is given (png_write_end would insist on rows it compressed itself).
-bool encodeWithImageData(png_structp png, png_infop info, const PngJob* job, int width, int height,
-                         std::span<const std::span<const std::uint8_t>> imageData) {
+bool encodeHeader(png_structp png, png_infop info, const PngJob* job, int width, int height) {
   if (setjmp(png_jmpbuf(png))) return false;
   writeHeader(png, info, *job, width, height);
-  std::size_t length = 0;
-  for (const auto& piece : imageData) length += piece.size();
-  if (length > PNG_UINT_31_MAX) png_error(png, "the image data is too long for one chunk");
-  static constexpr png_byte kIdat[5] = "IDAT";
-  static constexpr png_byte kIend[5] = "IEND";
-  png_write_chunk_start(png, kIdat, static_cast<png_uint_32>(length));
-  for (const auto& piece : imageData) png_write_chunk_data(png, piece.data(), piece.size());
-  png_write_chunk_end(png);
-  png_write_chunk(png, kIend, nullptr, 0);
   return true;
 }
 
@@ -113,13 +101,11 @@ bool encodeRgb(png_structp png, png_infop info, const RgbImage* image,
 
 }  // namespace
 
-std::string encodePngWithImageData(int width, int height,
-                                   std::span<const std::uint8_t, 768> palette,
-                                   std::span<const std::span<const std::uint8_t>> imageData,
-                                   std::vector<std::uint8_t>& out) {
+std::string encodePngHeader(int width, int height, std::span<const std::uint8_t, 768> palette,
+                            std::vector<std::uint8_t>& out) {
   const PngJob job = jobFor(out, nullptr, palette, 0);
   return withWriter([&](png_structp png, png_infop info) {
-    return encodeWithImageData(png, info, &job, width, height, imageData);
+    return encodeHeader(png, info, &job, width, height);
   });
 }
 

@@ -30,13 +30,10 @@ inline constexpr int kPngDefault = 6;
 std::string encodePng(const PngPicture& picture, std::vector<std::uint8_t>& out,
                       int compressionLevel = kPngSmallest);
 
-// The PNG file of a palette picture whose image data (the zlib stream of its rows, each with its
-// filter byte) is already made, in pieces, appended to out: the chunks encodePng writes, with
-// the pieces as one IDAT chunk. Returns an empty string or what went wrong.
-std::string encodePngWithImageData(int width, int height,
-                                   std::span<const std::uint8_t, 768> palette,
-                                   std::span<const std::span<const std::uint8_t>> imageData,
-                                   std::vector<std::uint8_t>& out);
+// The start of the PNG file of a palette picture, appended to out: the signature and the chunks
+// encodePng writes before the image data. Returns an empty string or what went wrong.
+std::string encodePngHeader(int width, int height, std::span<const std::uint8_t, 768> palette,
+                            std::vector<std::uint8_t>& out);
 
 // The 8-bit RGB PNG file of a picture (a screenshot of the window), appended to out. False when
 // libpng failed.

@@ -53,11 +53,9 @@ frontend::Outcome renderSnapshots(const RenderJob& job) {
     if (auto error = folder.open(files::folderOf(job.outPath), job.force, false); !error.empty()) {
       return frontend::badInput(error);
     }
-  auto writeFile = [force = job.force, &folder, several](const std::string& path,
-                                                         const media::PngSeries::Png& png) {
+  auto writeSeriesFile = [&folder](const std::string& path, const media::PngSeries::Png& png) {
     if (!png.error.empty()) return files::printable(path) + ": " + png.error;
-    if (several) return folder.add(std::filesystem::path(path).filename().string(), png.bytes);
-    return files::writeFile(path, png.bytes, force);
+    return folder.add(std::filesystem::path(path).filename().string(), png.pieces());
   };
   // A series is coded for speed (most of its rows are those of the snapshot before), a single
   // snapshot for the smallest file.
@@ -79,18 +77,20 @@ frontend::Outcome renderSnapshots(const RenderJob& job) {
     const FrameSize size = frameSizeFor(job.frame, picture.width, picture.height);
     if (several) {
       workers.run([code = series.next(picture, size.width, size.height), path,
-                   writeFile] { return writeFile(path, code()); },
+                   writeSeriesFile] { return writeSeriesFile(path, code()); },
                   takeResult);
     } else {
       workers.run(
-          [source = picture, size, path, writeFile] {
+          [source = picture, size, path, force = job.force] {
             const media::NearestScaler scaler(source.width, source.height, size.width, size.height);
             std::vector<std::uint8_t> scaled(static_cast<std::size_t>(size.width) * size.height);
             scaler.scale(source.pixels.data(), {0, 0, size.width, size.height}, scaled.data());
-            media::PngSeries::Png png;
-            png.error = media::encodePng({size.width, size.height, scaled.data(), source.palette},
-                                         png.bytes, media::kPngSmallest);
-            return writeFile(path, png);
+            std::vector<std::uint8_t> png;
+            if (auto e = media::encodePng({size.width, size.height, scaled.data(), source.palette},
+                                          png, media::kPngSmallest);
+                !e.empty())
+              return files::printable(path) + ": " + e;
+            return files::writeFile(path, png, force);
           },
           takeResult);
     }

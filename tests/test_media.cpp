@@ -168,8 +168,8 @@ TEST(Media, PngSeriesFileIsThePictureCodedAlone) {
     const Step& s = steps[k];
     ASSERT_EQ(files[k].error, "") << s.what;
     PngSeries alone(kPngQuickest);
-    EXPECT_EQ(files[k].bytes, alone.next(*s.picture, s.width, s.height)().bytes) << s.what;
-    const DecodedPng png = decodePng(files[k].bytes);
+    EXPECT_EQ(files[k].bytes(), alone.next(*s.picture, s.width, s.height)().bytes()) << s.what;
+    const DecodedPng png = decodePng(files[k].bytes());
     ASSERT_EQ(png.width, s.width) << s.what;
     ASSERT_EQ(png.height, s.height) << s.what;
     const NearestScaler scaler(s.picture->width, s.picture->height, s.width, s.height);
