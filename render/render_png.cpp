@@ -1,6 +1,8 @@
 // `intro render -o OUT.png --at TIME | --refresh N`: snapshots of chosen refreshes.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "files/output_file.h"
 #include "files/output_folder.h"
@@ -60,7 +62,9 @@ frontend::Outcome renderSnapshots(const RenderJob& job) {
   // A series is coded for speed (most of its rows are those of the snapshot before), a single
   // snapshot for the smallest file.
   media::PngSeries series(media::kPngQuickest);
-  media::InOrderJobs<std::string> workers;
+  // A job also writes its file and waits for the disk at times: on a machine of few processors a
+  // few more jobs than processors keep them busy (two processors: 4 jobs 15 % quicker than 2).
+  media::InOrderJobs<std::string> workers(std::max(4u, std::thread::hardware_concurrency()));
   std::string error;
   auto takeResult = [&](std::string result) {
     if (result.empty() || !error.empty()) return;
