@@ -26,7 +26,7 @@ frontend::Outcome renderGif(const RenderJob& job) {
     }
     gif->add(picture, view.start_ns);
   });
-  InterruptGuard guard;
+  RenderSignalGuard guard;
   const RunOutcome outcome = runForRender(job, host);
   progress.clear();
   if (outcome.interrupted) return interruptedOutcome();

@@ -97,7 +97,7 @@ void RenderHost::emitSound(std::span<float> samples) {
 void RenderHost::emitSilence(std::int64_t count) {
   std::array<float, 1024> buffer{};
   count = std::min(count, samplesLimit_ - samplesWritten_);
-  while (count > 0 && !InterruptGuard::interrupted()) {  // a long hold stops at Ctrl+C too
+  while (count > 0 && !RenderSignalGuard::interrupted()) {  // a long hold stops at Ctrl+C too
     const auto n = static_cast<int>(std::min<std::int64_t>(count, buffer.size()));
     splice_.silence(buffer.data(), n);
     samplesWritten_ += n;
@@ -152,15 +152,15 @@ bool RenderHost::moreKeysPossible() const {
 // standard output stays empty.
 void RenderHost::standardOutput(std::uint8_t) {}
 
-bool RenderHost::stopRequested() const { return stopWanted_ || InterruptGuard::interrupted(); }
+bool RenderHost::stopRequested() const { return stopWanted_ || RenderSignalGuard::interrupted(); }
 
-InterruptGuard::InterruptGuard() {
+RenderSignalGuard::RenderSignalGuard() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, &previousPipe_);
 }
 
-InterruptGuard::~InterruptGuard() { sigaction(SIGPIPE, &previousPipe_, nullptr); }
+RenderSignalGuard::~RenderSignalGuard() { sigaction(SIGPIPE, &previousPipe_, nullptr); }
 
 }  // namespace intro::render

@@ -97,12 +97,12 @@ class RenderHost : public hw::Host, public ShowObserver {
 
 // Ctrl+C, termination requests and a closed terminal stop a render cleanly while this is alive
 // (files/interrupts.h); a video encoder that quits shows as a failed write, not as SIGPIPE.
-class InterruptGuard {
+class RenderSignalGuard {
  public:
-  InterruptGuard();
-  ~InterruptGuard();
-  InterruptGuard(const InterruptGuard&) = delete;
-  InterruptGuard& operator=(const InterruptGuard&) = delete;
+  RenderSignalGuard();
+  ~RenderSignalGuard();
+  RenderSignalGuard(const RenderSignalGuard&) = delete;
+  RenderSignalGuard& operator=(const RenderSignalGuard&) = delete;
   static bool interrupted() { return files::interrupted(); }
 
  private:

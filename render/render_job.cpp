@@ -28,7 +28,7 @@ RunOutcome runForRender(const RenderJob& job, RenderHost& host) {
   run->setTimeLimit(job.limit_ns);
   RunOutcome outcome;
   outcome.result = run->run();
-  outcome.interrupted = InterruptGuard::interrupted();
+  outcome.interrupted = RenderSignalGuard::interrupted();
   outcome.limitReached = outcome.result.stoppedBy == hw::RunStopped::Reason::TimeLimit;
   // A run stopped by its limit has shown everything up to the limit, though its clock stands at
   // the last step before it.

@@ -100,7 +100,7 @@ frontend::Outcome renderSnapshots(const RenderJob& job) {
     }
     if (next == wanted.size()) host.stop();
   });
-  InterruptGuard guard;
+  RenderSignalGuard guard;
   const RunOutcome outcome = runForRender(job, host);
   workers.finish(takeResult);
   progress.clear();

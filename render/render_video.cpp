@@ -184,7 +184,7 @@ frontend::Outcome renderVideo(const RenderJob& job) {
   files::ScratchFolder scratch;
   if (auto error = scratch.open(job.outPath); !error.empty()) return frontend::badInput(error);
 
-  InterruptGuard guard;
+  RenderSignalGuard guard;
   const RunOutcome run = findEnd(job);
   if (run.interrupted) return interruptedOutcome();
   std::atomic<bool> abandoned{false};  // set on the first failure: the others stop
@@ -237,7 +237,7 @@ frontend::Outcome renderVideo(const RenderJob& job) {
   }
   const std::string soundError = sound.get();
   progress.clear();
-  if (InterruptGuard::interrupted()) return interruptedOutcome();
+  if (RenderSignalGuard::interrupted()) return interruptedOutcome();
   std::string error;
   for (const auto& o : outcomes)
     if (error.empty()) error = o.error;

@@ -17,7 +17,7 @@ frontend::Outcome renderWav(const RenderJob& job) {
   sound::SpeakerSynth synth(48000, job.speakerFilter);
   media::WavWriter wav(out.file(), synth.sampleRate());
   host.onSamples(&synth, [&](std::span<const float> samples) { wav.append(samples); });
-  InterruptGuard guard;
+  RenderSignalGuard guard;
   const RunOutcome outcome = runForRender(job, host);
   progress.clear();
   if (outcome.interrupted) return interruptedOutcome();
