@@ -107,7 +107,12 @@ void LiveHost::pollRestart() {
   const std::int64_t now = LiveClock::steadyNow_ns();
   if (!restartWanted_ || restart_ || now - lastRestartPoll_ns_ < kPollInterval_ns) return;
   lastRestartPoll_ns_ = now;
-  restart_ = restartWanted_();
+  LiveHostOptions::RestartPoll poll = restartWanted_();
+  restart_ = poll.restart;
+  if (poll.title) {
+    title_ = std::move(*poll.title);
+    showTitle();
+  }
 }
 
 void LiveHost::presentDue(std::int64_t now_ns) {

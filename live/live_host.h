@@ -34,8 +34,13 @@ struct LiveHostOptions {
   std::string screenshotFolder = ".";          // where F12 saves
   std::string title = "intro";                 // the window's title when not paused
   bool replaceFiles = false;                   // --force: screenshots replace existing files
-  // --watch: asked a few times a second; true stops the run so that it can start again.
-  std::function<bool()> restartWanted;
+  // --watch: asked a few times a second; restart stops the run so that it can start again, a
+  // title replaces the window's (a show that no longer builds says why there, paused or not).
+  struct RestartPoll {
+    bool restart = false;
+    std::optional<std::string> title;
+  };
+  std::function<RestartPoll()> restartWanted;
 };
 
 class LiveHost : public hw::Host {
@@ -93,7 +98,7 @@ class LiveHost : public hw::Host {
   LiveClock& clock_;
   const volatile std::sig_atomic_t& interrupted_;
   bool closed_ = false;
-  std::function<bool()> restartWanted_;
+  std::function<LiveHostOptions::RestartPoll()> restartWanted_;
   std::int64_t lastRestartPoll_ns_ = 0;  // steady clock
   bool restart_ = false;
   std::string title_;

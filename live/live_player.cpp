@@ -146,11 +146,13 @@ frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOpt
     if (options.showUpdate)
       hostOptions.restartWanted = [&] {
         ShowUpdate update = options.showUpdate();
-        if (!update.changed) return false;
-        view->setTitle(update.title);
-        if (!update.image) return false;
-        next = std::move(update.image);
-        return true;
+        LiveHostOptions::RestartPoll poll;
+        if (!update.changed) return poll;
+        poll.title = update.title;
+        windowOptions.title = update.title;  // and the next run's, once it builds again
+        poll.restart = update.image.has_value();
+        if (poll.restart) next = std::move(update.image);
+        return poll;
       };
 
     LiveHost host(*view, audio.get(), clock, gInterrupted, std::move(hostOptions));

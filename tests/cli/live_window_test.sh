@@ -329,3 +329,34 @@ wait $pid || fail "paused show: exit code $?"
 [ "$(od -An -tx1 pause.out | tr -d ' \n')" = 0d ] || fail "paused show: stdout"
 cd .. || exit 1
 echo "ok   live Pause and Alt+Pause"
+
+# --watch: a show description that no longer builds says why in the title, and Pause keeps it
+# there (the title says both); mended, the title names the show again.
+mkdir watch && cd watch || exit 1
+"$INTRO" new show >/dev/null || fail "watch: intro new"
+"$INTRO" show/show.txt --watch --mute --scale 1 --key-at 100000 >/dev/null 2>watch.err &
+pid=$!
+wid=$(timeout 10 xdotool search --sync --name '^intro: show' | head -n 1)
+[ -n "$wid" ] || fail "watch: no window titled 'intro: show...'"
+shown=$(xdotool getwindowname "$wid")  # the show's own title
+title_has() {  # $1: a pattern the title must come to match within 10 s
+  for _ in $(seq 100); do
+    case "$(xdotool getwindowname "$wid")" in $1) return 0 ;; esac
+    sleep 0.1
+  done
+  fail "watch: title $(xdotool getwindowname "$wid"), expected $1"
+}
+cp show/script.txt good.txt
+printf 'Hello [Tc] there\n' >show/script.txt  # no end marker: does not build
+title_has '*script.txt:1:7: error*'
+xdotool windowfocus --sync "$wid"
+xdotool key Pause
+title_has '*error*paused*'
+xdotool key a
+title_has '*script.txt:1:7: error*'
+case "$(xdotool getwindowname "$wid")" in *paused*) fail "watch: still paused" ;; esac
+cp good.txt show/script.txt
+title_has "$shown"
+kill $pid; wait $pid 2>/dev/null
+cd .. || exit 1
+echo "ok   live --watch title"
