@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <span>
 #include <thread>
 
@@ -28,6 +29,11 @@ constexpr std::int64_t kResyncAfter_ns = 250'000'000;
 // The show runs this far ahead of the picture on screen, so that its speaker changes are with
 // the sound device before they are due even when a busy machine wakes the show's thread late.
 constexpr std::int64_t kShowLead_ns = 60'000'000;
+// Once its thread is awake anyway (for a present), the show may go on up to this much earlier,
+// so that the show and the presents share one wakeup instead of waking the thread each.
+constexpr std::int64_t kShowEarly_ns = 17'000'000;
+// The window's events are read at most this often: each read is a round trip to the display.
+constexpr std::int64_t kEventInterval_ns = 5'000'000;
 
 KeyModifiers modifiersOf(Uint16 mod) {
   return {(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0};
@@ -85,21 +91,36 @@ void LiveHost::clockReached(hw::Nanos t_ns) {
   std::int64_t now = LiveClock::steadyNow_ns();
   if (now - clock_.dueAt_ns(t_ns) > kResyncAfter_ns) clock_.resync(t_ns, now);
 
-  // The show goes on once real time is kShowLead_ns short of t_ns; until then every refresh
-  // goes on screen when its start is due.
+  // The show goes on once real time is kShowLead_ns short of t_ns, or up to kShowEarly_ns before
+  // that when the thread is awake; until then every refresh goes on screen when it is due and a
+  // present may come.
   const std::int64_t wake = clock_.dueAt_ns(t_ns) - kShowLead_ns;
   while (true) {
     presentDue(now);
-    if (now >= wake) break;
-    std::int64_t until = wake;
-    if (!pending_.empty()) until = std::min(until, clock_.dueAt_ns(pending_.front().start_ns));
-    if (newestUnshown_ && nextPresentAt_ns_ > now) until = std::min(until, nextPresentAt_ns_);
+    if (now >= wake - kShowEarly_ns) break;
+    const std::int64_t until = std::min(wake, nextPresentWake(now));
     if (until > now) std::this_thread::sleep_for(std::chrono::nanoseconds(until - now));
     now = LiveClock::steadyNow_ns();
   }
-  pumpEvents(t_ns);
+  if (now - lastEvents_ns_ >= kEventInterval_ns) {
+    lastEvents_ns_ = now;
+    pumpEvents(t_ns);
+  }
   view_.updatePointer(LiveClock::steadyNow_ns());
   pollRestart();
+}
+
+std::int64_t LiveHost::nextPresentWake(std::int64_t now_ns) const {
+  std::int64_t at = std::numeric_limits<std::int64_t>::max();
+  if (!pending_.empty()) {
+    // A refresh coming due is worth a wakeup once it may be presented, or at once for a
+    // screenshot of it.
+    const Refresh& next = pending_.front();
+    at = clock_.dueAt_ns(next.start_ns);
+    if (next.captures.empty() && view_.visible()) at = std::max(at, nextPresentAt_ns_);
+  }
+  if (newestUnshown_ && nextPresentAt_ns_ > now_ns) at = std::min(at, nextPresentAt_ns_);
+  return at;
 }
 
 void LiveHost::pollRestart() {
@@ -192,8 +213,11 @@ void LiveHost::saveScreenshot(const media::RgbImage& shot, const std::string& pa
 }
 
 void LiveHost::pumpEvents(hw::Nanos t_ns) {
+  // One read of the display; SDL_PollEvent would read it again for every event.
+  SDL_PumpEvents();
   SDL_Event e;
-  while (SDL_PollEvent(&e)) handleEvent(e, t_ns);
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+    handleEvent(e, t_ns);
   if (holdWanted_) holdPlayer(t_ns);
 }
 

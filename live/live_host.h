@@ -89,6 +89,8 @@ class LiveHost : public hw::Host {
   void holdPlayer(hw::Nanos t_ns);
   void showTitle();
   void presentDue(std::int64_t now_ns);
+  // When the thread should wake for the next present (steady clock), if nothing else comes.
+  std::int64_t nextPresentWake(std::int64_t now_ns) const;
   void pollRestart();
   void present();
   void saveScreenshot(const media::RgbImage& shot, const std::string& path);
@@ -116,6 +118,7 @@ class LiveHost : public hw::Host {
   // Presents come at most once a display refresh: a monitor shows no more, and each costs.
   std::int64_t minPresentInterval_ns_ = 0;
   std::int64_t nextPresentAt_ns_ = 0;  // steady clock
+  std::int64_t lastEvents_ns_ = 0;     // steady clock: when the window's events were last read
   SourcePicture picture_;
   media::IndexedImage indexedScratch_;
 

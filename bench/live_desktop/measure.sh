@@ -8,7 +8,8 @@
 #       notes and jumps (sound_gaps.py); prints the stream's latency as PulseAudio reports it.
 #   bench/live_desktop/measure.sh resources [INTRO [SECONDS [ARGS...]]]
 #       the default window (or ARGS, e.g. --fullscreen) with sound for SECONDS (default 20) after
-#       a 3 s start: CPU in percent of one core, peak resident memory, threads.
+#       a 3 s start: CPU in percent of one core, peak resident memory, threads; then each
+#       thread's CPU and wakeups a second.
 #
 # Needs xvfb-run, pulseaudio, pulseaudio-utils (parec, pactl), python3; full screen needs a window
 # manager (matchbox-window-manager is started for --fullscreen when it is there). INTRO defaults to build/intro.
@@ -45,6 +46,12 @@ if [[ " $* " == *" --fullscreen "* ]] && command -v matchbox-window-manager >/de
   matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
   pids+=($!)
 fi
+
+thread_times() {  # per thread of the player: id, name, utime + stime, voluntary switches
+  for t in /proc/$player/task/*; do
+    echo "${t##*/} $(tr ' ' _ <"$t/comm") $(awk '{print $14 + $15}' "$t/stat") $(awk '/^voluntary_ctxt/ {print $2}' "$t/status")"
+  done | sort
+}
 
 latency() {  # the player's stream: PulseAudio's buffer and the sink's own latency
   pactl list sink-inputs | sed -n 's/^\s*\(Buffer Latency\|Sink Latency\): \([0-9]*\) usec/\1 \2/p' |
@@ -83,9 +90,11 @@ case $mode in
     player=$!
     sleep 3
     read -r u0 s0 < <(awk '{print $14, $15}' /proc/$player/stat)
+    threads0=$(thread_times)
     t0=$(date +%s.%N)
     sleep "$seconds"
     read -r u1 s1 < <(awk '{print $14, $15}' /proc/$player/stat)
+    threads1=$(thread_times)
     t1=$(date +%s.%N)
     hwm=$(awk '/VmHWM/ {print $2}' /proc/$player/status)
     threads=$(awk '/Threads/ {print $2}' /proc/$player/status)
@@ -94,6 +103,10 @@ case $mode in
     kill -INT $player
     wait $player
     python3 -c "print(f'window ${size:-?}: CPU {100 * (($u1 + $s1) - ($u0 + $s0)) / $(getconf CLK_TCK) / ($t1 - $t0):.2f} % of a core, peak resident {$hwm / 1024:.1f} MiB, $threads threads; $lat')"
+    # Per thread: CPU and wakeups (voluntary context switches) a second.
+    join <(echo "$threads0") <(echo "$threads1") | awk -v s="$(python3 -c "print($t1 - $t0)")" \
+      -v tck="$(getconf CLK_TCK)" '{printf "  thread %s: CPU %.2f %%, %.0f wakeups a second\n", $2, 100 * ($6 - $3) / tck / s, ($7 - $4) / s}'
+
     ;;
   *)
     echo "usage: measure.sh sound|resources [INTRO ...]" >&2
