@@ -1,7 +1,8 @@
 // How the audio callback keeps the sound in step with the show: each buffer should end a fixed
-// delay behind the virtual time that is due, so every speaker event of that stretch has already
-// been queued by the show's thread. Small drift between the sound card's clock and the system's
-// is absorbed; a large gap is closed at once.
+// time ahead of the virtual time that is due, so that it plays about when due after waiting in
+// the device's and the sound server's buffers; the show's thread runs further ahead still
+// (live_host.cpp), so every speaker event of that stretch has already been queued. Small drift
+// between the sound card's clock and the system's is absorbed; a large gap is closed at once.
 #pragma once
 
 #include <algorithm>
@@ -10,10 +11,12 @@
 
 namespace intro::live {
 
-// The sound lags the virtual time that is due by this much (plus the device's own buffer). The
-// show's thread runs ahead of real time (live_host.cpp), so its speaker changes are queued
-// before they are due; this only covers the moment between a change and its queueing.
-inline constexpr hw::Nanos kAudioDelay_ns = 5'000'000;
+// Each buffer ends this far ahead of the virtual time due when the device asks for it. A buffer
+// starts playing after what the sound server already holds (about 30 to 45 ms with the
+// 2,048-sample buffer of audio_output.cpp, as PulseAudio reports it), so the sound of a moment
+// trails the picture by the buffer's length less this lead plus the server's share: about
+// 3 + 30 to 45 ms, where ending a buffer at the time due made it about 45 ms more.
+inline constexpr hw::Nanos kAudioLead_ns = 40'000'000;
 // Tolerated distance between where a buffer would end and where it should end.
 inline constexpr hw::Nanos kAudioAheadLimit_ns = 40'000'000;
 inline constexpr hw::Nanos kAudioBehindLimit_ns = 80'000'000;
@@ -39,7 +42,7 @@ struct AudioPlan {
 // dueNow_ns: the virtual time due now; showReached_ns: how far the show has run.
 inline AudioPlan planAudioBuffer(hw::Nanos position_ns, hw::Nanos buffer_ns, hw::Nanos dueNow_ns,
                                  hw::Nanos showReached_ns) {
-  const hw::Nanos due_end = dueNow_ns - kAudioDelay_ns;
+  const hw::Nanos due_end = dueNow_ns + kAudioLead_ns;
   const hw::Nanos end = position_ns + buffer_ns;
   // Ahead of real time (the device asked for several buffers at once, as after its own underrun)
   // is fine while the show has got that far: silence there would be a gap.

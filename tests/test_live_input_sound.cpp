@@ -128,17 +128,19 @@ struct PacingCase {
   hw::Nanos skipTo;
 };
 
-TEST(LiveAudioPacing, SoundStaysAFixedDelayBehindTheShow) {
+TEST(LiveAudioPacing, SoundStaysAFixedLeadAheadOfThePicture) {
   const hw::Nanos buf = ms(10.7);
   const PacingCase cases[] = {
-      {"in step", ms(1000) - kAudioDelay_ns - buf, buf, ms(1000), ms(1010), AudioAction::Render, 0},
+      {"in step", ms(1000) + kAudioLead_ns - buf, buf, ms(1000), ms(1100), AudioAction::Render, 0},
       {"slightly ahead", ms(1000), buf, ms(1000), ms(1010), AudioAction::Render, 0},
       {"slightly behind", ms(920), buf, ms(1000), ms(1010), AudioAction::Render, 0},
       {"the show a little late: the note goes on", ms(1000), buf, ms(1030), ms(950),
        AudioAction::Render, 0},
       {"the show stalled", ms(1000), buf, ms(1100), ms(850), AudioAction::Silence, 0},
-      {"far behind: skip to the delay", ms(500), buf, ms(1000), ms(1010),
-       AudioAction::SkipThenRender, ms(1000) - kAudioDelay_ns - buf},
+      {"far behind: skip to the lead", ms(500), buf, ms(1000), ms(1100),
+       AudioAction::SkipThenRender, ms(1000) + kAudioLead_ns - buf},
+      {"far behind a show that is not that far: skip to the show", ms(500), buf, ms(1000), ms(1010),
+       AudioAction::SkipThenRender, ms(1010) - buf},
       {"very far behind: skip one second at most", ms(0), buf, ms(5000), ms(5010),
        AudioAction::SkipThenRender, kAudioMaxSkip_ns},
       {"at the start", 0, buf, ms(1), 0, AudioAction::Render, 0},
@@ -150,10 +152,10 @@ TEST(LiveAudioPacing, SoundStaysAFixedDelayBehindTheShow) {
       EXPECT_EQ(plan.skipTo_ns, c.skipTo) << c.name;
     }
   }
-  // The delay plus what the sound server holds with a 2,048-sample device buffer (about 35 ms
-  // and 10 ms in the sink, as PulseAudio reports it under load) stays within the 60 ms the sound
-  // may trail the picture.
-  EXPECT_LE(kAudioDelay_ns + ms(35) + ms(10), ms(60));
+  // A buffer of 2,048 samples less the lead, plus what the sound server holds before it (about
+  // 35 ms, and 10 ms in the sink, as PulseAudio reports it under load), stays within the 60 ms
+  // the sound may trail the picture.
+  EXPECT_LE(ms(2048 / 48.0) - kAudioLead_ns + ms(35) + ms(10), ms(60));
 }
 
 // Sound stopping in mid-wave and coming back: no step between samples larger than a fade's.
