@@ -82,8 +82,8 @@ int syncStaged(const std::string& staging, const std::vector<std::string>& names
 // Moves each staged file onto its name in folder, on several threads: replacing a file frees the
 // old one's blocks, which the file system may wait for (on a disk mounted with `discard`, each
 // file waits for the disk to trim its blocks: thousands of files replaced one after the other
-// spend most of the time waiting, and 16 threads waited less than 8). Stops at the first failure. For each name: 0 when
-// moved, an errno when it failed, -1 when not tried.
+// spend most of the time waiting, and 16 threads waited less than 8). Stops at the first failure.
+// For each name: 0 when moved, an errno when it failed, -1 when not tried.
 std::vector<int> moveAll(const std::string& staging, const std::string& folder,
                          const std::vector<std::string>& names, bool force) {
   constexpr std::size_t kMovers = 16;
