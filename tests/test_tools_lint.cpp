@@ -168,14 +168,38 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Lint, ATuneThatFallsBetweenTimerTicksIsAWarningAtItsFirstSuchNote) {
   write("tune.mml", "T136 L8 C D E\nT120 L4 C\nL8 D E\n");  // T120: eighths of 4.55 ticks
-  const auto r = lint("[Tc 2][END]", "tune = tune.mml\n");
+  const auto r = lint("[Tc 2][M 1][END]", "tune = tune.mml\n");
   ASSERT_EQ(r.messages.size(), 1u) << all(r);
   EXPECT_EQ(r.messages[0].level, LintLevel::Warning);
   EXPECT_EQ(r.messages[0].line, 3) << r.messages[0].text();
   EXPECT_NE(r.messages[0].message.find("2 notes"), std::string::npos) << r.messages[0].text();
   EXPECT_NE(r.messages[0].message.find("14 % fast"), std::string::npos) << r.messages[0].text();
   write("tune.mml", "T136 L8 C D E L16 F G L4 A\n");
-  EXPECT_EQ(all(lint("[Tc 2][END]", "tune = tune.mml\n")), "") << "T136 plays as written";
+  EXPECT_EQ(all(lint("[Tc 2][M 1][END]", "tune = tune.mml\n")), "") << "T136 plays as written";
+}
+
+// A tune that nothing starts is a warning at the description's tune line.
+TEST_F(Lint, ATuneThatNeverStartsIsAWarning) {
+  write("tune.mml", "T136 L8 C D E\n");
+  struct Case {
+    const char* script;
+    const char* extra;
+    bool warned;
+  };
+  for (const Case& c : {Case{"[Tc 2][END]", "", true}, Case{"[Tc 2][M 0]x[END]", "", true},
+                        Case{"[Tc 2]x[M 1][END]", "", false}, Case{"[M 2][Tc 2][END]", "", false},
+                        Case{"[Tc 2][END]", "musicOn = 1\n", false}}) {
+    const auto r = lint(c.script, std::string("tune = tune.mml\n") + c.extra);
+    const std::string said = all(r);
+    EXPECT_EQ(said.find("the tune never plays") != std::string::npos, c.warned)
+        << c.script << " " << c.extra << ": " << said;
+    if (c.warned) {
+      ASSERT_EQ(r.messages.size(), 1u) << said;
+      EXPECT_EQ(r.messages[0].level, LintLevel::Warning);
+      EXPECT_EQ(r.messages[0].line, 3) << said;  // show.txt's "tune =" line
+    }
+  }
+  EXPECT_EQ(all(lint("[Tc 2][END]")), "") << "no tune, nothing to start";
 }
 
 // Scripts made of the grammar's own letters, at random: the lint gets through every one, each

@@ -73,6 +73,7 @@ class Linter {
     bankFontWarnings(*image);
     colourWarnings(*image);
     tuneWarning(*image);
+    tuneNeverPlaysWarning(*image);
   }
 
  private:
@@ -389,6 +390,18 @@ class Linter {
         std::string(what) +
             "; at T68, T91 or T136 every value down to sixteenths plays as "
             "written (docs/authoring.md, \"Tempo and timer ticks\")");
+  }
+
+  // A tune that musicOn does not start and no [M] command switches on never sounds (a script
+  // may stop the tune with [M 0] but forget the [M 1] that starts it).
+  void tuneNeverPlaysWarning(const PayloadImage& image) {
+    if (r_.sources.tuneFile.empty() || image.u8(field::musicOn) != 0) return;
+    if (tuneNotesOf(image).empty()) return;
+    for (const ScriptItem& c : commands_)
+      if (c.name == "M" && (c.arguments.empty() || (c.arguments[0].value & 0xFF) != 0)) return;
+    descriptionMessage(LintLevel::Warning, "tune",
+                       "the tune never plays: musicOn is 0 and no [M 1] or [M 2] in the script "
+                       "starts it");
   }
 
   void colourWarnings(const PayloadImage& image) {
