@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -15,8 +17,8 @@
 namespace intro::live {
 
 struct AudioOutput::State {
-  State(const LiveClock& c, int rate_hz, sound::SpeakerFilter filter, float g)
-      : clock(c), synth(rate_hz, filter), gain(g) {
+  State(const LiveClock& c, int rate_hz, sound::SpeakerFilter filter, float g, hw::Nanos lead)
+      : clock(c), synth(rate_hz, filter), gain(g), lead_ns(lead) {
     samples.reserve(static_cast<std::size_t>(rate_hz) + 16);  // one second: no allocation later
   }
 
@@ -24,6 +26,7 @@ struct AudioOutput::State {
   SpscQueue<sound::SpeakerEvent, 4096> events;
   sound::SpeakerSynth synth;
   float gain;
+  hw::Nanos lead_ns;  // how far ahead of the time due each buffer ends (audio_pacing.h)
   SDL_AudioDeviceID device = 0;
   std::int64_t position_samples = 0;  // the sound played so far
   hw::Nanos rendered_ns = 0;          // the time handed to the synthesiser so far
@@ -64,8 +67,8 @@ struct AudioOutput::State {
   void fill(float* out, int count) {
     const hw::Nanos position_ns = timeOf(position_samples);
     const hw::Nanos buffer_ns = timeOf(position_samples + count) - position_ns;
-    const AudioPlan plan =
-        planAudioBuffer(position_ns, buffer_ns, clock.virtualNow_ns(), clock.showReached_ns());
+    const AudioPlan plan = planAudioBuffer(position_ns, buffer_ns, clock.virtualNow_ns(),
+                                           clock.showReached_ns(), lead_ns);
     if (plan.action == AudioAction::Silence || held.load(std::memory_order_acquire)) {
       splice.silence(out, count);
       return;
@@ -103,10 +106,23 @@ void audioCallback(void* userdata, Uint8* stream, int len) {
     std::fill(out, out + count, 0.0f);
 }
 
+// PulseAudio asks for more sound each quarter of its stream buffer, which SDL makes as long as
+// its own: 94 times a second with 2,048 samples, and each wakes SDL's audio thread (most of that
+// thread's CPU). libpulse takes the stream buffer from PULSE_LATENCY_MSEC when the stream opens:
+// 85 ms halves the wakeups, while the device buffer (and so each callback's stretch) stays the
+// same. A person's own setting is kept. True when the 85 ms are what PulseAudio will be asked for.
+bool askLongerPulseAudioBuffer() {
+  constexpr const char* kServerBuffer_ms = "85";
+  setenv("PULSE_LATENCY_MSEC", kServerBuffer_ms, 0);
+  const char* asked = std::getenv("PULSE_LATENCY_MSEC");
+  return asked && std::strcmp(asked, kServerBuffer_ms) == 0;
+}
+
 }  // namespace
 
 std::unique_ptr<AudioOutput> AudioOutput::open(const LiveClock& clock, double volume,
                                                sound::SpeakerFilter filter, std::string& why) {
+  const bool longerPulseAudioBuffer = askLongerPulseAudioBuffer();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     why = SDL_GetError();
     return nullptr;
@@ -130,7 +146,11 @@ std::unique_ptr<AudioOutput> AudioOutput::open(const LiveClock& clock, double vo
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
-  auto state = std::make_unique<State>(clock, have.freq, filter, static_cast<float>(volume));
+  const char* driver = SDL_GetCurrentAudioDriver();
+  const bool pulseAudio =
+      longerPulseAudioBuffer && driver && std::strcmp(driver, "pulseaudio") == 0;
+  auto state = std::make_unique<State>(clock, have.freq, filter, static_cast<float>(volume),
+                                       pulseAudio ? kPulseAudioLead_ns : kAudioLead_ns);
   state->splice = sound::SoundSplice::atRate(have.freq);
   state->device = device;
   slot->state.store(state.get(), std::memory_order_release);

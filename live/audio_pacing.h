@@ -12,11 +12,15 @@
 namespace intro::live {
 
 // Each buffer ends this far ahead of the virtual time due when the device asks for it. A buffer
-// starts playing after what the sound server already holds (about 30 to 45 ms with the
-// 2,048-sample buffer of audio_output.cpp, as PulseAudio reports it), so the sound of a moment
-// trails the picture by the buffer's length less this lead plus the server's share: about
-// 3 + 30 to 45 ms, where ending a buffer at the time due made it about 45 ms more.
+// starts playing after what the sound server already holds, so the sound of a moment trails the
+// picture by the buffer's length (2,048 samples, 43 ms: audio_output.cpp) less this lead, plus
+// the server's share and the sink's (up to about 18 ms). The server holds about 30 to 45 ms when
+// left to itself, and 60 to 65 ms with the 85 ms stream buffer the player asks of PulseAudio
+// (kPulseAudioLead_ns): the sound trails by about 20 to 55 ms. Ending each buffer at the time
+// due, as before, made it 80 to 90 ms.
 inline constexpr hw::Nanos kAudioLead_ns = 40'000'000;
+inline constexpr hw::Nanos kPulseAudioLead_ns = 80'000'000;
+inline constexpr hw::Nanos kAudioLeadMax_ns = std::max(kAudioLead_ns, kPulseAudioLead_ns);
 // Tolerated distance between where a buffer would end and where it should end.
 inline constexpr hw::Nanos kAudioAheadLimit_ns = 40'000'000;
 inline constexpr hw::Nanos kAudioBehindLimit_ns = 80'000'000;
@@ -39,10 +43,11 @@ struct AudioPlan {
 };
 
 // position_ns: where the sound stands (start of this buffer); buffer_ns: the buffer's length;
-// dueNow_ns: the virtual time due now; showReached_ns: how far the show has run.
+// dueNow_ns: the virtual time due now; showReached_ns: how far the show has run; lead_ns: how far
+// ahead of the time due a buffer should end.
 inline AudioPlan planAudioBuffer(hw::Nanos position_ns, hw::Nanos buffer_ns, hw::Nanos dueNow_ns,
-                                 hw::Nanos showReached_ns) {
-  const hw::Nanos due_end = dueNow_ns + kAudioLead_ns;
+                                 hw::Nanos showReached_ns, hw::Nanos lead_ns = kAudioLead_ns) {
+  const hw::Nanos due_end = dueNow_ns + lead_ns;
   const hw::Nanos end = position_ns + buffer_ns;
   // Ahead of real time (the device asked for several buffers at once, as after its own underrun)
   // is fine while the show has got that far: silence there would be a gap.

@@ -28,9 +28,9 @@ namespace {
 // from where it is instead of racing to catch up.
 constexpr std::int64_t kResyncAfter_ns = 250'000'000;
 // The show runs this far ahead of the picture on screen, so that its speaker changes are with
-// the sound device before it renders them (kAudioLead_ns ahead of the picture) even when a busy
-// machine wakes the show's thread 65 ms late.
-constexpr std::int64_t kShowLead_ns = kAudioLead_ns + 65'000'000;
+// the sound device before it renders them (up to kAudioLeadMax_ns ahead of the picture) even
+// when a busy machine wakes the show's thread 65 ms late.
+constexpr std::int64_t kShowLead_ns = kAudioLeadMax_ns + 65'000'000;
 // Once its thread is awake anyway (for a present), the show may go on up to this much earlier,
 // so that the show and the presents share one wakeup instead of waking the thread each.
 constexpr std::int64_t kShowEarly_ns = 17'000'000;

@@ -126,12 +126,17 @@ struct PacingCase {
   hw::Nanos position, buffer, dueNow, showReached;
   AudioAction action;
   hw::Nanos skipTo;
+  hw::Nanos lead = kAudioLead_ns;
 };
 
 TEST(LiveAudioPacing, SoundStaysAFixedLeadAheadOfThePicture) {
   const hw::Nanos buf = ms(10.7);
   const PacingCase cases[] = {
       {"in step", ms(1000) + kAudioLead_ns - buf, buf, ms(1000), ms(1100), AudioAction::Render, 0},
+      {"in step with PulseAudio's lead", ms(1000) + kPulseAudioLead_ns - buf, buf, ms(1000),
+       ms(1100), AudioAction::Render, 0, kPulseAudioLead_ns},
+      {"far ahead of PulseAudio's lead: silence", ms(1000) + kPulseAudioLead_ns + ms(45), buf,
+       ms(1000), ms(1050), AudioAction::Silence, 0, kPulseAudioLead_ns},
       {"slightly ahead", ms(1000), buf, ms(1000), ms(1010), AudioAction::Render, 0},
       {"slightly behind", ms(920), buf, ms(1000), ms(1010), AudioAction::Render, 0},
       {"the show a little late: the note goes on", ms(1000), buf, ms(1030), ms(950),
@@ -146,7 +151,7 @@ TEST(LiveAudioPacing, SoundStaysAFixedLeadAheadOfThePicture) {
       {"at the start", 0, buf, ms(1), 0, AudioAction::Render, 0},
   };
   for (const auto& c : cases) {
-    const AudioPlan plan = planAudioBuffer(c.position, c.buffer, c.dueNow, c.showReached);
+    const AudioPlan plan = planAudioBuffer(c.position, c.buffer, c.dueNow, c.showReached, c.lead);
     EXPECT_EQ(plan.action, c.action) << c.name;
     if (c.action == AudioAction::SkipThenRender) {
       EXPECT_EQ(plan.skipTo_ns, c.skipTo) << c.name;
@@ -156,6 +161,10 @@ TEST(LiveAudioPacing, SoundStaysAFixedLeadAheadOfThePicture) {
   // 35 ms, and 10 ms in the sink, as PulseAudio reports it under load), stays within the 60 ms
   // the sound may trail the picture.
   EXPECT_LE(ms(2048 / 48.0) - kAudioLead_ns + ms(35) + ms(10), ms(60));
+  // With the 85 ms stream buffer asked of PulseAudio it holds about 63 ms (and up to 18 ms in the
+  // sink): still within 60 ms, and the sound never comes before its picture.
+  EXPECT_LE(ms(2048 / 48.0) - kPulseAudioLead_ns + ms(63) + ms(18), ms(60));
+  EXPECT_GE(ms(2048 / 48.0) - kPulseAudioLead_ns + ms(63), 0);
 }
 
 // Sound stopping in mid-wave and coming back: no step between samples larger than a fade's.
