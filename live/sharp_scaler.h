@@ -96,6 +96,32 @@ inline void mixRuns(const std::uint32_t* a, const std::uint32_t* b, std::uint32_
   for (; i < n; ++i) out[i] = mixPixels(a[i], b[i], weight);
 }
 
+// out[i] = mixPixels(a[i], b[i], weight of pixel i) for n pixels, where weightLanes holds each
+// pixel's weight four times (one per channel lane); four pixels at a time as in mixRuns.
+inline void mixRunsEach(const std::uint32_t* a, const std::uint32_t* b,
+                        const std::uint16_t* weightLanes, std::uint32_t* out, int n) {
+  int i = 0;
+#if defined(__GNUC__) || defined(__clang__)
+  using Bytes = std::uint8_t __attribute__((vector_size(16)));
+  using Lanes = std::uint16_t __attribute__((vector_size(32)));
+  for (; i + 4 <= n; i += 4) {
+    Bytes va, vb;
+    Lanes wb;
+    std::memcpy(&va, a + i, 16);
+    std::memcpy(&vb, b + i, 16);
+    std::memcpy(&wb, weightLanes + 4 * i, 32);
+    const Lanes wa = 256 - wb;
+    const Lanes mixed =
+        (__builtin_convertvector(va, Lanes) * wa + __builtin_convertvector(vb, Lanes) * wb) >> 8;
+    const Bytes result = __builtin_convertvector(mixed, Bytes);
+    std::uint32_t words[4];
+    std::memcpy(words, &result, 16);
+    for (int k = 0; k < 4; ++k) out[i + k] = words[k] & 0x00FFFFFFu;
+  }
+#endif
+  for (; i < n; ++i) out[i] = mixPixels(a[i], b[i], weightLanes[4 * i]);
+}
+
 class SharpScaler {
  public:
   SharpScaler() = default;
@@ -107,6 +133,25 @@ class SharpScaler {
     columns_ = scaleTaps(source.width, kx, output.width);
     rows_ = scaleTaps(source.height, ky, output.height);
     if (output.width % std::max(source.width, 1) == 0) repeat_ = output.width / source.width;
+    for (const ScaleTap& t : columns_)
+      weightLanes_.insert(weightLanes_.end(), 4, static_cast<std::uint16_t>(t.weight));
+    firstColours_.resize(columns_.size());
+    secondColours_.resize(columns_.size());
+    // For each source column x, the first output column that reads x or beyond (second >= x) and
+    // the first that reads only beyond x (first > x - 1): outputColumns without a search.
+    readingFrom_.resize(static_cast<std::size_t>(std::max(source.width, 0)) + 1);
+    readingPast_.resize(readingFrom_.size());
+    for (std::size_t x = 0; x < readingFrom_.size(); ++x) {
+      const int xi = static_cast<int>(x);
+      readingFrom_[x] =
+          static_cast<int>(std::partition_point(columns_.begin(), columns_.end(),
+                                                [&](const ScaleTap& t) { return t.second < xi; }) -
+                           columns_.begin());
+      readingPast_[x] =
+          static_cast<int>(std::partition_point(columns_.begin(), columns_.end(),
+                                                [&](const ScaleTap& t) { return t.first < xi; }) -
+                           columns_.begin());
+    }
     lineA_.resize(static_cast<std::size_t>(output.width));
     lineB_.resize(static_cast<std::size_t>(output.width));
     const auto sourceRows = static_cast<std::size_t>(std::max(source.height, 0));
@@ -247,11 +292,8 @@ class SharpScaler {
   // The output columns that read any of the source columns [x0, x1).
   std::pair<int, int> outputColumns(int x0, int x1) const {
     if (repeat_ > 0) return {x0 * repeat_, x1 * repeat_};
-    const auto c0 = std::partition_point(columns_.begin(), columns_.end(),
-                                         [&](const ScaleTap& t) { return t.second < x0; });
-    const auto c1 =
-        std::partition_point(c0, columns_.end(), [&](const ScaleTap& t) { return t.first < x1; });
-    return {static_cast<int>(c0 - columns_.begin()), static_cast<int>(c1 - columns_.begin())};
+    const int c0 = readingFrom_[static_cast<std::size_t>(x0)];
+    return {c0, std::max(c0, readingPast_[static_cast<std::size_t>(x1)])};
   }
 
   // The output columns of the blocks in mask of source row y, into out (by output column).
@@ -265,11 +307,15 @@ class SharpScaler {
         for (int x = x0; x < x1; ++x) o = std::fill_n(o, repeat_, colour[in[x]]);
         return;
       }
+      // Both taps' colours first, then every column mixed (weight 0 gives the first exactly):
+      // which columns mix follows no pattern a branch predictor learns.
       for (int x = c0; x < c1; ++x) {
         const ScaleTap& c = columns_[static_cast<std::size_t>(x)];
-        const std::uint32_t a = colour[in[c.first]];
-        out[x] = c.weight == 0 ? a : mixPixels(a, colour[in[c.second]], c.weight);
+        firstColours_[static_cast<std::size_t>(x)] = colour[in[c.first]];
+        secondColours_[static_cast<std::size_t>(x)] = colour[in[c.second]];
       }
+      mixRunsEach(firstColours_.data() + c0, secondColours_.data() + c0,
+                  weightLanes_.data() + 4 * static_cast<std::ptrdiff_t>(c0), out + c0, c1 - c0);
     });
   }
 
@@ -277,6 +323,9 @@ class SharpScaler {
   std::vector<ScaleTap> columns_, rows_;
   std::vector<std::uint32_t> lineA_, lineB_;
   int repeat_ = 0;  // output columns per source column when that is a whole number
+  std::vector<int> readingFrom_, readingPast_;  // by source column (outputColumns)
+  std::vector<std::uint16_t> weightLanes_;      // each output column's weight, four times
+  mutable std::vector<std::uint32_t> firstColours_, secondColours_;  // scaleRow's, by column
 
   std::vector<std::uint8_t> shown_;  // the indexes drawn last (empty: nothing drawn yet)
   std::array<std::uint32_t, 256> shownColours_{};

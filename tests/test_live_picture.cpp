@@ -134,6 +134,13 @@ TEST(LiveSharpScaler, MixingRunsGivesWhatMixingEachPixelGives) {
       for (std::size_t i = 0; i < a.size(); ++i)
         ASSERT_EQ(out[i], mixPixels(a[i], b[i], weight)) << n << " " << weight << " " << i;
     }
+    // A weight of each pixel's own, 0 to 256.
+    std::vector<std::uint16_t> lanes;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      lanes.insert(lanes.end(), 4, static_cast<std::uint16_t>(i == 1 ? 256 : next() % 257));
+    mixRunsEach(a.data(), b.data(), lanes.data(), out.data(), n);
+    for (std::size_t i = 0; i < a.size(); ++i)
+      ASSERT_EQ(out[i], mixPixels(a[i], b[i], lanes[4 * i])) << n << " each " << i;
   }
 }
 
@@ -172,6 +179,34 @@ TEST(LiveSharpScaler, WholeMultiplesCopyEachPixelIntoItsBlock) {
     for (int x = 0; x < output.width; ++x)
       ASSERT_EQ(out[static_cast<std::size_t>(y * output.width + x)], colourAt(src, x / 2, y / 2))
           << x << "," << y;
+}
+
+TEST(LiveSharpScaler, EachOutputPixelMixesItsFourSourcePixelsByTheAxisTaps) {
+  // Sizes that are no whole multiple across (full screen at 1920x1080, and others): every output
+  // pixel is the mix of its row's two horizontal mixes, each made pixel by pixel here.
+  const PictureSize source{320, 200};
+  const auto src = patternPicture(source);
+  for (const PictureSize output :
+       {PictureSize{1440, 1080}, PictureSize{1000, 750}, PictureSize{487, 301}}) {
+    const ScalingPlan plan = planScaling(source, output, false);
+    ASSERT_EQ(plan.kind, ScalingKind::SharpLinear);
+    const auto columns = scaleTaps(source.width, plan.prescaled.width / source.width, output.width);
+    const auto rows =
+        scaleTaps(source.height, plan.prescaled.height / source.height, output.height);
+    const auto out = drawnWhole(src, output);
+    for (int y = 0; y < output.height; ++y) {
+      const ScaleTap& r = rows[static_cast<std::size_t>(y)];
+      for (int x = 0; x < output.width; ++x) {
+        const ScaleTap& c = columns[static_cast<std::size_t>(x)];
+        auto across = [&](int sy) {
+          return mixPixels(colourAt(src, c.first, sy), colourAt(src, c.second, sy), c.weight);
+        };
+        ASSERT_EQ(out[static_cast<std::size_t>(y * output.width + x)],
+                  mixPixels(across(r.first), across(r.second), r.weight))
+            << output.width << "x" << output.height << " at " << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST(LiveSharpScaler, AspectCorrectedPictureKeepsEveryPixelCentreUnmixed) {
