@@ -177,6 +177,8 @@ AudioOutput::~AudioOutput() {
 
 void AudioOutput::setHeld(bool held) { state_->held.store(held, std::memory_order_release); }
 
+hw::Nanos AudioOutput::lead_ns() const { return state_->lead_ns; }
+
 void AudioOutput::speakerChanged(const sound::SpeakerEvent& event) {
   // A full queue means the callback has not run for seconds; the change is then dropped.
   state_->events.push(event);

@@ -24,6 +24,9 @@ class AudioOutput {
   void speakerChanged(const sound::SpeakerEvent& event);
   // While held (Alt+Pause) the sound fades out and stands where it is; it goes on from there.
   void setHeld(bool held);
+  // How far ahead of the time due the sound is rendered (audio_pacing.h): the show's speaker
+  // changes must be queued by then.
+  hw::Nanos lead_ns() const;
 
   struct State;
 

@@ -14,13 +14,12 @@ namespace intro::live {
 // Each buffer ends this far ahead of the virtual time due when the device asks for it. A buffer
 // starts playing after what the sound server already holds, so the sound of a moment trails the
 // picture by the buffer's length (2,048 samples, 43 ms: audio_output.cpp) less this lead, plus
-// the server's share and the sink's (up to about 18 ms). The server holds about 30 to 45 ms when
+// the server's share and the sink's (up to about 20 ms). The server holds about 30 to 45 ms when
 // left to itself, and 60 to 65 ms with the 85 ms stream buffer the player asks of PulseAudio
 // (kPulseAudioLead_ns): the sound trails by about 20 to 55 ms. Ending each buffer at the time
 // due, as before, made it 80 to 90 ms.
 inline constexpr hw::Nanos kAudioLead_ns = 40'000'000;
 inline constexpr hw::Nanos kPulseAudioLead_ns = 80'000'000;
-inline constexpr hw::Nanos kAudioLeadMax_ns = std::max(kAudioLead_ns, kPulseAudioLead_ns);
 // Tolerated distance between where a buffer would end and where it should end.
 inline constexpr hw::Nanos kAudioAheadLimit_ns = 40'000'000;
 inline constexpr hw::Nanos kAudioBehindLimit_ns = 80'000'000;

@@ -14,7 +14,6 @@
 #include "files/printable.h"
 #include "hw/virtual_pc.h"
 #include "keyboard/bios_keystrokes.h"
-#include "live/audio_pacing.h"
 #include "live/png_file.h"
 #include "live/source_picture.h"
 
@@ -27,10 +26,10 @@ namespace {
 // When the show is this far behind real time (the machine was busy or suspended), it goes on
 // from where it is instead of racing to catch up.
 constexpr std::int64_t kResyncAfter_ns = 250'000'000;
-// The show runs this far ahead of the picture on screen, so that its speaker changes are with
-// the sound device before it renders them (up to kAudioLeadMax_ns ahead of the picture) even
-// when a busy machine wakes the show's thread 65 ms late.
-constexpr std::int64_t kShowLead_ns = kAudioLeadMax_ns + 65'000'000;
+// The show runs this far ahead of the sound (and so of the picture on screen by the sound's own
+// lead), so that its speaker changes are with the sound device before it renders them even when
+// a busy machine wakes the show's thread late.
+constexpr std::int64_t kShowLeadOverSound_ns = 65'000'000;
 // Once its thread is awake anyway (for a present), the show may go on up to this much earlier,
 // so that the show and the presents share one wakeup instead of waking the thread each.
 constexpr std::int64_t kShowEarly_ns = 17'000'000;
@@ -51,7 +50,8 @@ LiveHost::LiveHost(WindowView& view, AudioOutput* audio, LiveClock& clock,
       interrupted_(interrupted),
       scheduled_(std::move(options.scheduledKeys_ns), options.scheduledPauses_ns),
       screenshotFolder_(std::move(options.screenshotFolder)),
-      replaceFiles_(options.replaceFiles) {
+      replaceFiles_(options.replaceFiles),
+      showLead_ns_((audio ? audio->lead_ns() : 0) + kShowLeadOverSound_ns) {
   restartWanted_ = std::move(options.restartWanted);
   std::sort(options.screenshots.begin(), options.screenshots.end(),
             [](const auto& a, const auto& b) { return a.t_ns < b.t_ns; });
@@ -66,7 +66,7 @@ LiveHost::LiveHost(WindowView& view, AudioOutput* audio, LiveClock& clock,
 }
 
 void LiveHost::refreshEnded(const hw::RefreshView& v) {
-  // Kept until it is due on screen: the show runs kShowLead_ns ahead of it.
+  // Kept until it is due on screen: the show runs showLead_ns_ ahead of it.
   if (spare_.empty()) spare_.emplace_back();
   Refresh r = std::move(spare_.back());
   spare_.pop_back();
@@ -93,10 +93,10 @@ void LiveHost::clockReached(hw::Nanos t_ns) {
   std::int64_t now = LiveClock::steadyNow_ns();
   if (now - clock_.dueAt_ns(t_ns) > kResyncAfter_ns) clock_.resync(t_ns, now);
 
-  // The show goes on once real time is kShowLead_ns short of t_ns, or up to kShowEarly_ns before
+  // The show goes on once real time is showLead_ns_ short of t_ns, or up to kShowEarly_ns before
   // that when the thread is awake; until then every refresh goes on screen when it is due and a
   // present may come.
-  const std::int64_t wake = clock_.dueAt_ns(t_ns) - kShowLead_ns;
+  const std::int64_t wake = clock_.dueAt_ns(t_ns) - showLead_ns_;
   while (true) {
     presentDue(now);
     if (now >= wake - kShowEarly_ns) break;

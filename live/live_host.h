@@ -130,6 +130,7 @@ class LiveHost : public hw::Host {
   std::string screenshotFolder_;
   bool replaceFiles_ = false;
   bool wroteCarriageReturn_ = false;
+  std::int64_t showLead_ns_;  // how far the show runs ahead of the picture on screen
 };
 
 }  // namespace intro::live
