@@ -239,54 +239,67 @@ class SharpScaler {
   }
 
   // changed_[y]: the blocks of source row y whose colours on screen change with `picture`;
-  // then `picture` becomes what is shown.
+  // then `picture` becomes what is shown. A block changes when one of its indexes does, or when
+  // it uses a colour whose value changed (found from each block's set of indexes, so rows that
+  // only change colour, as cycling palettes make most of them, take no look at their pixels).
   void findChanges(const SourcePicture& picture, bool everything) {
-    const int width = source_.width;
+    const auto width = static_cast<std::size_t>(source_.width);
+    const auto blocks = static_cast<std::size_t>((source_.width + blockWidth_ - 1) / blockWidth_);
     if (everything) {
       shown_ = picture.indexes;
-      const int blocks = (width + blockWidth_ - 1) / blockWidth_;
+      blockColours_.resize(changed_.size() * blocks);
       const BlockMask all = blocks >= 64 ? ~BlockMask{0} : (BlockMask{1} << blocks) - 1;
       for (std::size_t y = 0; y < changed_.size(); ++y) {
         changed_[y] = all;
-        rowColours_[y] = coloursOf(shown_.data() + y * static_cast<std::size_t>(width), width);
+        noteColours(y, blocks);
       }
       shownColours_ = picture.colours;
       return;
     }
     ColourSet recoloured{};
-    std::array<bool, 256> isRecoloured{};
-    for (int i = 0; i < 256; ++i) {
-      if (picture.colours[static_cast<std::size_t>(i)] ==
+    for (int i = 0; i < 256; ++i)
+      if (picture.colours[static_cast<std::size_t>(i)] !=
           shownColours_[static_cast<std::size_t>(i)])
-        continue;
-      isRecoloured[static_cast<std::size_t>(i)] = true;
-      recoloured[static_cast<std::size_t>(i >> 6)] |= std::uint64_t{1} << (i & 63);
-    }
+        recoloured[static_cast<std::size_t>(i >> 6)] |= std::uint64_t{1} << (i & 63);
+    auto meets = [&](const ColourSet& set) {
+      return ((set[0] & recoloured[0]) | (set[1] & recoloured[1]) | (set[2] & recoloured[2]) |
+              (set[3] & recoloured[3])) != 0;
+    };
+    const auto block = static_cast<std::size_t>(blockWidth_);
     for (std::size_t y = 0; y < changed_.size(); ++y) {
-      const std::uint8_t* now = picture.indexes.data() + y * static_cast<std::size_t>(width);
-      std::uint8_t* was = shown_.data() + y * static_cast<std::size_t>(width);
-      const bool sameIndexes = std::memcmp(now, was, static_cast<std::size_t>(width)) == 0;
-      const ColourSet& present = rowColours_[y];
-      const bool sameColours = ((present[0] & recoloured[0]) | (present[1] & recoloured[1]) |
-                                (present[2] & recoloured[2]) | (present[3] & recoloured[3])) == 0;
+      const std::uint8_t* now = picture.indexes.data() + y * width;
+      std::uint8_t* was = shown_.data() + y * width;
+      const bool sameIndexes = std::memcmp(now, was, width) == 0;
       BlockMask mask = 0;
-      if (!sameIndexes || !sameColours) {
-        for (int x0 = 0, b = 0; x0 < width; x0 += blockWidth_, ++b) {
-          const int x1 = std::min(x0 + blockWidth_, width);
-          for (int x = x0; x < x1; ++x)
-            if (now[x] != was[x] || isRecoloured[now[x]]) {
-              mask |= BlockMask{1} << b;
-              break;
-            }
-        }
+      if (!sameIndexes) {
+        for (std::size_t b = 0, x0 = 0; b < blocks; ++b, x0 += block)
+          if (std::memcmp(now + x0, was + x0, std::min(block, width - x0)) != 0)
+            mask |= BlockMask{1} << b;
+        std::memcpy(was, now, width);
+        noteColours(y, blocks);
+      }
+      if (!sameIndexes || meets(rowColours_[y])) {
+        const ColourSet* sets = &blockColours_[y * blocks];
+        for (std::size_t b = 0; b < blocks; ++b)
+          if (meets(sets[b])) mask |= BlockMask{1} << b;
       }
       changed_[y] = mask;
-      if (!sameIndexes) {
-        std::memcpy(was, now, static_cast<std::size_t>(width));
-        rowColours_[y] = coloursOf(was, width);
-      }
     }
     shownColours_ = picture.colours;
+  }
+
+  // The index sets of shown row y's blocks, and of the whole row.
+  void noteColours(std::size_t y, std::size_t blocks) {
+    const auto width = static_cast<std::size_t>(source_.width);
+    const auto block = static_cast<std::size_t>(blockWidth_);
+    const std::uint8_t* row = shown_.data() + y * width;
+    ColourSet all{};
+    for (std::size_t b = 0, x0 = 0; b < blocks; ++b, x0 += block) {
+      ColourSet& set = blockColours_[y * blocks + b];
+      set = coloursOf(row + x0, static_cast<int>(std::min(block, width - x0)));
+      for (std::size_t i = 0; i < all.size(); ++i) all[i] |= set[i];
+    }
+    rowColours_[y] = all;
   }
 
   // The output columns that read any of the source columns [x0, x1).
@@ -329,8 +342,9 @@ class SharpScaler {
 
   std::vector<std::uint8_t> shown_;  // the indexes drawn last (empty: nothing drawn yet)
   std::array<std::uint32_t, 256> shownColours_{};
-  std::vector<ColourSet> rowColours_;  // the indexes each shown row uses
-  std::vector<BlockMask> changed_;     // per source row, for the draw under way
+  std::vector<ColourSet> rowColours_;    // the indexes each shown row uses
+  std::vector<ColourSet> blockColours_;  // and each of its blocks, row by row
+  std::vector<BlockMask> changed_;       // per source row, for the draw under way
   int blockWidth_ = 8;
 };
 
