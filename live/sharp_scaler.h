@@ -70,28 +70,38 @@ inline std::uint32_t mixPixels(std::uint32_t a, std::uint32_t b, int weight) {
   return rb | g;
 }
 
+#if defined(__GNUC__) || defined(__clang__)
+// Four pixels' channels, one 16-bit lane each.
+using MixLanes = std::uint16_t __attribute__((vector_size(32)));
+
+// out[0..3] = mixPixels(a[k], b[k], weight k): each channel is (a * (256 - w) + b * w) >> 8 in
+// its own 16-bit lane, which is what mixPixels computes with its masks (no channel's sum reaches
+// the next).
+inline void mixFour(const std::uint32_t* a, const std::uint32_t* b, MixLanes wb,
+                    std::uint32_t* out) {
+  using Bytes = std::uint8_t __attribute__((vector_size(16)));
+  Bytes va, vb;
+  std::memcpy(&va, a, 16);
+  std::memcpy(&vb, b, 16);
+  const MixLanes wa = 256 - wb;
+  const MixLanes mixed =
+      (__builtin_convertvector(va, MixLanes) * wa + __builtin_convertvector(vb, MixLanes) * wb) >>
+      8;
+  const Bytes result = __builtin_convertvector(mixed, Bytes);
+  std::uint32_t words[4];
+  std::memcpy(words, &result, 16);
+  for (int k = 0; k < 4; ++k) out[k] = words[k] & 0x00FFFFFFu;
+}
+#endif
+
 // out[i] = mixPixels(a[i], b[i], weight) for n pixels, four at a time where the compiler has
-// vectors: each channel is (a * (256 - weight) + b * weight) >> 8 in its own 16-bit lane, which
-// is what mixPixels computes with its masks (no channel's sum reaches the next).
+// vectors.
 inline void mixRuns(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int n,
                     int weight) {
   int i = 0;
 #if defined(__GNUC__) || defined(__clang__)
-  using Bytes = std::uint8_t __attribute__((vector_size(16)));
-  using Lanes = std::uint16_t __attribute__((vector_size(32)));
-  const auto wb = static_cast<std::uint16_t>(weight);
-  const auto wa = static_cast<std::uint16_t>(256 - weight);
-  for (; i + 4 <= n; i += 4) {
-    Bytes va, vb;
-    std::memcpy(&va, a + i, 16);
-    std::memcpy(&vb, b + i, 16);
-    const Lanes mixed =
-        (__builtin_convertvector(va, Lanes) * wa + __builtin_convertvector(vb, Lanes) * wb) >> 8;
-    const Bytes result = __builtin_convertvector(mixed, Bytes);
-    std::uint32_t words[4];
-    std::memcpy(words, &result, 16);
-    for (int k = 0; k < 4; ++k) out[i + k] = words[k] & 0x00FFFFFFu;
-  }
+  const MixLanes wb = MixLanes{} + static_cast<std::uint16_t>(weight);
+  for (; i + 4 <= n; i += 4) mixFour(a + i, b + i, wb, out + i);
 #endif
   for (; i < n; ++i) out[i] = mixPixels(a[i], b[i], weight);
 }
@@ -102,21 +112,10 @@ inline void mixRunsEach(const std::uint32_t* a, const std::uint32_t* b,
                         const std::uint16_t* weightLanes, std::uint32_t* out, int n) {
   int i = 0;
 #if defined(__GNUC__) || defined(__clang__)
-  using Bytes = std::uint8_t __attribute__((vector_size(16)));
-  using Lanes = std::uint16_t __attribute__((vector_size(32)));
   for (; i + 4 <= n; i += 4) {
-    Bytes va, vb;
-    Lanes wb;
-    std::memcpy(&va, a + i, 16);
-    std::memcpy(&vb, b + i, 16);
+    MixLanes wb;
     std::memcpy(&wb, weightLanes + 4 * i, 32);
-    const Lanes wa = 256 - wb;
-    const Lanes mixed =
-        (__builtin_convertvector(va, Lanes) * wa + __builtin_convertvector(vb, Lanes) * wb) >> 8;
-    const Bytes result = __builtin_convertvector(mixed, Bytes);
-    std::uint32_t words[4];
-    std::memcpy(words, &result, 16);
-    for (int k = 0; k < 4; ++k) out[i + k] = words[k] & 0x00FFFFFFu;
+    mixFour(a + i, b + i, wb, out + i);
   }
 #endif
   for (; i < n; ++i) out[i] = mixPixels(a[i], b[i], weightLanes[4 * i]);

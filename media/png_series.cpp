@@ -75,7 +75,7 @@ RowDeflater& deflaterFor(int level) {
 }
 
 struct Work {
-  IndexedImage picture;
+  std::shared_ptr<const IndexedImage> picture;
   std::shared_ptr<const NearestScaler> scaler;
   int level = 1;
   int width = 0, height = 0;
@@ -92,7 +92,7 @@ PngSeries::Png run(Work& work) {
     const int y0 = group * PngSeries::kRowsPerGroup;
     const int rows = std::min(PngSeries::kRowsPerGroup, work.height - y0);
     scaled.resize(static_cast<std::size_t>(work.width) * static_cast<std::size_t>(rows));
-    work.scaler->scale(work.picture.pixels.data(), {0, y0, work.width, rows}, scaled.data());
+    work.scaler->scale(work.picture->pixels.data(), {0, y0, work.width, rows}, scaled.data());
     raw.resize(stride * static_cast<std::size_t>(rows));
     for (int y = 0; y < rows; ++y) {
       const auto row = static_cast<std::size_t>(y);
@@ -112,7 +112,7 @@ PngSeries::Png run(Work& work) {
   static constexpr std::uint8_t kIend[12] = {0,   0,   0,    0,    'I',  'E',
                                              'N', 'D', 0xae, 0x42, 0x60, 0x82};
   PngSeries::Png png;
-  png.error = encodePngHeader(work.width, work.height, work.picture.palette, png.head);
+  png.error = encodePngHeader(work.width, work.height, work.picture->palette, png.head);
   std::size_t length = sizeof kZlibHeader + 4;
   uLong adler = 1;
   uLong crc = crc32_z(crc32_z(0, kIdat, 4), kZlibHeader, sizeof kZlibHeader);
@@ -174,13 +174,13 @@ PngSeries::Job PngSeries::next(const IndexedImage& picture, int width, int heigh
   // Which groups show a row that is not the same as in the picture before.
   std::vector<bool> changed(static_cast<std::size_t>(groupCount), true);
   if (scaler_ && scaler_->srcWidth() == picture.width && scaler_->srcHeight() == picture.height &&
-      scaler_->dstWidth() == width && scaler_->dstHeight() == height &&
-      previous_.pixels.size() == picture.pixels.size()) {
+      scaler_->dstWidth() == width && scaler_->dstHeight() == height && previous_ &&
+      previous_->pixels.size() == picture.pixels.size()) {
     std::fill(changed.begin(), changed.end(), false);
     const auto rowBytes = static_cast<std::size_t>(picture.width);
     for (int y = 0; y < picture.height; ++y) {
       const std::size_t at = static_cast<std::size_t>(y) * rowBytes;
-      if (std::memcmp(&picture.pixels[at], &previous_.pixels[at], rowBytes) == 0) continue;
+      if (std::memcmp(&picture.pixels[at], &previous_->pixels[at], rowBytes) == 0) continue;
       const PixelRect shown = scaler_->dstRectShowing({0, y, picture.width, 1});
       for (int row = shown.y; row < shown.y + shown.height; ++row)
         changed[static_cast<std::size_t>(row / kRowsPerGroup)] = true;
@@ -198,8 +198,8 @@ PngSeries::Job PngSeries::next(const IndexedImage& picture, int width, int heigh
     }
   }
   work->groups = groups_;
-  previous_ = picture;
-  work->picture = picture;
+  previous_ = std::make_shared<const IndexedImage>(picture);
+  work->picture = previous_;
   return [work] { return run(*work); };
 }
 

@@ -54,7 +54,7 @@ class PngSeries {
   using SharedRows = std::shared_future<std::shared_ptr<const DeflatedRows>>;
 
   int level_;
-  IndexedImage previous_;
+  std::shared_ptr<const IndexedImage> previous_;  // shared with its job
   std::shared_ptr<const NearestScaler> scaler_;
   std::vector<SharedRows> groups_;  // of the picture before
 };

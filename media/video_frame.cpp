@@ -37,50 +37,46 @@ void indexedToYuv420(const IndexedImage& picture, const NearestScaler& scaler, s
   std::uint8_t* yPlane = out;
   std::uint8_t* uPlane = yPlane + W * static_cast<std::size_t>(h);
   std::uint8_t* vPlane = uPlane + (W / 2) * static_cast<std::size_t>(h / 2);
-  // Output rows that show the same source rows are the same: each is worked out once.
+  const std::size_t cw = W / 2;
+  // Twice as wide as the picture (the default size): every chroma sample is one source column,
+  // read straight from the picture's rows.
+  const bool doubled = w == 2 * picture.width;
+  // Output rows that show the same source rows are the same: each is worked out once. indexes is
+  // the row scaled across, or the picture's own row when doubled.
   auto lumaRow = [&](int row, const std::uint8_t* indexes) {
     std::uint8_t* yRow = yPlane + static_cast<std::size_t>(row) * W;
     if (row > 0 && scaler.sourceRow(row) == scaler.sourceRow(row - 1)) {
       std::memcpy(yRow, yRow - W, W);
       return;
     }
-    for (std::size_t x = 0; x < W; ++x) yRow[x] = y[indexes[x]];
+    if (doubled)
+      for (std::size_t x = 0; x < cw; ++x) yRow[2 * x] = yRow[2 * x + 1] = y[indexes[x]];
+    else
+      for (std::size_t x = 0; x < W; ++x) yRow[x] = y[indexes[x]];
   };
-  const std::size_t cw = W / 2;
-  // Twice as wide as the picture (the default size): every chroma sample is one source column,
-  // read straight from the picture's rows.
-  const bool doubled = w == 2 * picture.width;
   std::uint8_t uSame[256], vSame[256];  // a sample whose four pixels are one colour
   for (int i = 0; i < 256; ++i) {
     uSame[i] = static_cast<std::uint8_t>(((4 * u[i] + 512) >> 10) + 128);
     vSame[i] = static_cast<std::uint8_t>(((4 * v[i] + 512) >> 10) + 128);
   }
+  auto pictureRow = [&](int row) {
+    return picture.pixels.data() + static_cast<std::size_t>(scaler.sourceRow(row)) * cw;
+  };
   for (int cy = 0; cy < h / 2; ++cy) {
     std::uint8_t* uRow = uPlane + static_cast<std::size_t>(cy) * cw;
     std::uint8_t* vRow = vPlane + static_cast<std::size_t>(cy) * cw;
-    const bool sameRows = scaler.sourceRow(2 * cy) == scaler.sourceRow(2 * cy + 1);
-    const bool likeRowsBefore = cy > 0 &&
-                                scaler.sourceRow(2 * cy) == scaler.sourceRow(2 * cy - 2) &&
-                                scaler.sourceRow(2 * cy + 1) == scaler.sourceRow(2 * cy - 1);
+    const std::uint8_t* top = doubled ? pictureRow(2 * cy) : scaledRow(2 * cy);
+    const std::uint8_t* bottom = doubled ? pictureRow(2 * cy + 1) : scaledRow(2 * cy + 1);
+    lumaRow(2 * cy, top);
+    lumaRow(2 * cy + 1, bottom);
+    if (cy > 0 && scaler.sourceRow(2 * cy) == scaler.sourceRow(2 * cy - 2) &&
+        scaler.sourceRow(2 * cy + 1) == scaler.sourceRow(2 * cy - 1)) {  // like the rows before
+      std::memcpy(uRow, uRow - cw, cw);
+      std::memcpy(vRow, vRow - cw, cw);
+      continue;
+    }
     if (doubled) {
-      const std::uint8_t* top =
-          picture.pixels.data() + static_cast<std::size_t>(scaler.sourceRow(2 * cy)) * cw;
-      const std::uint8_t* bottom =
-          picture.pixels.data() + static_cast<std::size_t>(scaler.sourceRow(2 * cy + 1)) * cw;
-      for (int k = 0; k < 2; ++k) {
-        const int row = 2 * cy + k;
-        std::uint8_t* yRow = yPlane + static_cast<std::size_t>(row) * W;
-        if (row > 0 && scaler.sourceRow(row) == scaler.sourceRow(row - 1)) {
-          std::memcpy(yRow, yRow - W, W);
-          continue;
-        }
-        const std::uint8_t* indexes = k == 0 ? top : bottom;
-        for (std::size_t x = 0; x < cw; ++x) yRow[2 * x] = yRow[2 * x + 1] = y[indexes[x]];
-      }
-      if (likeRowsBefore) {
-        std::memcpy(uRow, uRow - cw, cw);
-        std::memcpy(vRow, vRow - cw, cw);
-      } else if (sameRows) {
+      if (scaler.sourceRow(2 * cy) == scaler.sourceRow(2 * cy + 1)) {
         for (std::size_t cx = 0; cx < cw; ++cx) {
           uRow[cx] = uSame[top[cx]];
           vRow[cx] = vSame[top[cx]];
@@ -92,15 +88,6 @@ void indexedToYuv420(const IndexedImage& picture, const NearestScaler& scaler, s
           vRow[cx] = static_cast<std::uint8_t>(((2 * (v[a] + v[c]) + 512) >> 10) + 128);
         }
       }
-      continue;
-    }
-    const std::uint8_t* top = scaledRow(2 * cy);
-    const std::uint8_t* bottom = scaledRow(2 * cy + 1);
-    lumaRow(2 * cy, top);
-    lumaRow(2 * cy + 1, bottom);
-    if (likeRowsBefore) {
-      std::memcpy(uRow, uRow - cw, cw);
-      std::memcpy(vRow, vRow - cw, cw);
       continue;
     }
     for (std::size_t cx = 0; cx < cw; ++cx) {
