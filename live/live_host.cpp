@@ -35,6 +35,10 @@ constexpr std::int64_t kShowLeadOverSound_ns = 65'000'000;
 constexpr std::int64_t kShowEarly_ns = 17'000'000;
 // The window's events are read at most this often: each read is a round trip to the display.
 constexpr std::int64_t kEventInterval_ns = 5'000'000;
+// Where the display's connection is watched they are read when it sent something, and at least
+// this often all the same (the library may hold events it read with a reply, and it has its own
+// chores, such as keeping the screen saver off).
+constexpr std::int64_t kEventsAnyway_ns = 25'000'000;
 
 KeyModifiers modifiersOf(Uint16 mod) {
   return {(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0};
@@ -100,11 +104,11 @@ void LiveHost::clockReached(hw::Nanos t_ns) {
   while (true) {
     presentDue(now);
     if (now >= wake - kShowEarly_ns) break;
-    const std::int64_t until = std::min(wake, nextPresentWake(now));
-    if (until > now) std::this_thread::sleep_for(std::chrono::nanoseconds(until - now));
+    view_.sleepUntil(std::min(wake, nextPresentWake(now)));
     now = LiveClock::steadyNow_ns();
   }
-  if (now - lastEvents_ns_ >= kEventInterval_ns) {
+  if (now - lastEvents_ns_ >= kEventInterval_ns &&
+      (now - lastEvents_ns_ >= kEventsAnyway_ns || view_.eventsMayWait())) {
     lastEvents_ns_ = now;
     pumpEvents(t_ns);
   }

@@ -76,9 +76,10 @@ class LiveHost : public hw::Host {
     bool blank = false;
     std::vector<std::uint8_t> display;  // hw::copyDisplayedBytes: frame, or text then font
     std::vector<std::uint8_t> dac;
-    // The same picture on screen (when and for which screenshots do not count).
+    // The same picture on screen (when and for which screenshots do not count). The colours
+    // first: a cycling palette changes them at most refreshes, and they are 768 bytes, not 64,000.
     bool operator==(const Refresh& o) const {
-      return mode == o.mode && blank == o.blank && display == o.display && dac == o.dac;
+      return mode == o.mode && blank == o.blank && dac == o.dac && display == o.display;
     }
     hw::Nanos start_ns = 0;
     std::vector<std::string> captures;  // screenshots asked for of this refresh

@@ -308,15 +308,38 @@ class SharpScaler {
     return {c0, std::max(c0, readingPast_[static_cast<std::size_t>(x1)])};
   }
 
+  // out gets each pixel's colour k times.
+  template <int k>
+  static void repeatEach(const std::uint8_t* in, const std::uint8_t* end,
+                         const std::uint32_t* colour, std::uint32_t* out) {
+    for (; in != end; ++in, out += k) {
+      const std::uint32_t c = colour[*in];
+      for (int i = 0; i < k; ++i) out[i] = c;
+    }
+  }
+
   // The output columns of the blocks in mask of source row y, into out (by output column).
   void scaleRow(const SourcePicture& picture, int y, BlockMask mask, std::uint32_t* out) const {
     const std::uint8_t* in =
         picture.indexes.data() + static_cast<std::ptrdiff_t>(y) * source_.width;
     const std::uint32_t* colour = picture.colours.data();
+    const int repeat = repeat_;  // kept out of memory: the stores below could alias the member
     forEachStretch(mask, [&](int x0, int x1, int c0, int c1) {
-      if (repeat_ > 0) {  // a whole multiple: each pixel repeat_ times, nothing to mix
+      if (repeat > 0) {  // a whole multiple: each pixel repeat times, nothing to mix
         std::uint32_t* o = out + c0;
-        for (int x = x0; x < x1; ++x) o = std::fill_n(o, repeat_, colour[in[x]]);
+        switch (repeat) {  // the window's usual sizes, with the stores unrolled
+          case 2:
+            repeatEach<2>(in + x0, in + x1, colour, o);
+            break;
+          case 3:
+            repeatEach<3>(in + x0, in + x1, colour, o);
+            break;
+          case 4:
+            repeatEach<4>(in + x0, in + x1, colour, o);
+            break;
+          default:
+            for (int x = x0; x < x1; ++x) o = std::fill_n(o, repeat, colour[in[x]]);
+        }
         return;
       }
       // Both taps' colours first, then every column mixed (weight 0 gives the first exactly):

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "live/display_wait.h"
 #include "live/live_clock.h"
 #include "live/sharp_scaler.h"
 
@@ -13,6 +14,7 @@ namespace intro::live {
 struct WindowView::Impl {
   WindowOptions options;
   SDL_Window* window = nullptr;
+  std::unique_ptr<DisplayWait> displayWait;
   bool fullScreen = false;
   std::int64_t pointerMoved_ns = 0;
   bool pointerShown = true;
@@ -191,6 +193,7 @@ std::unique_ptr<WindowView> WindowView::open(const WindowOptions& options, std::
     why = SDL_GetError();
     return nullptr;
   }
+  impl->displayWait = std::make_unique<DisplayWait>(impl->window);
   return std::unique_ptr<WindowView>(new WindowView(std::move(impl)));
 }
 
@@ -240,5 +243,9 @@ double WindowView::displayRefresh_hz() const {
   if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
   return mode.refresh_rate;
 }
+
+void WindowView::sleepUntil(std::int64_t until_ns) { impl_->displayWait->sleepUntil(until_ns); }
+
+bool WindowView::eventsMayWait() { return impl_->displayWait->eventsMayWait(); }
 
 }  // namespace intro::live

@@ -54,6 +54,10 @@ class WindowView {
   bool synchronisedToDisplay() const;  // presenting waits for the display's refresh
   double displayRefresh_hz() const;    // 0 when unknown
   DrawingPath drawingPath() const;     // the one chosen
+  // Sleeps until the steady clock reaches until_ns, or less when the display sends something
+  // (live/display_wait.h); then whether the window's events are worth reading.
+  void sleepUntil(std::int64_t until_ns);
+  bool eventsMayWait();
 
   struct Impl;
 

@@ -172,13 +172,17 @@ std::vector<std::uint32_t> drawnWhole(const SourcePicture& picture, PictureSize 
 }
 
 TEST(LiveSharpScaler, WholeMultiplesCopyEachPixelIntoItsBlock) {
-  const PictureSize source{320, 200}, output{640, 400};
+  // Two to four times have stores of their own; five goes the general way.
+  const PictureSize source{320, 200};
   const auto src = patternPicture(source);
-  const auto out = drawnWhole(src, output);
-  for (int y = 0; y < output.height; ++y)
-    for (int x = 0; x < output.width; ++x)
-      ASSERT_EQ(out[static_cast<std::size_t>(y * output.width + x)], colourAt(src, x / 2, y / 2))
-          << x << "," << y;
+  for (const int k : {2, 3, 4, 5}) {
+    const PictureSize output{source.width * k, source.height * k};
+    const auto out = drawnWhole(src, output);
+    for (int y = 0; y < output.height; ++y)
+      for (int x = 0; x < output.width; ++x)
+        ASSERT_EQ(out[static_cast<std::size_t>(y * output.width + x)], colourAt(src, x / k, y / k))
+            << k << " times: " << x << "," << y;
+  }
 }
 
 TEST(LiveSharpScaler, EachOutputPixelMixesItsFourSourcePixelsByTheAxisTaps) {

@@ -47,9 +47,9 @@ if [[ " $* " == *" --fullscreen "* ]] && command -v matchbox-window-manager >/de
   pids+=($!)
 fi
 
-thread_times() {  # per thread of the player: id, name, utime + stime, voluntary switches
+thread_times() {  # per thread of the player: id, name, utime + stime, voluntary switches, run ns
   for t in /proc/$player/task/*; do
-    echo "${t##*/} $(tr ' ' _ <"$t/comm") $(awk '{print $14 + $15}' "$t/stat") $(awk '/^voluntary_ctxt/ {print $2}' "$t/status")"
+    echo "${t##*/} $(tr ' ' _ <"$t/comm") $(awk '{print $14 + $15}' "$t/stat") $(awk '/^voluntary_ctxt/ {print $2}' "$t/status") $(awk '{print $1}' "$t/schedstat")"
   done | sort
 }
 
@@ -102,10 +102,14 @@ case $mode in
     lat=$(latency)
     kill -INT $player
     wait $player
-    python3 -c "print(f'window ${size:-?}: CPU {100 * (($u1 + $s1) - ($u0 + $s0)) / $(getconf CLK_TCK) / ($t1 - $t0):.2f} % of a core, peak resident {$hwm / 1024:.1f} MiB, $threads threads; $lat')"
+    # CPU as ps and top count it (the clock ticks the process was charged), and as the scheduler
+    # measured it to the nanosecond (schedstat, summed over the threads): the second is exact,
+    # the first a sample, which moves by a tick (0.05 % in 20 s) and more between runs.
+    run_ns=$(join <(echo "$threads0") <(echo "$threads1") | awk '{ns += $9 - $5} END {print ns}')
+    python3 -c "print(f'window ${size:-?}: CPU {100 * (($u1 + $s1) - ($u0 + $s0)) / $(getconf CLK_TCK) / ($t1 - $t0):.2f} % of a core ({$run_ns / 1e7 / ($t1 - $t0):.2f} % measured by the scheduler), peak resident {$hwm / 1024:.1f} MiB, $threads threads; $lat')"
     # Per thread: CPU and wakeups (voluntary context switches) a second.
     join <(echo "$threads0") <(echo "$threads1") | awk -v s="$(python3 -c "print($t1 - $t0)")" \
-      -v tck="$(getconf CLK_TCK)" '{printf "  thread %s: CPU %.2f %%, %.0f wakeups a second\n", $2, 100 * ($6 - $3) / tck / s, ($7 - $4) / s}'
+      -v tck="$(getconf CLK_TCK)" '{printf "  thread %s: CPU %.2f %% (scheduler: %.2f %%), %.0f wakeups a second\n", $2, 100 * ($7 - $3) / tck / s, ($9 - $5) / 1e7 / s, ($8 - $4) / s}'
 
     ;;
   *)
