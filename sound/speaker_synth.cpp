@@ -14,7 +14,7 @@ namespace {
 // of the full step (so the values run from about -1 to about 0). The kernel is a sinc cut off at
 // 0.4 of the sample rate under a Kaiser window (beta 7, about 70 dB down in its stopband, which
 // begins near 0.47 of the rate), centred kTaps / 2 samples after the step.
-constexpr int kTaps = 2 * SpeakerSynth::kLatencySamples;
+constexpr int kTaps = SpeakerSynth::kKernelSamples;
 constexpr int kPhases = 128;
 constexpr double kCutoff = 0.40;  // of the sample rate
 constexpr double kKaiserBeta = 7.0;
@@ -39,7 +39,9 @@ double kernel(double x) {
   return 2 * kCutoff * sinc * window;
 }
 
-struct StepTable {
+}  // namespace
+
+struct SpeakerSynth::StepTable {
   std::array<std::array<double, kTaps>, kPhases + 1> rows{};
   StepTable() {
     // The integral of the kernel on a grid of 1 / kPhases samples, by Simpson's rule.
@@ -63,10 +65,7 @@ struct StepTable {
   }
 };
 
-const StepTable& stepTable() {
-  static const StepTable table;
-  return table;
-}
+namespace {
 
 constexpr double kLevel = 0.45;  // the square's amplitude: filtered peaks stay below 1
 constexpr double kFadeSeconds = 0.001;
@@ -76,6 +75,15 @@ constexpr double kTiny = 1e-15;  // filter states below this are silence (no den
 
 std::uint32_t counterDivisor(std::uint16_t d) { return d == 0 ? 65536u : d; }
 
+float toSample(double y) { return static_cast<float>(std::clamp(y, -1.0, 1.0)); }
+
+// One step's kernel, interpolated between two phases, onto the kTaps samples from `ahead`: a
+// loop of known length over arrays that do not overlap, which the compiler vectorises.
+void accumulate(double* __restrict ahead, const double* __restrict lo, const double* __restrict hi,
+                double w, double delta) {
+  for (int k = 0; k < kTaps; ++k) ahead[k] += delta * (lo[k] + w * (hi[k] - lo[k]));
+}
+
 }  // namespace
 
 SpeakerSynth::SpeakerSynth(int sampleRate_hz, SpeakerFilter filter)
@@ -83,27 +91,29 @@ SpeakerSynth::SpeakerSynth(int sampleRate_hz, SpeakerFilter filter)
       samplesPerClock_(static_cast<double>(sampleRate_hz_) / hw::kPitClock_hz),
       fadeSamples_(std::max(1, static_cast<int>(std::lround(sampleRate_hz_ * kFadeSeconds)))),
       filter_(filter) {
-  stepTable();
+  static const StepTable steps;
+  steps_ = &steps;
   pending_.reserve(256);
   // Bilinear-transform designs, prewarped: a first-order high-pass and a Butterworth low-pass
   // (kept below half the rate for low sample rates).
   const double rate = sampleRate_hz_;
   const double kh = std::tan(std::numbers::pi * kHighPass_hz / rate);
-  hpB0_ = 1 / (1 + kh);
-  hpA1_ = (kh - 1) / (kh + 1);
+  cone_.hpB0 = 1 / (1 + kh);
+  cone_.hpA1 = (kh - 1) / (kh + 1);
   const double kl = std::tan(std::numbers::pi * std::min(kLowPass_hz, 0.45 * rate) / rate);
   const double q = std::numbers::sqrt2 / 2;
   const double norm = 1 / (1 + kl / q + kl * kl);
-  lpB0_ = kl * kl * norm;
-  lpB1_ = 2 * lpB0_;
-  lpA1_ = 2 * (kl * kl - 1) * norm;
-  lpA2_ = (1 - kl / q + kl * kl) * norm;
+  cone_.lpB0 = kl * kl * norm;
+  cone_.lpB1 = 2 * cone_.lpB0;
+  cone_.lpA1 = 2 * (kl * kl - 1) * norm;
+  cone_.lpA2 = (1 - kl / q + kl * kl) * norm;
 }
 
 void SpeakerSynth::push(const SpeakerEvent& event) {
   if (pendingHead_ == pending_.size()) {
     pending_.clear();
     pendingHead_ = 0;
+    headTime_ = eventTime(event.t_ns);
   }
   pending_.push_back(event);
 }
@@ -120,12 +130,13 @@ void SpeakerSynth::addStep(double t, double delta) {
   const double phase = (first - t) * kPhases;  // 0 < phase <= kPhases
   const int p = std::min(static_cast<int>(phase), kPhases - 1);
   const double w = phase - p;
-  const auto& lo = stepTable().rows[p];
-  const auto& hi = stepTable().rows[p + 1];
+  const double* lo = steps_->rows[static_cast<std::size_t>(p)].data();
+  const double* hi = steps_->rows[static_cast<std::size_t>(p) + 1].data();
   settled_ += delta;
-  for (int k = 0; k < kTaps; ++k)
-    ahead_[static_cast<std::size_t>(n + k) & (kRingSize - 1)] +=
-        delta * (lo[k] + w * (hi[k] - lo[k]));
+  // n is the sample being made (the step comes within the sample before it), so n .. n + kTaps - 1
+  // lie in the block's window; the bound only keeps that visible here.
+  const auto at = std::min(static_cast<std::size_t>(n - aheadStart_), kBlockSamples - 1);
+  accumulate(ahead_.data() + at, lo, hi, w, delta);
 }
 
 void SpeakerSynth::restartWave(double t) {
@@ -195,6 +206,39 @@ void SpeakerSynth::applyEvent(const SpeakerEvent& event, double t) {
   }
 }
 
+// Everything before sample n's instant, in time order: events before edges at one time.
+void SpeakerSynth::takeDueChanges(std::int64_t n) {
+  const double now = static_cast<double>(n);
+  while (true) {
+    double te = std::numeric_limits<double>::infinity();
+    if (pendingHead_ < pending_.size()) te = std::max(headTime_, now - 1);
+    if (running_ && nextEdge_ >= stopAt_) running_ = false;
+    const double tx = running_ ? nextEdge_ : std::numeric_limits<double>::infinity();
+    if (te >= now && tx >= now) break;
+    if (te <= tx) {
+      applyEvent(pending_[pendingHead_++], te);
+      if (pendingHead_ < pending_.size()) headTime_ = eventTime(pending_[pendingHead_].t_ns);
+    } else {
+      takeEdge();
+    }
+  }
+}
+
+// After takeDueChanges(n): the first sample after n before which an event or an edge falls (or
+// `end`). The samples up to it take nothing new.
+std::int64_t SpeakerSynth::quietUntil(std::int64_t end) const {
+  double next = running_ ? nextEdge_ : std::numeric_limits<double>::infinity();
+  if (pendingHead_ < pending_.size()) next = std::min(next, headTime_);
+  // Sample k takes nothing while k <= next.
+  return next < static_cast<double>(end) ? static_cast<std::int64_t>(next) + 1 : end;
+}
+
+// True when the fade stays where it is at sample n: it has settled, and no gate change is due.
+bool SpeakerSynth::fadeHolds(std::int64_t n) const {
+  if (fadeTarget_ ? fadePosition_ < 1 : fadePosition_ > 0) return false;
+  return gateCount_ == 0 || gateQueue_[gateHead_].t >= static_cast<double>(n - kLatencySamples);
+}
+
 double SpeakerSynth::fadeLevel(std::int64_t n) {
   const double outputTime = static_cast<double>(n - kLatencySamples);
   while (gateCount_ > 0 && gateQueue_[gateHead_].t < outputTime) {
@@ -211,44 +255,108 @@ double SpeakerSynth::fadeLevel(std::int64_t n) {
   return 0.5 - 0.5 * std::cos(std::numbers::pi * fadePosition_);
 }
 
-double SpeakerSynth::speakerFilter(double x) {
-  if (filter_ == SpeakerFilter::Flat) return x;
-  const double hp = hpB0_ * (x - hpX1_) - hpA1_ * hpY1_;
-  hpX1_ = x;
-  hpY1_ = std::abs(hp) < kTiny ? 0 : hp;
-  const double lp = lpB0_ * hp + lpB1_ * lpX1_ + lpB0_ * lpX2_ - lpA1_ * lpY1_ - lpA2_ * lpY2_;
-  lpX2_ = lpX1_;
-  lpX1_ = hpY1_;
-  lpY2_ = lpY1_;
-  lpY1_ = std::abs(lp) < kTiny ? 0 : lp;
-  return lpY1_;
+inline double SpeakerSynth::Cone::next(double x) {
+  const double hp = hpB0 * (x - hpX1) - hpA1 * hpY1;
+  hpX1 = x;
+  hpY1 = std::abs(hp) < kTiny ? 0 : hp;
+  const double lp = lpB0 * hp + lpB1 * lpX1 + lpB0 * lpX2 - lpA1 * lpY1 - lpA2 * lpY2;
+  lpX2 = lpX1;
+  lpX1 = hpY1;
+  lpY2 = lpY1;
+  lpY1 = std::abs(lp) < kTiny ? 0 : lp;
+  return lpY1;
+}
+
+// The guard against tiny states sits in the filters' feedback, where it costs a few cycles a
+// sample; while no state comes near it, the filters give the same samples without it.
+bool SpeakerSynth::Cone::runUnguarded(const double* x, std::size_t count, float* out) {
+  Cone c = *this;  // in registers for the loop
+  double smallest = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < count; ++i) {
+    const double hp = c.hpB0 * (x[i] - c.hpX1) - c.hpA1 * c.hpY1;
+    c.hpX1 = x[i];
+    c.hpY1 = hp;
+    const double lp =
+        c.lpB0 * hp + c.lpB1 * c.lpX1 + c.lpB0 * c.lpX2 - c.lpA1 * c.lpY1 - c.lpA2 * c.lpY2;
+    c.lpX2 = c.lpX1;
+    c.lpX1 = hp;
+    c.lpY2 = c.lpY1;
+    c.lpY1 = lp;
+    smallest = std::min(smallest, std::min(std::abs(hp), std::abs(lp)));
+    out[i] = toSample(lp);
+  }
+  if (!(smallest >= kTiny)) return false;
+  *this = c;
+  return true;
+}
+
+// The speaker's input x (the band-limited wave under the fade) for samples from .. to - 1. True
+// when the fade is 0 throughout, so that every x is a zero.
+bool SpeakerSynth::renderInput(std::int64_t from, std::int64_t to, double* x) {
+  bool silent = true;
+  const double* ahead = ahead_.data();  // from `from` on
+  for (std::int64_t n = from; n < to;) {
+    takeDueChanges(n);
+    const std::int64_t quietEnd = quietUntil(to);
+    while (n < quietEnd) {
+      if (!fadeHolds(n)) {  // the fade moves: one sample the full way
+        const double wave = settled_ + ahead[n - from];
+        const double fade = fadeLevel(n);
+        silent = silent && fade == 0;
+        x[n++ - from] = wave * fade * kLevel;
+        continue;
+      }
+      // The fade holds until the next gate change is due: the loop the sound spends its time in.
+      std::int64_t until = quietEnd;
+      if (gateCount_ > 0)
+        until = std::min(until, static_cast<std::int64_t>(std::floor(gateQueue_[gateHead_].t)) +
+                                    kLatencySamples + 1);
+      const double settled = settled_, fade = fadePosition_;
+      silent = silent && fade == 0;
+      for (; n < until; ++n) x[n - from] = (settled + ahead[n - from]) * fade * kLevel;
+    }
+  }
+  return silent;
+}
+
+void SpeakerSynth::renderSpeaker(const double* x, std::size_t count, bool silent, float* out) {
+  if (filter_ == SpeakerFilter::Flat) {
+    for (std::size_t i = 0; i < count; ++i) out[i] = toSample(x[i]);
+  } else if (silent && cone_.atRest()) {
+    // The gate has been off so long that the cone's states are all 0: with only zeros coming in,
+    // every sample is exactly +0 (each product and sum of the filter is a zero, and the guard
+    // against tiny states turns -0 into +0), and of the states only the input's zero moves.
+    cone_.hpX1 = x[count - 1];
+    cone_.hpY1 = cone_.lpX1 = cone_.lpX2 = cone_.lpY1 = cone_.lpY2 = 0;
+    std::fill(out, out + count, 0.0f);
+  } else if (!cone_.runUnguarded(x, count, out)) {
+    Cone cone = cone_;  // in registers for the loop
+    for (std::size_t i = 0; i < count; ++i) out[i] = toSample(cone.next(x[i]));
+    cone_ = cone;
+  }
 }
 
 void SpeakerSynth::renderUntil(hw::Nanos t_ns, std::vector<float>& out) {
   const std::int64_t end =
       static_cast<std::int64_t>(static_cast<__int128>(t_ns) * sampleRate_hz_ / hw::kNanosPerSecond);
-  for (; samplesDone_ < end; ++samplesDone_) {
-    const std::int64_t n = samplesDone_;
-    const double now = static_cast<double>(n);
-    // Everything before this sample's instant, in time order: events before edges at one time.
-    while (true) {
-      double te = std::numeric_limits<double>::infinity();
-      if (pendingHead_ < pending_.size())
-        te = std::max(eventTime(pending_[pendingHead_].t_ns), now - 1);
-      if (running_ && nextEdge_ >= stopAt_) running_ = false;
-      const double tx = running_ ? nextEdge_ : std::numeric_limits<double>::infinity();
-      if (te >= now && tx >= now) break;
-      if (te <= tx) {
-        applyEvent(pending_[pendingHead_++], te);
-      } else {
-        takeEdge();
-      }
+  if (end > samplesDone_) {
+    const std::size_t first = out.size();
+    out.resize(first + static_cast<std::size_t>(end - samplesDone_));
+    float* next = out.data() + first;
+    std::array<double, kBlockSamples> x;
+    while (samplesDone_ < end) {
+      const std::int64_t blockEnd =
+          std::min(end, samplesDone_ + static_cast<std::int64_t>(kBlockSamples));
+      const auto count = static_cast<std::size_t>(blockEnd - samplesDone_);
+      const bool silent = renderInput(samplesDone_, blockEnd, x.data());
+      renderSpeaker(x.data(), count, silent, next);
+      // The window moves on: what the steps left for the samples ahead comes to its start.
+      std::copy(ahead_.begin() + count, ahead_.begin() + count + kTaps, ahead_.begin());
+      std::fill(ahead_.begin() + kTaps, ahead_.begin() + count + kTaps, 0.0);
+      aheadStart_ = blockEnd;
+      next += count;
+      samplesDone_ = blockEnd;
     }
-    double& ahead = ahead_[static_cast<std::size_t>(n) & (kRingSize - 1)];
-    const double wave = settled_ + ahead;
-    ahead = 0;
-    const double x = wave * fadeLevel(n) * kLevel;
-    out.push_back(static_cast<float>(std::clamp(speakerFilter(x), -1.0, 1.0)));
   }
   if (pendingHead_ == pending_.size()) {
     pending_.clear();

@@ -42,6 +42,8 @@ class SpeakerSynth {
   // The sound lags the events by this many samples (half the band-limiting kernel, 1/3 ms at
   // 48 kHz); a front end that lines sound up with pictures may shift it back.
   static constexpr int kLatencySamples = 16;
+  // The band-limiting kernel's length: each step reaches this many samples.
+  static constexpr int kKernelSamples = 2 * kLatencySamples;
 
   // Events must come in non-decreasing time order, and not before the time rendered so far; one
   // that comes earlier takes effect at the time rendered so far.
@@ -52,28 +54,52 @@ class SpeakerSynth {
   void renderUntil(hw::Nanos t_ns, std::vector<float>& out);
 
  private:
-  static constexpr std::size_t kRingSize = 64;  // a power of two above the kernel's length
-
   struct GateChange {  // a fade target, at an event time in samples
     double t = 0;
     bool on = false;
   };
 
+  // The cone's high-pass and low-pass: their coefficients and the state they carry from sample
+  // to sample (states below a tiny level are held at exactly +0, so silence has no denormals).
+  struct Cone {
+    double hpB0 = 0, hpA1 = 0, lpB0 = 0, lpB1 = 0, lpA1 = 0, lpA2 = 0;
+    double hpX1 = 0, hpY1 = 0, lpX1 = 0, lpX2 = 0, lpY1 = 0, lpY2 = 0;
+    double next(double x);
+    // Runs `count` samples through as next() would, faster, if no state comes near the tiny
+    // level on the way; otherwise changes nothing and returns false.
+    bool runUnguarded(const double* x, std::size_t count, float* out);
+    // Every state is 0, so a silent input gives exactly +0 from here on.
+    bool atRest() const {
+      return hpX1 == 0 && hpY1 == 0 && lpX1 == 0 && lpX2 == 0 && lpY1 == 0 && lpY2 == 0;
+    }
+  };
+
+  struct StepTable;
+
+  // The sound is made in blocks: first the speaker's input (the faded wave), then the speaker.
+  static constexpr std::size_t kBlockSamples = 256;
+
   double eventTime(hw::Nanos t_ns) const;
+  void takeDueChanges(std::int64_t n);
+  std::int64_t quietUntil(std::int64_t end) const;
+  bool renderInput(std::int64_t from, std::int64_t to, double* x);
+  void renderSpeaker(const double* x, std::size_t count, bool silent, float* out);
   void applyEvent(const SpeakerEvent& event, double t);
   void restartWave(double t);
   void takeEdge();
   void addStep(double t, double delta);
   void queueGate(double t, bool on);
+  bool fadeHolds(std::int64_t n) const;
   double fadeLevel(std::int64_t n);
-  double speakerFilter(double x);
 
   int sampleRate_hz_;
   double samplesPerClock_;
   int fadeSamples_;
+  const StepTable* steps_;
 
   std::vector<SpeakerEvent> pending_;
   std::size_t pendingHead_ = 0;
+  double headTime_ = 0;  // the event time of pending_[pendingHead_], when there is one
   std::int64_t samplesDone_ = 0;
 
   // The counter and gate, in event time (samples).
@@ -89,9 +115,11 @@ class SpeakerSynth {
   double stopAt_ = 0;  // a fading wave stops producing edges here
   double wave_ = 0;    // the square's present level, -1 to 1 (its mean when silent)
 
-  // Band-limited sum of the steps: the settled level plus the kernel's remainder ahead.
+  // Band-limited sum of the steps: the settled level plus the kernel's remainder ahead, for the
+  // block from aheadStart_ on and the kernel's length after it.
   double settled_ = 0;
-  std::array<double, kRingSize> ahead_{};
+  std::int64_t aheadStart_ = 0;
+  std::array<double, kBlockSamples + kKernelSamples> ahead_{};
 
   // The fade, in output time (event time minus the latency).
   std::array<GateChange, 16> gateQueue_{};
@@ -101,9 +129,7 @@ class SpeakerSynth {
 
   // The speaker's filters.
   SpeakerFilter filter_;
-  double hpB0_ = 0, hpA1_ = 0, hpX1_ = 0, hpY1_ = 0;
-  double lpB0_ = 0, lpB1_ = 0, lpA1_ = 0, lpA2_ = 0;
-  double lpX1_ = 0, lpX2_ = 0, lpY1_ = 0, lpY2_ = 0;
+  Cone cone_;
 };
 
 }  // namespace intro::sound
