@@ -124,8 +124,9 @@ double SpeakerSynth::eventTime(hw::Nanos t_ns) const {
 
 void SpeakerSynth::addStep(double t, double delta) {
   if (delta == 0) return;
-  // The step lies in [n - 1, n) for the first sample n that it reaches.
-  const double first = std::floor(t) + 1;
+  // The step lies in [n - 1, n) for the first sample n that it reaches: the sample being made.
+  double first = now_;
+  if (!(t >= first - 1 && t < first)) first = std::floor(t) + 1;  // (not met: only a safeguard)
   const auto n = static_cast<std::int64_t>(first);
   const double phase = (first - t) * kPhases;  // 0 < phase <= kPhases
   const int p = std::min(static_cast<int>(phase), kPhases - 1);
@@ -206,15 +207,22 @@ void SpeakerSynth::applyEvent(const SpeakerEvent& event, double t) {
   }
 }
 
-// Everything before sample n's instant, in time order: events before edges at one time.
-void SpeakerSynth::takeDueChanges(std::int64_t n) {
+// Everything before sample n's instant, in time order: events before edges at one time. Returns
+// the first sample after n before which an event or an edge falls, or `end`: the samples up to
+// it take nothing new.
+std::int64_t SpeakerSynth::takeDueChanges(std::int64_t n, std::int64_t end) {
   const double now = static_cast<double>(n);
+  now_ = now;
   while (true) {
     double te = std::numeric_limits<double>::infinity();
     if (pendingHead_ < pending_.size()) te = std::max(headTime_, now - 1);
     if (running_ && nextEdge_ >= stopAt_) running_ = false;
     const double tx = running_ ? nextEdge_ : std::numeric_limits<double>::infinity();
-    if (te >= now && tx >= now) break;
+    if (te >= now && tx >= now) {
+      // Sample k takes nothing while k <= te and k <= tx (te is the event's own time here).
+      const double next = std::min(te, tx);
+      return next < static_cast<double>(end) ? static_cast<std::int64_t>(next) + 1 : end;
+    }
     if (te <= tx) {
       applyEvent(pending_[pendingHead_++], te);
       if (pendingHead_ < pending_.size()) headTime_ = eventTime(pending_[pendingHead_].t_ns);
@@ -222,15 +230,6 @@ void SpeakerSynth::takeDueChanges(std::int64_t n) {
       takeEdge();
     }
   }
-}
-
-// After takeDueChanges(n): the first sample after n before which an event or an edge falls (or
-// `end`). The samples up to it take nothing new.
-std::int64_t SpeakerSynth::quietUntil(std::int64_t end) const {
-  double next = running_ ? nextEdge_ : std::numeric_limits<double>::infinity();
-  if (pendingHead_ < pending_.size()) next = std::min(next, headTime_);
-  // Sample k takes nothing while k <= next.
-  return next < static_cast<double>(end) ? static_cast<std::int64_t>(next) + 1 : end;
 }
 
 // True when the fade stays where it is at sample n: it has settled, and no gate change is due.
@@ -296,8 +295,7 @@ bool SpeakerSynth::renderInput(std::int64_t from, std::int64_t to, double* x) {
   bool silent = true;
   const double* ahead = ahead_.data();  // from `from` on
   for (std::int64_t n = from; n < to;) {
-    takeDueChanges(n);
-    const std::int64_t quietEnd = quietUntil(to);
+    const std::int64_t quietEnd = takeDueChanges(n, to);
     while (n < quietEnd) {
       if (!fadeHolds(n)) {  // the fade moves: one sample the full way
         const double wave = settled_ + ahead[n - from];

@@ -80,8 +80,7 @@ class SpeakerSynth {
   static constexpr std::size_t kBlockSamples = 256;
 
   double eventTime(hw::Nanos t_ns) const;
-  void takeDueChanges(std::int64_t n);
-  std::int64_t quietUntil(std::int64_t end) const;
+  std::int64_t takeDueChanges(std::int64_t n, std::int64_t end);
   bool renderInput(std::int64_t from, std::int64_t to, double* x);
   void renderSpeaker(const double* x, std::size_t count, bool silent, float* out);
   void applyEvent(const SpeakerEvent& event, double t);
@@ -101,6 +100,7 @@ class SpeakerSynth {
   std::size_t pendingHead_ = 0;
   double headTime_ = 0;  // the event time of pending_[pendingHead_], when there is one
   std::int64_t samplesDone_ = 0;
+  double now_ = 0;  // the sample whose changes are being taken
 
   // The counter and gate, in event time (samples).
   bool on_ = false;
