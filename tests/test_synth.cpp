@@ -336,5 +336,41 @@ TEST(SpeakerSynth, AnEventBeforeTheRenderedTimeTakesEffectAtOnce) {
   EXPECT_GT(rms(stretch(out, 48000, 0.15, 0.3)), 0.1);
 }
 
+// Whatever a payload makes the speaker do (changes in one instant, out of order, late, far
+// apart, any divisor), every sample is a number within full scale, one per period of the rate.
+TEST(SpeakerSynth, AnyEventsGiveOneBoundedSamplePerPeriod) {
+  std::uint64_t state = 7;
+  auto next = [&state](std::uint64_t n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return (state >> 33) % n;
+  };
+  for (const SpeakerFilter filter : {SpeakerFilter::Cone, SpeakerFilter::Flat}) {
+    SpeakerSynth synth(44100, filter);
+    std::vector<float> out;
+    hw::Nanos t = 0, rendered = 0;
+    for (int i = 0; i < 3000; ++i) {
+      const std::uint64_t kind = next(10);
+      if (kind == 0)
+        t -= static_cast<hw::Nanos>(next(5 * kMs));  // out of order
+      else if (kind == 1 && next(10) == 0)
+        t += static_cast<hw::Nanos>(next(3000) * kMs);  // long apart
+      else if (kind < 5)
+        t += static_cast<hw::Nanos>(next(2 * kMs));
+      synth.push(
+          {std::max<hw::Nanos>(t, 0), next(3) != 0, static_cast<std::uint16_t>(next(65536))});
+      if (next(2) == 0) {  // the sound made so far, sometimes past the events (they come late)
+        rendered += static_cast<hw::Nanos>(next(60 * kMs));
+        synth.renderUntil(rendered, out);
+      }
+    }
+    rendered += 5000 * kMs;
+    synth.renderUntil(rendered, out);
+    const auto expected = static_cast<__int128>(rendered) * 44100 / hw::kNanosPerSecond;
+    EXPECT_EQ(out.size(), static_cast<std::size_t>(expected));
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(),
+                            [](float v) { return std::isfinite(v) && std::abs(v) <= 1.0f; }));
+  }
+}
+
 }  // namespace
 }  // namespace intro::sound
