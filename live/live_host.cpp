@@ -172,7 +172,7 @@ void LiveHost::playOut() {
 void LiveHost::present() {
   const std::int64_t started_ns = LiveClock::steadyNow_ns();
   // After a present the newest refresh is swapped into shown_ instead of copied.
-  const Refresh& newest = newestIsShown_ ? shown_ : newest_;
+  Refresh& newest = newestIsShown_ ? shown_ : newest_;
   hw::RefreshView v;
   v.mode = newest.mode;
   v.blank = newest.blank;
@@ -184,8 +184,14 @@ void LiveHost::present() {
     v.fontPlane = display.subspan(hw::VirtualPC::kTextScreenBytes);
   }
   v.dac = newest.dac;
-  toSourcePicture(v, picture_, indexedScratch_);
+  std::optional<LentFrame> lent;
+  if (v.mode == hw::VideoMode::Graphics && !v.blank &&
+      LentFrame::usable(newest.display, newest.dac.size()))
+    lent.emplace(newest.display, newest.dac.data(), picture_);
+  else
+    toSourcePicture(v, picture_, indexedScratch_);
   auto shot = view_.show(picture_, !captureTo_.empty());
+  lent.reset();  // the frame bytes go back to the refresh
   for (const std::string& path : captureTo_) {
     if (shot)
       saveScreenshot(*shot, path);

@@ -37,6 +37,34 @@ inline void toSourcePicture(const hw::RefreshView& v, SourcePicture& out,
   }
 }
 
+// A graphics-mode refresh shown from the refresh's own frame bytes: while this lives they are
+// `picture`'s indexes, swapped in instead of copied (64,000 bytes a present), and then they go
+// back. Only for a frame of 320 x 200 bytes and a full DAC (usable() says so).
+class LentFrame {
+ public:
+  static bool usable(const std::vector<std::uint8_t>& frame, std::size_t dacBytes) {
+    return frame.size() == kWidth * kHeight && dacBytes >= 768;
+  }
+  LentFrame(std::vector<std::uint8_t>& frame, const std::uint8_t* dac, SourcePicture& picture)
+      : frame_(frame), picture_(picture) {
+    picture.size = {kWidth, kHeight};
+    picture.indexes.swap(frame);
+    for (auto& colour : picture.colours) {
+      colour =
+          packRgb(media::dacTo8Bit(dac[0]), media::dacTo8Bit(dac[1]), media::dacTo8Bit(dac[2]));
+      dac += 3;
+    }
+  }
+  ~LentFrame() { picture_.indexes.swap(frame_); }
+  LentFrame(const LentFrame&) = delete;
+  LentFrame& operator=(const LentFrame&) = delete;
+
+ private:
+  static constexpr int kWidth = 320, kHeight = 200;
+  std::vector<std::uint8_t>& frame_;
+  SourcePicture& picture_;
+};
+
 // Each pixel's colour, 1:1 (for a drawing path that takes whole pictures).
 inline void toPixels(const SourcePicture& picture, std::vector<std::uint32_t>& out) {
   out.resize(picture.indexes.size());

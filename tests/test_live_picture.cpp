@@ -337,6 +337,20 @@ TEST(LiveSourcePicture, MatchesTheSharedRefreshImageInBothModes) {
       ASSERT_EQ(pixels[i],
                 packRgb(expected.rgb[3 * i], expected.rgb[3 * i + 1], expected.rgb[3 * i + 2]))
           << i;
+    if (text) continue;
+    // The window's own way in graphics mode: the refresh's frame bytes lent, not copied.
+    std::vector<std::uint8_t> frame(r.frame.begin(), r.frame.end());
+    ASSERT_TRUE(LentFrame::usable(frame, r.dac.size()));
+    SourcePicture lentPicture;
+    std::vector<std::uint32_t> lentPixels;
+    {
+      const LentFrame lent(frame, r.dac.data(), lentPicture);
+      EXPECT_EQ(lentPicture.size, picture.size);
+      toPixels(lentPicture, lentPixels);
+    }
+    EXPECT_EQ(lentPixels, pixels);
+    EXPECT_TRUE(std::equal(frame.begin(), frame.end(), r.frame.begin(), r.frame.end()))
+        << "the frame bytes went back";
   }
   EXPECT_TRUE(sawText);
   EXPECT_TRUE(sawGraphics);
