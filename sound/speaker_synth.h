@@ -11,6 +11,10 @@
 // tones up to the highest the tune can play do not alias; a tone at or above half the sample
 // rate is silent. A small speaker's response follows (SpeakerFilter::Cone): a first-order
 // high-pass at 120 Hz and a second-order low-pass at 4.5 kHz.
+//
+// Exported sound must not change from one build to the next, so every operation on a sample's way
+// keeps its order and precision, however the work is arranged for speed
+// (tests/test_synth_samples.cpp pins the samples bit for bit).
 #pragma once
 
 #include <array>

@@ -137,32 +137,20 @@ std::vector<float> inPieces(const std::vector<SpeakerEvent>& events, int rate,
   return out;
 }
 
-// As the live player does: each piece's events handed over just before it is rendered.
-std::vector<float> asTheLivePlayer(const std::vector<SpeakerEvent>& events, int rate,
-                                   SpeakerFilter filter) {
+// In pieces of piece_ns, each piece's events handed over just before it is rendered, as the live
+// player does, or just after, so that they come late (and take effect at once).
+enum class Handover { Before, After };
+std::vector<float> handedOver(const std::vector<SpeakerEvent>& events, int rate,
+                              SpeakerFilter filter, hw::Nanos piece_ns, Handover when) {
   SpeakerSynth synth(rate, filter);
   std::vector<float> out;
   std::size_t next = 0;
   const hw::Nanos end = endOf(events);
   for (hw::Nanos t = 0; t < end;) {
-    t = std::min(end, t + 10'666'667);
+    t = std::min(end, t + piece_ns);
+    if (when == Handover::After) synth.renderUntil(t, out);
     while (next < events.size() && events[next].t_ns < t) synth.push(events[next++]);
-    synth.renderUntil(t, out);
-  }
-  return out;
-}
-
-// Events that come after the sound of their time has been made take effect at once.
-std::vector<float> withLateEvents(const std::vector<SpeakerEvent>& events, int rate,
-                                  SpeakerFilter filter) {
-  SpeakerSynth synth(rate, filter);
-  std::vector<float> out;
-  std::size_t next = 0;
-  const hw::Nanos end = endOf(events);
-  for (hw::Nanos t = 0; t < end;) {
-    t = std::min(end, t + 7'000'001);
-    synth.renderUntil(t, out);
-    while (next < events.size() && events[next].t_ns < t) synth.push(events[next++]);
+    if (when == Handover::Before) synth.renderUntil(t, out);
   }
   return out;
 }
@@ -206,8 +194,8 @@ TEST_P(PinnedSamples, EveryWayOfRenderingGivesTheRecordedSamples) {
   EXPECT_EQ(whole.size(), c.count);
   EXPECT_EQ(fnv1a(whole), c.hash) << std::hex << "0x" << fnv1a(whole);
   EXPECT_TRUE(inPieces(events, c.rate_hz, c.filter) == whole);
-  EXPECT_TRUE(asTheLivePlayer(events, c.rate_hz, c.filter) == whole);
-  const auto late = withLateEvents(events, c.rate_hz, c.filter);
+  EXPECT_TRUE(handedOver(events, c.rate_hz, c.filter, 10'666'667, Handover::Before) == whole);
+  const auto late = handedOver(events, c.rate_hz, c.filter, 7'000'001, Handover::After);
   EXPECT_EQ(late.size(), c.count);
   EXPECT_EQ(fnv1a(late), c.lateHash) << std::hex << "0x" << fnv1a(late);
 }
