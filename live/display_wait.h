@@ -1,14 +1,14 @@
 // Waiting for the display: the live player's thread sleeps until a time or until the display
 // server sends something, whichever comes first, and reads the window's events only when some
 // may have come. Reading them costs a round of calls into the display library each time (about
-// 0.2 % of a core at every wakeup of a 60 Hz present), and almost always finds none.
+// 0.1 % of a core when it is done at every wakeup of a 60 Hz present), and almost always finds
+// none.
 //
 // Only an X11 display's connection can be watched; elsewhere sleeping is plain and events are
 // always worth reading.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 struct SDL_Window;
 
@@ -23,10 +23,9 @@ class DisplayWait {
 
   // Sleeps until the steady clock reaches until_ns, or less when the display sends something.
   void sleepUntil(std::int64_t until_ns);
-  // The display may have sent events that are not read yet.
+  // The display may have sent events that are not read yet (always so when its connection is
+  // not watched).
   bool eventsMayWait();
-  // Events are known only when they are waited for here (an X11 display).
-  bool watchesDisplay() const { return fd_ >= 0; }
 
  private:
   void* display_ = nullptr;  // the X11 Display
