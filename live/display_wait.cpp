@@ -14,6 +14,8 @@
 #define WATCH_X11 1
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#else
+#define WATCH_X11 0
 #endif
 
 namespace intro::live {
