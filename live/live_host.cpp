@@ -173,23 +173,24 @@ void LiveHost::present() {
   const std::int64_t started_ns = LiveClock::steadyNow_ns();
   // After a present the newest refresh is swapped into shown_ instead of copied.
   Refresh& newest = newestIsShown_ ? shown_ : newest_;
-  hw::RefreshView v;
-  v.mode = newest.mode;
-  v.blank = newest.blank;
-  const std::span<const std::uint8_t> display(newest.display);
-  if (v.mode == hw::VideoMode::Graphics) {
-    v.frameBuffer = display;
-  } else {
-    v.textScreen = display.first(hw::VirtualPC::kTextScreenBytes);
-    v.fontPlane = display.subspan(hw::VirtualPC::kTextScreenBytes);
-  }
-  v.dac = newest.dac;
   std::optional<LentFrame> lent;
-  if (v.mode == hw::VideoMode::Graphics && !v.blank &&
-      LentFrame::usable(newest.display, newest.dac.size()))
+  if (newest.mode == hw::VideoMode::Graphics && !newest.blank &&
+      LentFrame::usable(newest.display, newest.dac.size())) {
     lent.emplace(newest.display, newest.dac.data(), picture_);
-  else
+  } else {
+    hw::RefreshView v;
+    v.mode = newest.mode;
+    v.blank = newest.blank;
+    const std::span<const std::uint8_t> display(newest.display);
+    if (v.mode == hw::VideoMode::Graphics) {
+      v.frameBuffer = display;
+    } else {
+      v.textScreen = display.first(hw::VirtualPC::kTextScreenBytes);
+      v.fontPlane = display.subspan(hw::VirtualPC::kTextScreenBytes);
+    }
+    v.dac = newest.dac;
     toSourcePicture(v, picture_, indexedScratch_);
+  }
   auto shot = view_.show(picture_, !captureTo_.empty());
   lent.reset();  // the frame bytes go back to the refresh
   for (const std::string& path : captureTo_) {

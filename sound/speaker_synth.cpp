@@ -254,15 +254,17 @@ double SpeakerSynth::fadeLevel(std::int64_t n) {
   return 0.5 - 0.5 * std::cos(std::numbers::pi * fadePosition_);
 }
 
-inline double SpeakerSynth::Cone::next(double x) {
+template <bool kGuarded>
+inline double SpeakerSynth::Cone::step(double x, double& smallest) {
   const double hp = hpB0 * (x - hpX1) - hpA1 * hpY1;
   hpX1 = x;
-  hpY1 = std::abs(hp) < kTiny ? 0 : hp;
+  hpY1 = kGuarded && std::abs(hp) < kTiny ? 0 : hp;
   const double lp = lpB0 * hp + lpB1 * lpX1 + lpB0 * lpX2 - lpA1 * lpY1 - lpA2 * lpY2;
   lpX2 = lpX1;
   lpX1 = hpY1;
   lpY2 = lpY1;
-  lpY1 = std::abs(lp) < kTiny ? 0 : lp;
+  lpY1 = kGuarded && std::abs(lp) < kTiny ? 0 : lp;
+  if constexpr (!kGuarded) smallest = std::min(smallest, std::min(std::abs(hp), std::abs(lp)));
   return lpY1;
 }
 
@@ -271,19 +273,7 @@ inline double SpeakerSynth::Cone::next(double x) {
 bool SpeakerSynth::Cone::runUnguarded(const double* x, std::size_t count, float* out) {
   Cone c = *this;  // in registers for the loop
   double smallest = std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i < count; ++i) {
-    const double hp = c.hpB0 * (x[i] - c.hpX1) - c.hpA1 * c.hpY1;
-    c.hpX1 = x[i];
-    c.hpY1 = hp;
-    const double lp =
-        c.lpB0 * hp + c.lpB1 * c.lpX1 + c.lpB0 * c.lpX2 - c.lpA1 * c.lpY1 - c.lpA2 * c.lpY2;
-    c.lpX2 = c.lpX1;
-    c.lpX1 = hp;
-    c.lpY2 = c.lpY1;
-    c.lpY1 = lp;
-    smallest = std::min(smallest, std::min(std::abs(hp), std::abs(lp)));
-    out[i] = toSample(lp);
-  }
+  for (std::size_t i = 0; i < count; ++i) out[i] = toSample(c.step<false>(x[i], smallest));
   if (!(smallest >= kTiny)) return false;
   *this = c;
   return true;
@@ -329,7 +319,8 @@ void SpeakerSynth::renderSpeaker(const double* x, std::size_t count, bool silent
     std::fill(out, out + count, 0.0f);
   } else if (!cone_.runUnguarded(x, count, out)) {
     Cone cone = cone_;  // in registers for the loop
-    for (std::size_t i = 0; i < count; ++i) out[i] = toSample(cone.next(x[i]));
+    double unused = 0;
+    for (std::size_t i = 0; i < count; ++i) out[i] = toSample(cone.step<true>(x[i], unused));
     cone_ = cone;
   }
 }

@@ -68,9 +68,12 @@ class SpeakerSynth {
   struct Cone {
     double hpB0 = 0, hpA1 = 0, lpB0 = 0, lpB1 = 0, lpA1 = 0, lpA2 = 0;
     double hpX1 = 0, hpY1 = 0, lpX1 = 0, lpX2 = 0, lpY1 = 0, lpY2 = 0;
-    double next(double x);
-    // Runs `count` samples through as next() would, faster, if no state comes near the tiny
-    // level on the way; otherwise changes nothing and returns false.
+    // One sample through both filters. Guarded, states below the tiny level become +0;
+    // unguarded, they do not, and `smallest` keeps the nearest any came to 0.
+    template <bool kGuarded>
+    double step(double x, double& smallest);
+    // Runs `count` samples through as the guarded step would, faster, if no state comes near the
+    // tiny level on the way; otherwise changes nothing and returns false.
     bool runUnguarded(const double* x, std::size_t count, float* out);
     // Every state is 0, so a silent input gives exactly +0 from here on.
     bool atRest() const {
