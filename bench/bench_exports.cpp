@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "builtin_show/builtin_show.h"
+#include "contract/scheduled_keys.h"
 #include "driver/show_run.h"
-#include "hw/scheduled_keys.h"
 #include "hw/start_screen.h"
 #include "media/frame_scaler.h"
 #include "media/gif_animation.h"

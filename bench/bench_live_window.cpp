@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "builtin_show/builtin_show.h"
+#include "contract/scheduled_keys.h"
 #include "driver/show_run.h"
-#include "hw/scheduled_keys.h"
 #include "hw/start_screen.h"
 #include "live/sharp_scaler.h"
 #include "live/source_picture.h"

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "builtin_show/builtin_show.h"
+#include "contract/scheduled_keys.h"
 #include "driver/intro_driver.h"
 #include "driver/show_run.h"
 #include "effects/picture_transitions.h"
 #include "frame/animation_frame.h"
-#include "hw/scheduled_keys.h"
 #include "hw/start_screen.h"
 #include "palette/cycler.h"
 #include "payload/payload_builder.h"

@@ -12,9 +12,9 @@
 
 #include "builtin_show/builtin_show.h"
 #include "fuzz/fuzz_targets.h"
+#include "inspect/show_extractor.h"
 #include "media/gif_encoder.h"
 #include "payload/payload_builder.h"
-#include "tools/show_extractor.h"
 
 namespace {
 

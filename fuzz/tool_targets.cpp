@@ -28,17 +28,17 @@
 #include <variant>
 #include <vector>
 
+#include "description/indexed_png.h"
+#include "description/mml_tune.h"
+#include "description/script_file.h"
+#include "description/script_reading.h"
+#include "description/show_builder.h"
+#include "description/show_checker.h"
 #include "fuzz/fuzz_targets.h"
+#include "inspect/show_extractor.h"
 #include "media/gif_reader.h"
 #include "payload/payload_builder.h"
 #include "scroller/script_reader.h"
-#include "tools/indexed_png.h"
-#include "tools/mml_tune.h"
-#include "tools/script_file.h"
-#include "tools/script_reading.h"
-#include "tools/show_builder.h"
-#include "tools/show_checker.h"
-#include "tools/show_extractor.h"
 
 namespace intro::fuzz {
 

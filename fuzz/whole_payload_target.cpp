@@ -3,10 +3,10 @@
 // costs no more than a few virtual minutes.
 #include <algorithm>
 
+#include "contract/scheduled_keys.h"
 #include "driver/show_run.h"
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/image_checks.h"
-#include "hw/scheduled_keys.h"
 #include "hw/start_screen.h"
 
 namespace intro::fuzz {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "contract/scheduled_keys.h"
 #include "driver/show_run.h"
 #include "hw/host.h"
-#include "hw/scheduled_keys.h"
 #include "hw/start_screen.h"
 #include "payload/payload_builder.h"
 

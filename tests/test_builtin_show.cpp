@@ -6,8 +6,8 @@
 #include <string>
 
 #include "builtin_show/builtin_show.h"
-#include "tools/script_reading.h"
-#include "tools/show_checker.h"
+#include "description/script_reading.h"
+#include "description/show_checker.h"
 
 namespace intro {
 namespace {

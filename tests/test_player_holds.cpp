@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "contract/scheduled_holds.h"
 #include "headless/headless_host.h"
-#include "hw/scheduled_holds.h"
 #include "recording_host.h"
 #include "render/render_host.h"
 #include "sound/speaker_synth.h"

@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "description/indexed_png.h"
+#include "description/show_builder.h"
+#include "inspect/show_extractor.h"
+#include "inspect/show_info.h"
 #include "media/refresh_image.h"
 #include "payload/payload_builder.h"
 #include "payload/payload_file.h"
 #include "test_folder.h"
-#include "tools/indexed_png.h"
-#include "tools/show_builder.h"
-#include "tools/show_extractor.h"
-#include "tools/show_info.h"
 
 namespace intro::tools {
 namespace {

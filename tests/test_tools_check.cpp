@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "description/show_checker.h"
 #include "payload/payload_builder.h"
-#include "tools/show_checker.h"
 
 namespace intro::tools {
 namespace {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "description/indexed_png.h"
+#include "description/show_lint.h"
 #include "test_folder.h"
-#include "tools/indexed_png.h"
-#include "tools/show_lint.h"
 
 namespace intro::tools {
 namespace {

@@ -5,10 +5,10 @@
 #include <random>
 
 #include "builtin_show/builtin_show.h"
+#include "description/show_builder.h"
+#include "inspect/show_extractor.h"
 #include "payload/payload_builder.h"
 #include "test_folder.h"
-#include "tools/show_builder.h"
-#include "tools/show_extractor.h"
 
 namespace intro::tools {
 namespace {

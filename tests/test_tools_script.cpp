@@ -5,9 +5,9 @@
 #include <random>
 #include <string>
 
+#include "description/script_file.h"
+#include "description/script_reading.h"
 #include "payload/payload_builder.h"
-#include "tools/script_file.h"
-#include "tools/script_reading.h"
 
 namespace intro::tools {
 namespace {

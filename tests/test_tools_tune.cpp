@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "tools/mml_tune.h"
+#include "description/mml_tune.h"
 
 namespace intro::tools {
 namespace {

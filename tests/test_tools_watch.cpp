@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "description/show_watch.h"
 #include "test_folder.h"
-#include "tools/show_watch.h"
 
 namespace intro::tools {
 namespace {

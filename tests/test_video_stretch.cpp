@@ -74,7 +74,7 @@ TEST(VideoStretch, StretchesTogetherSendTheFramesOfTheWholeRun) {
   const auto keeper = folder / "keep-frames";
   std::ofstream(keeper) << "#!/bin/sh\neval out=\\${$#}\ncat >\"${out#file:}\"\n";
   std::filesystem::permissions(keeper, std::filesystem::perms::owner_all);
-  frontend::LoadedShow show{builtinShow(), hw::makeDosPromptScreen("INTRO"), "built-in show", {}};
+  frontend::LoadedShow show{builtinShow(), hw::makeDosPromptScreen("INTRO"), "built-in show"};
   struct Case {
     int fps;
     bool hold;

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "contract/scheduled_keys.h"
 #include "hw/bios_fonts.h"
-#include "hw/scheduled_keys.h"
 #include "hw/standard_palettes.h"
 #include "hw/virtual_pc.h"
 #include "recording_host.h"

@@ -1,0 +1,140 @@
+// `intro [SHOW]`: the live player's options, and what they ask of it (live/live_player).
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <optional>
+
+#include "cli/build_info.h"
+#include "cli/commands.h"
+#include "cli/hold_options.h"
+#include "cli/option_values.h"
+#include "cli/run_options.h"
+#include "description/show_source.h"
+#include "description/show_watch.h"
+#include "live/live_player.h"
+
+namespace intro::cli {
+
+namespace {
+
+hw::Nanos toNanos(double seconds) {
+  return static_cast<hw::Nanos>(seconds * static_cast<double>(hw::kNanosPerSecond));
+}
+
+// --watch: a description saved again is built anew. What `check` says of it goes to standard
+// error; a show that does not build leaves its first fault in the title while the last good show
+// plays on.
+live::ShowUpdate rebuiltForWatch(tools::DescriptionWatch& watch, const std::string& name) {
+  live::ShowUpdate update;
+  if (!watch.changed()) return update;
+  update.changed = true;
+  std::string saved;  // the files the author saved, by name: "script.txt", not the show's
+  for (const auto& f : watch.savedFiles())
+    saved += (saved.empty() ? "" : ", ") + f.filename().string();
+  if (saved.empty()) saved = name;
+  auto result = watch.rebuild();
+  for (const auto& m : result.messages) std::cerr << m.text() << '\n';
+  if (!result.image) {
+    update.title = "intro: " + name + ": " +
+                   (result.messages.empty() ? "does not build" : result.messages.front().text());
+    return update;
+  }
+  update.title = "intro: " + name;
+  std::cerr << "intro: " << saved << " was saved; the show starts again\n";
+  update.image = std::move(result.image);
+  return update;
+}
+
+}  // namespace
+
+void addLiveOptions(CLI::App& app, LiveCommandOptions& options) {
+  if (!buildInfo().liveWindow) return;  // a build without SDL2 has no live options to offer
+  auto* group = "Live player";
+  app.add_option("--scale", options.scale,
+                 "Window size in multiples of 320x240 (320x200 with --no-aspect-ratio); default: "
+                 "the largest that fits the desktop")
+      ->check(wholeNumber(1, 16))
+      ->option_text("N")
+      ->group(group);
+  app.add_flag("--fullscreen", options.fullScreen,
+               "Start in full screen (F11 or Alt+Enter toggles it)")
+      ->group(group);
+  app.add_flag("--no-aspect-ratio", options.noAspectRatio,
+               "Square pixels (320x200 shown 8:5) instead of the 4:3 of a VGA monitor")
+      ->group(group);
+  app.add_flag("--filtering", options.filtering, "Smooth (linear) scaling instead of sharp pixels")
+      ->group(group);
+  app.add_flag("--no-vsync", options.noVsync,
+               "Present without waiting for the display's refresh (may tear)")
+      ->group(group);
+  app.add_option("--drawing", options.drawing,
+                 "How the window is drawn: gpu (SDL's renderer, scaled by the graphics processor), "
+                 "cpu (scaled by the processor into the window), or auto (gpu unless only a "
+                 "software rasteriser is there)")
+      ->check(oneOf({"auto", "gpu", "cpu"}))
+      ->option_text("auto|gpu|cpu")
+      ->group(group);
+  app.add_flag("--mute", options.mute, "No sound")->group(group);
+  app.add_option("--volume", options.volume_percent, "Sound volume in percent (default 50)")
+      ->check(wholeNumber(0, 100))
+      ->option_text("PERCENT")
+      ->group(group);
+  app.add_option("--speaker-filter", options.speakerFilter,
+                 "The speaker's sound: cone (a small PC speaker's, the default) or flat (no "
+                 "speaker colouring, so high notes are as loud as the rest)")
+      ->check(oneOf({"cone", "flat"}))
+      ->option_text("cone|flat")
+      ->group(group);
+  app.add_option("--screenshot-at", options.screenshotAt,
+                 "Save the window's picture of the refresh showing at virtual time SECONDS as a "
+                 "PNG file (repeatable; F12 saves one at any time)")
+      ->option_text("SECONDS FILE")
+      ->group(group);
+  app.add_flag("--watch", options.watch,
+               "With a show description (NAME.txt): build it again and restart the show in the "
+               "same window whenever a file it names is saved; a fault goes to standard error and "
+               "the title while the last good show plays on")
+      ->group(group);
+  options.keyAt = app.get_option_no_throw("--key-at");
+}
+
+int runLive(const ShowOptions& showOptions, const LiveCommandOptions& o, bool replaceFiles) {
+  if (o.watch && !tools::isShowDescriptionName(showOptions.showPath)) {
+    reportError("--watch needs a show description (a NAME.txt file) as SHOW");
+    return kExitBadInput;
+  }
+  if (!noHoldsInWindow(showOptions)) return kExitBadInput;
+  tools::BuildSources sources;
+  auto show = loadShow(showOptions, &sources);
+  if (!show) return kExitBadInput;
+  live::LivePlayerOptions options;
+  options.window.scale = o.scale;
+  options.window.fullScreen = o.fullScreen;
+  options.window.filtering = o.filtering;
+  options.window.aspectCorrect = !o.noAspectRatio;
+  options.window.vsync = !o.noVsync;
+  options.window.drawing = o.drawing == "gpu"   ? live::DrawingPath::GraphicsProcessor
+                           : o.drawing == "cpu" ? live::DrawingPath::Cpu
+                                                : live::DrawingPath::Automatic;
+  options.mute = o.mute;
+  options.volume_percent = o.volume_percent;
+  options.speakerFilter =
+      o.speakerFilter == "flat" ? sound::SpeakerFilter::Flat : sound::SpeakerFilter::Cone;
+  // Without --key-at only the keyboard ends the show (the default of 10 s is for runs with no
+  // window).
+  if (o.keyAt && o.keyAt->count() > 0)
+    for (double s : showOptions.keyAt_s) options.host.scheduledKeys_ns.push_back(toNanos(s));
+  for (double s : showOptions.resumeAt_s) options.host.scheduledKeys_ns.push_back(toNanos(s));
+  for (double s : showOptions.pauseAt_s) options.host.scheduledPauses_ns.push_back(toNanos(s));
+  for (const auto& [seconds, path] : o.screenshotAt)
+    options.host.screenshots.push_back({toNanos(seconds), path});
+  options.host.replaceFiles = replaceFiles;
+  options.warn = [](const std::string& line) { reportError(line); };
+  std::optional<tools::DescriptionWatch> watch;
+  if (o.watch) {
+    watch.emplace(showOptions.showPath, sources.files);
+    options.showUpdate = [&watch, name = show->name] { return rebuiltForWatch(*watch, name); };
+  }
+  return finish(live::playLive(*show, options));
+}
+
+}  // namespace intro::cli

@@ -1,0 +1,55 @@
+// Options shared by every command that plays a show (live, headless, render), and loading what
+// they name.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "contract/loaded_show.h"
+#include "contract/outcome.h"
+#include "description/show_builder.h"
+#include "files/interrupts.h"
+
+namespace CLI {
+class App;
+}
+
+namespace intro::cli {
+
+// Exit codes of the program.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFindings = 1;  // `check` found something wrong
+inline constexpr int kExitBadInput = 2;  // a bad file or option; nothing was played
+inline constexpr int kExitRunLimit = 3;  // a run was stopped by --max-refreshes or --duration
+inline constexpr int kExitInterrupted = files::kExitInterrupted;  // 130: Ctrl+C and the like
+
+struct ShowOptions {
+  std::string showPath;               // empty: the built-in show
+  std::vector<double> keyAt_s{10.0};  // virtual times of keystrokes
+  std::string textScreenPath;         // empty: a DOS prompt
+  std::vector<double> pauseAt_s;      // virtual times of presses of the Pause key
+  std::vector<double> resumeAt_s;     // virtual times of keys that end a pause
+  std::vector<double> holdAt_s;       // holds of the whole player, on the output's timeline
+  std::vector<double> releaseAt_s;    // their ends
+};
+
+// Adds SHOW, --key-at, --pause-at, --resume-at, --hold-at, --release-at and --text-screen to a
+// command.
+void addShowOptions(CLI::App& app, ShowOptions& options);
+
+using frontend::LoadedShow;
+
+// Loads the show and the start screen. On failure prints one line naming the file and what is
+// wrong on standard error and returns nothing.
+std::optional<LoadedShow> loadShow(const ShowOptions& options,
+                                   tools::BuildSources* sources = nullptr);
+
+// The exit code of a front end's outcome, after its message (if any) went to standard error.
+int finish(const frontend::Outcome& outcome);
+
+// Prints "intro: <what>" on standard error, as one line: control bytes that file names brought
+// into it are written as \xHH.
+void reportError(const std::string& what);
+
+}  // namespace intro::cli

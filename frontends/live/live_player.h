@@ -1,0 +1,39 @@
+// The live player: plays a show in a window with its sound until a key ends it (or the window is
+// closed, or Ctrl+C comes in the terminal).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "contract/loaded_show.h"
+#include "contract/outcome.h"
+#include "live/live_host.h"
+#include "live/window_view.h"
+#include "sound/speaker_synth.h"
+
+namespace intro::live {
+
+// What a watched show description gives when it is saved again (--watch).
+struct ShowUpdate {
+  bool changed = false;               // false: nothing was saved since the last question
+  std::optional<PayloadImage> image;  // the show built anew; none when it does not build
+  std::string title;                  // the window's title from now on
+};
+
+struct LivePlayerOptions {
+  WindowOptions window;  // the title is the player's: "intro: " and the show's name
+  LiveHostOptions host;  // keystrokes at virtual times, screenshots
+  bool mute = false;
+  int volume_percent = 50;
+  sound::SpeakerFilter speakerFilter = sound::SpeakerFilter::Cone;
+  // A line for the person that does not stop the show (a window made smaller, no sound).
+  std::function<void(const std::string&)> warn = [](const std::string&) {};
+  // Asked while the show runs; a new show restarts the run in the same window. Empty: the show
+  // never changes.
+  std::function<ShowUpdate()> showUpdate;
+};
+
+frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOptions& options);
+
+}  // namespace intro::live

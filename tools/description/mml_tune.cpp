@@ -1,0 +1,337 @@
+#include "description/mml_tune.h"
+
+#include <array>
+#include <cctype>
+#include <map>
+
+namespace intro::tools {
+
+namespace {
+
+constexpr int kMinTempo = 32, kMaxTempo = 255, kMaxValue = 64, kMaxDots = 3;
+constexpr int kMaxOctave = 8;
+constexpr std::uint32_t kMaxLength48 = 12287;  // 255 ticks: the tick count fits in 8 bits
+// Articulation index for MN, ML and MS (the tenths that sound are 10 minus the index): BASIC's
+// normal 7/8 and staccato 3/4 taken to the nearest tenths the player has.
+constexpr int kNormal = 1, kLegato = 0, kStaccato = 3;
+// Semitone of each note letter A to G.
+constexpr std::array<int, 7> kLetterSemitone = {9, 11, 0, 2, 4, 5, 7};
+
+class MmlReader {
+ public:
+  MmlReader(std::string_view text, std::vector<int>* noteLines)
+      : text_(text), noteLines_(noteLines) {}
+
+  std::variant<std::vector<NoteBytes>, TextError> read() {
+    while (true) {
+      skipBlanks();
+      if (atEnd()) return notes_;
+      // A fault is reported on the line of the command it is in, even when the command's number
+      // would be looked for on a later line.
+      const int commandLine = line_;
+      const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text_[pos_++])));
+      std::string problem;
+      if (!command(c, problem)) return TextError{commandLine, problem};
+      if (noteLines_) noteLines_->resize(notes_.size(), commandLine);
+    }
+  }
+
+ private:
+  bool atEnd() const { return pos_ >= text_.size(); }
+  char peek() const {
+    return atEnd() ? '\0'
+                   : static_cast<char>(std::toupper(static_cast<unsigned char>(text_[pos_])));
+  }
+  void skipBlanks() {
+    while (!atEnd()) {
+      const char c = text_[pos_];
+      if (c == '\n') {
+        ++line_;
+        ++pos_;
+      } else if (c == ' ' || c == '\t' || c == '\r' || c == ';') {
+        ++pos_;
+      } else if (c == '\'') {
+        while (!atEnd() && text_[pos_] != '\n') ++pos_;
+      } else {
+        return;
+      }
+    }
+  }
+  // A decimal number right here; false when there is none.
+  bool number(long& value) {
+    skipBlanks();
+    if (!std::isdigit(static_cast<unsigned char>(peek()))) return false;
+    value = 0;
+    while (std::isdigit(static_cast<unsigned char>(peek()))) {
+      value = value * 10 + (text_[pos_++] - '0');
+      if (value > 1000000) value = 1000000;
+    }
+    return true;
+  }
+  int dots() {
+    int n = 0;
+    skipBlanks();
+    while (peek() == '.') {
+      ++pos_;
+      ++n;
+      skipBlanks();
+    }
+    return n;
+  }
+  bool numberIn(const char* what, long lo, long hi, long& value, std::string& problem) {
+    if (!number(value)) {
+      problem = std::string(what) + " needs a number";
+      return false;
+    }
+    if (value < lo || value > hi) {
+      problem = std::string(what) + " " + std::to_string(value) + " is outside " +
+                std::to_string(lo) + " to " + std::to_string(hi);
+      return false;
+    }
+    return true;
+  }
+  // The length of the note being read: ":N", or an optional value with dots.
+  bool length(std::uint32_t& len48, std::string& problem) {
+    long n = defaultValue_;
+    int d = defaultDots_;
+    long v;
+    if (number(v)) {
+      if (v < 1 || v > kMaxValue) {
+        problem = "note length " + std::to_string(v) + " is outside 1 to 64";
+        return false;
+      }
+      n = v;
+      d = 0;
+    }
+    d += dots();
+    if (d > kMaxDots) {
+      problem = "more than " + std::to_string(kMaxDots) + " dots";
+      return false;
+    }
+    len48 = mmlLength48(tempo_, static_cast<int>(n), d);
+    skipBlanks();
+    if (peek() == ':') {
+      ++pos_;
+      if (!numberIn("a length in 48ths of a tick", 0, 65535, v, problem)) return false;
+      len48 = static_cast<std::uint32_t>(v);
+      return true;
+    }
+    if (len48 > kMaxLength48) {
+      problem = "the note lasts longer than 255 timer ticks (about 14 seconds)";
+      return false;
+    }
+    return true;
+  }
+  bool add(int semitone, int octave, std::string& problem) {
+    if (notes_.size() >= static_cast<std::size_t>(kMaxNotes)) {
+      problem = "more than " + std::to_string(kMaxNotes) + " notes (the most a tune holds)";
+      return false;
+    }
+    std::uint32_t len48;
+    if (!length(len48, problem)) return false;
+    if (octave < 0 || octave > kMaxOctave) {
+      problem = "the note falls outside octaves 0 to 8";
+      return false;
+    }
+    NoteBytes n;
+    n.octave = static_cast<std::uint8_t>(octave);
+    n.tone = static_cast<std::uint8_t>(((semitone < 0 ? 0 : semitone + 1) << 4) | articulation_);
+    n.length = static_cast<std::uint16_t>(len48);
+    notes_.push_back(n);
+    return true;
+  }
+
+  bool command(char c, std::string& problem) {
+    long v;
+    if (c >= 'A' && c <= 'G') {
+      int semitone = kLetterSemitone[c - 'A'];
+      int octave = octave_;
+      skipBlanks();
+      if (peek() == '#' || peek() == '+') {
+        ++pos_;
+        if (++semitone == 12) semitone = 0, ++octave;
+      } else if (peek() == '-') {
+        ++pos_;
+        if (--semitone < 0) semitone = 11, --octave;
+      }
+      return add(semitone, octave, problem);
+    }
+    switch (c) {
+      case 'N':
+        if (!numberIn("N", 0, 12 * (kMaxOctave + 1), v, problem)) return false;
+        return v == 0
+                   ? add(-1, octave_, problem)
+                   : add(static_cast<int>((v - 1) % 12), static_cast<int>((v - 1) / 12), problem);
+      case 'P':
+      case 'R':
+        return add(-1, octave_, problem);
+      case 'O':
+        if (!numberIn("octave", 0, kMaxOctave, v, problem)) return false;
+        octave_ = static_cast<int>(v);
+        return true;
+      case '>':
+        if (octave_ == kMaxOctave) return (problem = "> above octave 8", false);
+        ++octave_;
+        return true;
+      case '<':
+        if (octave_ == 0) return (problem = "< below octave 0", false);
+        --octave_;
+        return true;
+      case 'T':
+        if (!numberIn("tempo", kMinTempo, kMaxTempo, v, problem)) return false;
+        tempo_ = static_cast<int>(v);
+        return true;
+      case 'L':
+        if (!numberIn("L", 1, kMaxValue, v, problem)) return false;
+        defaultValue_ = static_cast<int>(v);
+        defaultDots_ = dots();
+        return true;
+      case 'Q':
+        if (!numberIn("Q", 0, 15, v, problem)) return false;
+        articulation_ = static_cast<int>(v);
+        return true;
+      case 'M': {
+        skipBlanks();
+        const char m = peek();
+        ++pos_;
+        if (m == 'N')
+          articulation_ = kNormal;
+        else if (m == 'L')
+          articulation_ = kLegato;
+        else if (m == 'S')
+          articulation_ = kStaccato;
+        else if (m != 'F' && m != 'B')
+          return (problem = "M is followed by N, L, S, F or B", false);
+        return true;
+      }
+      case '@': {
+        long o, t, len;
+        if (!numberIn("@ octave", 0, 255, o, problem)) return false;
+        skipBlanks();
+        if (peek() != ',') return (problem = "@ takes octave,tone,length", false);
+        ++pos_;
+        if (!numberIn("@ tone", 0, 255, t, problem)) return false;
+        skipBlanks();
+        if (peek() != ',') return (problem = "@ takes octave,tone,length", false);
+        ++pos_;
+        if (!numberIn("@ length", 0, 65535, len, problem)) return false;
+        if (notes_.size() >= static_cast<std::size_t>(kMaxNotes))
+          return (problem = "more than 2491 notes (the most a tune holds)", false);
+        notes_.push_back({static_cast<std::uint8_t>(o), static_cast<std::uint8_t>(t),
+                          static_cast<std::uint16_t>(len)});
+        return true;
+      }
+      default:
+        problem = std::string("\"") + c + "\" is not a tune command";
+        return false;
+    }
+  }
+
+  std::string_view text_;
+  std::vector<int>* noteLines_;  // the line of each note, when asked for
+  std::size_t pos_ = 0;
+  int line_ = 1;
+  int tempo_ = 120, octave_ = 4, defaultValue_ = 4, defaultDots_ = 0, articulation_ = kNormal;
+  std::vector<NoteBytes> notes_;
+};
+
+struct NoteValue {
+  int n, dots;
+};
+
+// Every length a note value makes at a tempo, the plainest way of writing each first.
+std::map<std::uint32_t, NoteValue> valuesAt(int tempo) {
+  std::map<std::uint32_t, NoteValue> out;
+  for (int d = 0; d <= 2; ++d) {
+    for (int n : {4, 8, 2, 16, 1, 32, 64}) out.emplace(mmlLength48(tempo, n, d), NoteValue{n, d});
+    for (int n = 1; n <= kMaxValue; ++n) out.emplace(mmlLength48(tempo, n, d), NoteValue{n, d});
+  }
+  return out;
+}
+
+}  // namespace
+
+std::uint32_t mmlLength48(int tempo, int n, int dots) {
+  // A whole note lasts 240 / tempo seconds; a tick is 65,536 / 1,193,180 s; dots add halves.
+  const std::uint64_t num = 240ull * 48 * 1193180 * ((2ull << dots) - 1);
+  const std::uint64_t den = static_cast<std::uint64_t>(tempo) * n * 65536 * (1ull << dots);
+  return static_cast<std::uint32_t>((num + den / 2) / den);
+}
+
+std::variant<std::vector<NoteBytes>, TextError> parseMmlTune(std::string_view text,
+                                                             std::vector<int>* noteLines) {
+  return MmlReader(text, noteLines).read();
+}
+
+std::string notesToMml(std::span<const NoteBytes> notes) {
+  // The tempo at which the most notes have a musical value, and among those the one that writes
+  // them shortest (a quarter note needs no number).
+  int tempo = 120;
+  std::size_t bestMatched = 0, bestCharacters = 0;
+  for (int t = kMinTempo; t <= kMaxTempo; ++t) {
+    const auto values = valuesAt(t);
+    std::size_t matched = 0, characters = 0;
+    for (const NoteBytes& n : notes) {
+      const auto v = values.find(n.length);
+      if (v == values.end()) continue;
+      ++matched;
+      characters += static_cast<std::size_t>(v->second.dots) + (v->second.n == 4   ? 0
+                                                                : v->second.n < 10 ? 1
+                                                                                   : 2);
+    }
+    if (matched > bestMatched ||
+        (matched == bestMatched && matched > 0 && characters < bestCharacters))
+      bestMatched = matched, bestCharacters = characters, tempo = t;
+  }
+  const auto values = valuesAt(tempo);
+  static constexpr const char* kNames[12] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                             "F#", "G",  "G#", "A",  "A#", "B"};
+  std::string out =
+      "' " + std::to_string(notes.size()) + " notes\nT" + std::to_string(tempo) + " L4 O4 MN\n";
+  int octave = 4, articulation = kNormal;
+  std::string line;
+  auto put = [&](const std::string& s) {
+    if (line.size() + s.size() > 72) out += line + "\n", line.clear();
+    line += (line.empty() ? "" : " ") + s;
+  };
+  for (const NoteBytes& n : notes) {
+    const int high = n.tone >> 4, art = n.tone & 0x0F;
+    const bool plain = n.octave <= kMaxOctave && high <= 12;
+    if (!plain) {
+      put("@" + std::to_string(n.octave) + "," + std::to_string(n.tone) + "," +
+          std::to_string(n.length));
+      continue;
+    }
+    if (art != articulation) {
+      put(art == kNormal     ? "MN"
+          : art == kLegato   ? "ML"
+          : art == kStaccato ? "MS"
+                             : "Q" + std::to_string(art));
+      articulation = art;
+    }
+    if (n.octave != octave) {
+      put("O" + std::to_string(n.octave));
+      octave = n.octave;
+    }
+    std::string s = high == 0 ? "P" : kNames[high - 1];
+    const auto v = values.find(n.length);
+    if (v == values.end()) {
+      // P needs a value before its ":"; a note does not.
+      s += (high == 0 ? "4:" : ":") + std::to_string(n.length);
+    } else {
+      if (v->second.n != 4 || high == 0) s += std::to_string(v->second.n);
+      s += std::string(static_cast<std::size_t>(v->second.dots), '.');
+    }
+    put(s);
+  }
+  if (!line.empty()) out += line + "\n";
+  return out;
+}
+
+double tuneSeconds(std::span<const NoteBytes> notes) {
+  std::uint64_t ticks = 0;
+  for (const NoteBytes& n : notes) ticks += std::max<std::uint64_t>(1, n.length / 48);
+  return static_cast<double>(ticks) * 65536.0 / 1193180.0;
+}
+
+}  // namespace intro::tools

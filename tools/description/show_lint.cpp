@@ -1,0 +1,505 @@
+#include "description/show_lint.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "description/field_table.h"
+#include "description/script_reading.h"
+#include "description/show_checker.h"
+#include "payload/payload_builder.h"
+
+namespace intro::tools {
+
+std::string LintMessage::text() const {
+  std::string s = file;
+  if (line > 0) s += ":" + std::to_string(line);
+  if (column > 0) s += ":" + std::to_string(column);
+  s += level == LintLevel::Error ? ": error: " : ": warning: ";
+  if (!command.empty()) s += command + ": ";
+  return oneLine(s + message);
+}
+
+bool LintResult::hasErrors() const {
+  return std::any_of(messages.begin(), messages.end(),
+                     [](const LintMessage& m) { return m.level == LintLevel::Error; });
+}
+
+bool LintResult::hasWarnings() const {
+  return std::any_of(messages.begin(), messages.end(),
+                     [](const LintMessage& m) { return m.level == LintLevel::Warning; });
+}
+
+namespace {
+
+std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// An argument's name in words ("first-colour" is "first colour").
+std::string argumentWords(std::string_view command, std::size_t i) {
+  std::string s(argumentName(command, i));
+  std::replace(s.begin(), s.end(), '-', ' ');
+  return s;
+}
+
+// The colours a slot's range covers: from first upward, modulo 256, to last (all 256 when they
+// are equal but one, which a rotation leaves in place; for "is any used" that makes no difference).
+std::vector<int> slotColours(int first, int last) {
+  std::vector<int> out;
+  for (int c = first;; c = (c + 1) & 0xFF) {
+    out.push_back(c);
+    if (c == last || out.size() == 256) return out;
+  }
+}
+
+class Linter {
+ public:
+  Linter(LintResult& result, std::string name) : r_(result), name_(std::move(name)) {}
+
+  void run(std::variant<PayloadImage, BuildError> built) {
+    const BuildSources& src = r_.sources;
+    const auto* image = std::get_if<PayloadImage>(&built);
+    const PayloadImage tables = image ? *image : makeShippedPayload();
+    if (!src.scriptFile.empty() && !src.script.empty()) script(tables);
+    if (auto* e = std::get_if<BuildError>(&built)) {
+      // The script lint has said where the end marker was lost, with the command.
+      const bool said = endMarkerLost_ && e->file == src.scriptFile.string() && e->line == 0;
+      if (!said) add(LintLevel::Error, e->file, {e->line, 0}, "", e->message);
+      return;
+    }
+    r_.image = *image;
+    checkerFindings(*image);
+    bankFontWarnings(*image);
+    colourWarnings(*image);
+    tuneWarning(*image);
+    tuneNeverPlaysWarning(*image);
+  }
+
+ private:
+  // ---- where things are ----
+
+  TextPosition at(std::size_t pos) const {
+    const auto& p = r_.sources.scriptPositions;
+    if (pos < p.size()) return p[pos];
+    if (p.empty()) return {1, 1};
+    return {p.back().line, p.back().column + 1};  // past the last byte: just after it
+  }
+
+  std::uint8_t byte(std::size_t pos) const {
+    return pos < script_.size() ? script_[pos] : static_cast<std::uint8_t>(']');
+  }
+
+  std::string bytesAt(std::size_t pos, std::size_t length) const {
+    if (pos >= script_.size()) return {};
+    length = std::min(length, script_.size() - pos);
+    constexpr std::size_t kShown = 32;
+    const std::string s =
+        escapeScriptBytes(std::span(script_).subspan(pos, std::min(length, kShown)));
+    return length > kShown ? s + "..." : s;
+  }
+
+  // The item as written: at least up to the "]" that the author meant to close it.
+  std::string commandText(const ScriptItem& item) const {
+    std::size_t end = item.pos + item.length;
+    if (item.kind != ScriptItemKind::Character || byte(item.pos) == '[') {
+      std::size_t close = item.pos;
+      while (close < script_.size() && script_[close] != ']') ++close;
+      end = std::max(end, close + 1);
+    }
+    return bytesAt(item.pos, end - item.pos);
+  }
+
+  void add(LintLevel level, const std::string& file, TextPosition where, std::string command,
+           std::string message) {
+    r_.messages.push_back(
+        {level, file, where.line, where.column, std::move(command), std::move(message)});
+  }
+
+  void scriptError(const ScriptItem& item, std::string message) {
+    add(LintLevel::Error, r_.sources.scriptFile.string(), at(item.pos), commandText(item),
+        std::move(message));
+    errorPositions_.insert(item.pos);
+  }
+
+  void scriptWarning(const ScriptItem& item, std::string message) {
+    add(LintLevel::Warning, r_.sources.scriptFile.string(), at(item.pos), commandText(item),
+        std::move(message));
+  }
+
+  void descriptionMessage(LintLevel level, const std::string& key, std::string message) {
+    const auto line = r_.sources.keyLines.find(key);
+    add(level, name_, {line == r_.sources.keyLines.end() ? 0 : line->second, 0}, "",
+        std::move(message));
+  }
+
+  // ---- the script ----
+
+  void script(const PayloadImage& tables) {
+    script_ = r_.sources.script;
+    std::vector<std::uint8_t> full(std::max(script_.size(), kScriptSize), 0);
+    std::copy(script_.begin(), script_.end(), full.begin());
+    const auto reading = readScript(full, tables.span(field::patternLengths));
+    for (const ScriptItem& item : reading.items) {
+      switch (item.kind) {
+        case ScriptItemKind::Character:
+          if (byte(item.pos) == '[' && !(item.length == 2 && item.character == '['))
+            droppedBracket(item);
+          break;
+        case ScriptItemKind::Ignored:
+          scriptError(item, inQuotes(item.name) + " is no command: the " + item.name.substr(0, 1) +
+                                " commands are " + groupCommands(item.name[0]) + "; \"[" +
+                                item.name + "\" is dropped and what follows is drawn");
+          break;
+        case ScriptItemKind::Command:
+          command(item);
+          break;
+        case ScriptItemKind::EndMarker:
+          break;
+        case ScriptItemKind::RanOff:
+          endMarkerNotReached(reading);
+          break;
+      }
+      if (item.kind == ScriptItemKind::Command) commands_.push_back(item);
+    }
+  }
+
+  static std::string groupCommands(char group) {
+    std::string s;
+    const auto letters = subLetters(group);
+    for (std::size_t i = 0; i < letters.size(); ++i)
+      s += (i ? (i + 1 == letters.size() ? " and " : ", ") : "") + std::string(1, group) +
+           letters[i];
+    return s;
+  }
+
+  void droppedBracket(const ScriptItem& item) {
+    const std::uint8_t b = byte(item.pos + 1);
+    if (b == 'E') {
+      const std::string dropped = bytesAt(item.pos, item.length - 1);
+      scriptError(item,
+                  "an end marker taken apart: the end marker is exactly \"[END]\"; here the "
+                  "reader drops " +
+                      inQuotes(dropped) + " and draws " +
+                      inQuotes(bytesAt(item.pos + item.length - 1, 1)));
+      return;
+    }
+    const std::string shown = bytesAt(item.pos + 1, 1);
+    std::string why;
+    if (b == ' ')
+      why = "a command's letters follow \"[\" at once, with no space";
+    else if (std::isalpha(b))
+      why = inQuotes("[" + shown) +
+            " is no command: commands start with [C, [M, [P, [T or [S, in "
+            "capitals";
+    else
+      why = inQuotes("[" + shown) + " starts no command";
+    scriptError(item, why +
+                          "; the \"[\" is dropped and what follows drawn as text (\"[[\" draws "
+                          "a \"[\")");
+  }
+
+  // One error per command, the first that applies, in reading order.
+  void command(const ScriptItem& c) {
+    const std::string& n = c.name;
+    const std::size_t expected = c.arguments.size();  // what the reader took, Tg's colours too
+    const std::size_t fixed = static_cast<std::size_t>(fixedArgumentCount(n));
+    auto argumentList = [&] {
+      std::string s;
+      for (std::size_t i = 0; i < fixed; ++i) s += (i ? ", " : "") + argumentWords(n, i);
+      if (n == "Tg") s += ", then the pattern's colours";
+      return s;
+    };
+    const std::string takes =
+        inQuotes(n) + " takes " +
+        (n == "Tg" ? std::string("a pattern and its colours")
+                   : std::to_string(fixed) + (fixed == 1 ? " argument (" : " arguments (") +
+                         argumentList() + ")");
+    // The separator: one byte of any value, skipped; a "]", "," or digit there is a typo.
+    const std::size_t sepPos = c.pos + (n == "M" ? 2 : 3);
+    const std::uint8_t sep = byte(sepPos);
+    if (sep == ']' || sep == ',' || std::isdigit(sep)) {
+      scriptError(c, sep == ']' ? takes +
+                                      "; with none, the reader takes the \"]\" as the "
+                                      "separator and reads the text after it as the argument"
+                                : "no separator after " + inQuotes(n) + ": the reader skips " +
+                                      inQuotes(bytesAt(sepPos, 1)) +
+                                      " as the separator and reads the argument from the byte "
+                                      "after it (write a space)");
+      return;
+    }
+    for (std::size_t i = 0; i < c.arguments.size(); ++i) {
+      const ScriptArgument& a = c.arguments[i];
+      const std::string field = bytesAt(a.pos, a.fieldBytes);
+      const std::string what = "the " + argumentWords(n, i);
+      const std::uint8_t first = byte(a.pos);
+      if (first == ']') {
+        scriptError(c, takes + "; " + std::to_string(i) +
+                           " given, so the reader takes the \"]\" "
+                           "as the start of the next and reads on into the text");
+        return;
+      }
+      if (first == ',') {
+        scriptError(c, "an empty field for " + what +
+                           ": the reader takes its \",\" as the "
+                           "field's first byte and reads on into the "
+                           "next field");
+        return;
+      }
+      const bool digitsOnly =
+          a.fieldBytes > 0 &&
+          std::all_of(
+              script_.begin() + static_cast<std::ptrdiff_t>(std::min(a.pos, script_.size())),
+              script_.begin() +
+                  static_cast<std::ptrdiff_t>(std::min(a.pos + a.fieldBytes, script_.size())),
+              [](std::uint8_t b) { return std::isdigit(b); });
+      const bool swallows =
+          field.find('[') != std::string::npos || a.pos + a.fieldBytes > script_.size();
+      if (swallows) {
+        scriptError(c, "the field for " + what + " runs on into the text (" + inQuotes(field) +
+                           "): a \"]\" or \",\" is missing");
+        return;
+      }
+      if (!digitsOnly) {
+        scriptError(c, inQuotes(field) + " is not a number (" + what +
+                           "); the reader takes it as " + std::to_string(a.value) +
+                           (first == ' ' ? " (no spaces in or between arguments)" : ""));
+        return;
+      }
+      if (a.fieldBytes > 4) {
+        scriptError(c, inQuotes(field) + " has more than 4 digits; the reader holds 4 (0 to 9999)");
+        return;
+      }
+      if (argumentIsByte(n, i) && a.value > 255) {
+        scriptError(c, std::to_string(a.value) + " does not fit in " + what +
+                           ", a byte: the reader uses " + std::to_string(a.value & 0xFF) +
+                           " (0 to 255)");
+        return;
+      }
+    }
+    // Too many arguments: the closing read took the first byte of the surplus.
+    const std::size_t closing = c.pos + c.length - 1;
+    if (byte(closing) != ']' && expected > 0) {
+      std::size_t end = closing;
+      while (end < script_.size() && script_[end] != ']') ++end;
+      scriptError(c, takes + "; the reader ends the command after " + std::to_string(expected) +
+                         " and draws " + inQuotes(bytesAt(closing + 1, end - closing)) +
+                         " as text");
+    }
+  }
+
+  void endMarkerNotReached(const ScriptReading& reading) {
+    endMarkerLost_ = true;
+    const std::string text(script_.begin(), script_.end());
+    const std::size_t marker = text.find("[END]");
+    if (marker == std::string::npos) {
+      ScriptItem end;
+      end.pos = script_.size();
+      add(LintLevel::Error, r_.sources.scriptFile.string(), at(end.pos), "",
+          "the script has no end marker \"[END]\"");
+      return;
+    }
+    for (const ScriptItem& item : reading.items) {
+      if (!(item.pos <= marker && marker < item.pos + item.length)) continue;
+      const TextPosition m = at(marker);
+      const std::string where =
+          " the end marker on line " + std::to_string(m.line) + ":" + std::to_string(m.column);
+      scriptError(item, (item.kind == ScriptItemKind::Command
+                             ? "the command reads on over" + where
+                             : inQuotes(bytesAt(item.pos, item.length)) + " takes apart" + where) +
+                            ", so the reader never reaches it");
+      return;
+    }
+    add(LintLevel::Error, r_.sources.scriptFile.string(), at(marker), "",
+        "the script reader never reaches its end marker \"[END]\"");
+  }
+
+  // ---- what `check` finds in the built payload ----
+
+  void checkerFindings(const PayloadImage& image) {
+    for (const Finding& f : checkShow(image)) {
+      if (f.scriptPos != Finding::kNoScriptPos && !r_.sources.scriptFile.empty()) {
+        if (errorPositions_.count(f.scriptPos)) continue;  // said already, in the author's words
+        const auto item = std::find_if(commands_.begin(), commands_.end(),
+                                       [&](const ScriptItem& c) { return c.pos == f.scriptPos; });
+        add(LintLevel::Error, r_.sources.scriptFile.string(), at(f.scriptPos),
+            item == commands_.end() ? "" : commandText(*item), f.what);
+        continue;
+      }
+      // A field's finding goes to the line that sets it, if a line does.
+      const std::string key = f.where.substr(0, f.where.find(' '));
+      descriptionMessage(LintLevel::Error, key, f.where + ": " + f.what);
+    }
+  }
+
+  // ---- warnings ----
+
+  void bankFontWarnings(const PayloadImage& image) {
+    for (int k = 0; k < kBankFonts; ++k) {
+      if (r_.sources.bankFontHeights[static_cast<std::size_t>(k)] == 0) continue;
+      const int n = k + 3;
+      const std::string key = "bankFont " + std::to_string(k);
+      const unsigned source = image.u16(field::fontSources, static_cast<std::size_t>(n)) & 0xFF;
+      if (source != 0) {
+        descriptionMessage(LintLevel::Warning, key,
+                           "no font number uses bank font " + std::to_string(k) + ": font " +
+                               std::to_string(n) + " takes the BIOS font of selector " +
+                               std::to_string(source) + " (fontSources entry " + std::to_string(n) +
+                               " must be 0 for the bank)");
+        continue;
+      }
+      bool selected = image.u8(field::fontNumber) == n;
+      for (const ScriptItem& c : commands_)
+        selected |= c.name == "Tf" && !c.arguments.empty() && (c.arguments[0].value & 0xFF) == n;
+      if (!selected)
+        descriptionMessage(LintLevel::Warning, key,
+                           "bank font " + std::to_string(k) + " is font " + std::to_string(n) +
+                               ", which neither fontNumber nor a [Tf " + std::to_string(n) +
+                               "] command selects");
+    }
+  }
+
+  // The player plays whole timer ticks: a note whose length falls between two is cut short (or,
+  // below one tick, drawn out), so the tune runs faster than written. One warning for the tune,
+  // at its first such note.
+  void tuneWarning(const PayloadImage& image) {
+    const auto& lines = r_.sources.tuneNoteLines;
+    if (r_.sources.tuneFile.empty()) return;
+    const auto notes = tuneNotesOf(image);
+    int count = 0;
+    std::size_t first = 0;
+    double firstExact = 0;
+    unsigned firstPlayed = 0;
+    for (std::size_t k = 0; k < notes.size(); ++k) {
+      const double exact = notes[k].length / 48.0;
+      const unsigned played = std::max(1u, notes[k].length / 48u);
+      if (exact > 0 && std::abs(played - exact) / exact > 0.02) {
+        if (count++ == 0) first = k, firstExact = exact, firstPlayed = played;
+      }
+    }
+    if (count == 0) return;
+    char what[200];
+    const double change = (firstExact / firstPlayed - 1) * 100;
+    std::snprintf(what, sizeof what,
+                  "the player plays whole timer ticks, so %d note%s of the tune play%s off %s "
+                  "time; the first, %.2f ticks long, plays %u (%.0f %% %s)",
+                  count, count == 1 ? "" : "s", count == 1 ? "s" : "", count == 1 ? "its" : "their",
+                  firstExact, firstPlayed, std::abs(change), change > 0 ? "fast" : "slow");
+    add(LintLevel::Warning, r_.sources.tuneFile.string(),
+        {first < lines.size() ? lines[first] : 0, 0}, "",
+        std::string(what) +
+            "; at T68, T91 or T136 every value down to sixteenths plays as "
+            "written (docs/authoring.md, \"Tempo and timer ticks\")");
+  }
+
+  // A tune that musicOn does not start and no [M] command switches on never sounds (a script
+  // may stop the tune with [M 0] but forget the [M 1] that starts it).
+  void tuneNeverPlaysWarning(const PayloadImage& image) {
+    if (r_.sources.tuneFile.empty() || image.u8(field::musicOn) != 0) return;
+    if (tuneNotesOf(image).empty()) return;
+    for (const ScriptItem& c : commands_)
+      if (c.name == "M" && (c.arguments.empty() || (c.arguments[0].value & 0xFF) != 0)) return;
+    descriptionMessage(LintLevel::Warning, "tune",
+                       "the tune never plays: musicOn is 0 and no [M 1] or [M 2] in the script "
+                       "starts it");
+  }
+
+  void colourWarnings(const PayloadImage& image) {
+    std::array<bool, 256> inPicture{}, inText{}, setByPc{};
+    for (std::uint8_t p : image.picturePixels()) inPicture[p] = true;
+    auto arg = [](const ScriptItem& c, std::size_t i) -> unsigned {
+      return i < c.arguments.size() ? c.arguments[i].value : 0;
+    };
+    for (const ScriptItem& c : commands_) {
+      if (c.name == "Tc") inText[arg(c, 0) & 0xFF] = true;
+      if (c.name == "Ti") {
+        const unsigned p = arg(c, 0) % 9;
+        for (unsigned k = 0; k <= image.u8(field::patternLengths, p); ++k)
+          inText[(arg(c, 1) + k) & 0xFF] = true;
+      }
+      if (c.name == "Tg")
+        for (std::size_t i = 1; i < c.arguments.size(); ++i) inText[arg(c, i) & 0xFF] = true;
+      if (c.name == "Pc") setByPc[arg(c, 0) & 0xFF] = true;
+    }
+    auto anyUsed = [&](int first, int last) {
+      for (int colour : slotColours(first, last))
+        if (inPicture[static_cast<std::size_t>(colour)] || inText[static_cast<std::size_t>(colour)])
+          return true;
+      return false;
+    };
+    for (int s = 0; s < 16; ++s) {
+      const std::string key = "slot " + std::to_string(s);
+      if (!r_.sources.keyLines.count(key) || image.u8(field::cycleMode, s) == 2) continue;
+      const int first = image.u8(field::cycleFirst, s), last = image.u8(field::cycleLast, s);
+      if (!anyUsed(first, last))
+        descriptionMessage(LintLevel::Warning, key,
+                           "slot " + std::to_string(s) + " cycles colours " +
+                               std::to_string(first) + " to " + std::to_string(last) +
+                               ", which neither the picture nor the text uses");
+    }
+    if (r_.sources.keyLines.count("maskColours"))
+      for (int i = 0; i < 8; ++i) {
+        const unsigned m = image.u16(field::maskColours, static_cast<std::size_t>(i));
+        if (m < 256 && !inPicture[m])
+          descriptionMessage(LintLevel::Warning, "maskColours",
+                             "mask colour " + std::to_string(m) +
+                                 " is in no pixel of the picture, so it hides nothing");
+      }
+    const int paletteColours = r_.sources.pictureColours;
+    for (const ScriptItem& c : commands_) {
+      if (errorPositions_.count(c.pos)) continue;
+      if (c.name == "Cc" && (arg(c, 3) & 0xFF) != 2 &&
+          !anyUsed(static_cast<int>(arg(c, 1) & 0xFF), static_cast<int>(arg(c, 2) & 0xFF)))
+        scriptWarning(c, "the slot cycles colours " + std::to_string(arg(c, 1) & 0xFF) + " to " +
+                             std::to_string(arg(c, 2) & 0xFF) +
+                             ", which neither the picture nor the text uses");
+      if (c.name == "Tm")
+        for (std::size_t i = 0; i < c.arguments.size(); ++i)
+          if (arg(c, i) < 256 && !inPicture[arg(c, i)])
+            scriptWarning(c, "mask colour " + std::to_string(arg(c, i)) +
+                                 " is in no pixel of the picture, so it hides nothing");
+      if (c.name == "Pc" && !inPicture[arg(c, 0) & 0xFF] && !inText[arg(c, 0) & 0xFF])
+        scriptWarning(c, "colour " + std::to_string(arg(c, 0) & 0xFF) +
+                             " is neither in the picture nor in the text");
+      if (c.name == "Tc" && (arg(c, 0) & 0xFF) == 0)
+        scriptWarning(c, "colour 0 is transparent: the letters are not drawn");
+      std::vector<unsigned> letters;
+      if (c.name == "Tc") letters.push_back(arg(c, 0) & 0xFF);
+      if (c.name == "Tg")
+        for (std::size_t i = 1; i < c.arguments.size(); ++i) letters.push_back(arg(c, i) & 0xFF);
+      for (unsigned colour : letters)
+        if (static_cast<int>(colour) >= paletteColours && !setByPc[colour]) {
+          scriptWarning(c, "the picture's palette has " + std::to_string(paletteColours) +
+                               " colours, so colour " + std::to_string(colour) +
+                               " is black unless a Pc command sets it");
+          break;
+        }
+    }
+  }
+
+  LintResult& r_;
+  std::string name_;
+  std::vector<std::uint8_t> script_;
+  std::vector<ScriptItem> commands_;
+  std::set<std::size_t> errorPositions_;
+  bool endMarkerLost_ = false;
+};
+
+}  // namespace
+
+LintResult lintShow(std::string_view text, const std::filesystem::path& baseDir,
+                    const std::string& name) {
+  LintResult result;
+  auto built = buildShow(text, baseDir, name, &result.sources);
+  Linter(result, name).run(std::move(built));
+  return result;
+}
+
+LintResult lintDescription(const std::filesystem::path& description) {
+  LintResult result;
+  auto built = buildShowFile(description, &result.sources);
+  Linter(result, description.string()).run(std::move(built));
+  return result;
+}
+
+}  // namespace intro::tools

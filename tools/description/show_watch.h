@@ -1,0 +1,47 @@
+// `--watch`: notices when a file a show description names (or the description itself) has been
+// saved again, and builds the show anew from it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "description/show_lint.h"
+
+namespace intro::tools {
+
+class DescriptionWatch {
+ public:
+  // files: the description and the files it named when it was built last (BuildSources::files).
+  DescriptionWatch(std::filesystem::path description, std::vector<std::filesystem::path> files);
+
+  // True once a watched file has changed (written, replaced, made or removed) since the last
+  // build and has then stayed as it is between two calls, so that a save in progress is not
+  // built half-written. Cheap: one status query a file.
+  bool changed();
+
+  // The watched files that changed since the last build, in the order they are watched: what
+  // the author saved, once changed() is true.
+  std::vector<std::filesystem::path> savedFiles() const;
+
+  // Builds and checks the description again. The files it names from now on are watched; the
+  // result has the show when it builds (with what `check` says of it, errors included).
+  LintResult rebuild();
+
+ private:
+  struct Stamp {
+    bool exists = false;
+    std::filesystem::file_time_type written{};
+    std::uintmax_t size = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  std::vector<Stamp> stamps() const;
+
+  std::filesystem::path description_;
+  std::vector<std::filesystem::path> files_;
+  std::vector<Stamp> built_, lastSeen_;
+};
+
+}  // namespace intro::tools

@@ -1,0 +1,34 @@
+// `intro extract`: a show taken apart into files a person can look at and change (the picture and
+// the bank fonts as PNG, the script and the tune as text) and a show description from which
+// `intro build` makes the same payload again, byte for byte.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "description/indexed_png.h"
+#include "payload/payload_image.h"
+
+namespace intro::tools {
+
+inline constexpr const char* kDescriptionFileName = "show.txt";
+
+struct ExtractResult {
+  std::string error;               // empty on success
+  std::vector<std::string> files;  // the files written, description last
+};
+
+// Writes into dir, which is made when missing (with the folders above it). A folder that holds
+// anything is written into only with force, and then only the files of these names are replaced
+// (files/output_folder.h: all together at the end, or none). showName goes into the
+// description's first comment.
+ExtractResult extractShow(const PayloadImage& image, const std::filesystem::path& dir,
+                          const std::string& showName, bool force = false);
+
+// A bank font as a sheet of 16 x 16 glyphs, 8 pixels wide and `height` rows high.
+IndexedImage fontSheet(std::span<const std::uint8_t> font, int height);
+
+}  // namespace intro::tools
