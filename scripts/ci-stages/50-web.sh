@@ -4,11 +4,6 @@
 # prints the page's file sizes and its processor use at two window sizes.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-if ! command -v npm >/dev/null; then
-  SUDO=""
-  [ "$(id -u)" = 0 ] || SUDO=sudo
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends npm
-fi
 build=$(pwd)/${WEB_BUILD_DIR:-build-web}
 bash frontends/web/build.sh "$build"
 (cd frontends/web/test && npm ci --no-audit --no-fund --loglevel=error)

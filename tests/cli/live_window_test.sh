@@ -34,7 +34,7 @@ if [ -z "${LIVE_TEST_IN_XVFB:-}" ]; then
   [ $? = 2 ] || fail "a missing show file is not refused with exit code 2"
   echo "ok   live without a display"
 
-  command -v xvfb-run >/dev/null || fail "xvfb-run is missing (scripts/install-deps.sh installs it)"
+  command -v xvfb-run >/dev/null || fail "xvfb-run is missing (scripts/install-deps.sh --test installs it)"
   LIVE_TEST_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0"
 fi
 
@@ -42,7 +42,7 @@ export SDL_AUDIODRIVER=dummy
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cd "$tmp" || exit 1
-command -v xdotool >/dev/null || fail "xdotool is missing (scripts/install-deps.sh installs it)"
+command -v xdotool >/dev/null || fail "xdotool is missing (scripts/install-deps.sh --test installs it)"
 
 # Decodes 8-bit PNGs (palette, RGB or RGBA) with the standard library alone, and compares a
 # window capture with an offline snapshot. Modes: exact (every pixel), centres (the middle of
