@@ -3,6 +3,7 @@
 # scripts/ci-stages/*.sh in the order of their numbers (formatting, the sanitizer build, short
 # fuzz runs, the web page, the benchmarks, the package; the web page and the benchmarks reuse the
 # main build), and last the main build's tests, so the run ends with their CTest summary.
+# INTRO_STAGES="50-web 70-package" runs only the stages named (the main build and its tests always).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -12,6 +13,9 @@ cmake --build build -j"$jobs"
 export INTRO_NATIVE_BUILD="$PWD/build" BENCH_BUILD_DIR=build
 for stage in scripts/ci-stages/*.sh; do
   [ -e "$stage" ] || continue
+  if [ -n "${INTRO_STAGES:-}" ] && ! [[ " $INTRO_STAGES " == *" $(basename "$stage" .sh) "* ]]; then
+    continue
+  fi
   echo "=== $(basename "$stage" .sh)"
   bash "$stage"
 done
