@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 echo "=== build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_BENCHMARKS=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_BENCHMARKS=ON -DINTRO_INSTALL_WEB_PAGE=ON
 cmake --build build -j"$jobs"
 export INTRO_NATIVE_BUILD="$PWD/build" BENCH_BUILD_DIR=build
 for stage in scripts/ci-stages/*.sh; do

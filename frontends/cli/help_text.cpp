@@ -101,7 +101,8 @@ class HelpFormatter : public CLI::Formatter {
       out << "\n"
           << wrapped(
                  "`intro help COMMAND` (or `intro COMMAND --help`) shows one command's help; "
-                 "`man 6 intro` has all of it.",
+                 "`man intro-player` has all of it (the manual page is intro-player, since "
+                 "`man intro` opens the system's introduction to its commands).",
                  0, kHelpWidth)
           << "\n";
     }

@@ -1,4 +1,5 @@
-// `intro --generate man`: the man page, section 6 (games and demos), in roff.
+// `intro --generate man`: the man page, section 6 (games and demos), in roff. It is named
+// intro-player, since intro(1) to intro(8) are the system's introductions to each section.
 #include <CLI/CLI.hpp>
 #include <sstream>
 
@@ -59,9 +60,9 @@ void writeExamples(std::ostringstream& out, const CommandHelp& help) {
 std::string manPage(const CLI::App& app) {
   std::ostringstream out;
   out << ".\\\" The man page of intro, written by `intro --generate man` from its command line.\n";
-  out << ".TH INTRO 6 \"\" \"intro " << buildInfo().version << "\" \"Games and demos\"\n";
-  out << ".SH NAME\nintro \\- play DOS presentation shows: cycling colours, scrolling text and a "
-         "PC\\-speaker tune\n";
+  out << ".TH INTRO\\-PLAYER 6 \"\" \"intro " << buildInfo().version << "\" \"Games and demos\"\n";
+  out << ".SH NAME\nintro\\-player \\- the intro program: play DOS presentation shows (cycling "
+         "colours, scrolling text and a PC\\-speaker tune)\n";
   out << ".SH SYNOPSIS\n.nf\n";
   std::istringstream usage(commandHelp(app).usage);
   for (std::string line; std::getline(usage, line);)
@@ -109,8 +110,9 @@ std::string manPage(const CLI::App& app) {
          "or (at your option) any later version (GPL\\-2.0\\-or\\-later), with NO WARRANTY. The "
          "three BIOS fonts built into it are made from the console fonts of Debian's "
          "console\\-data package (the Linux Console Tools data; the ISO 8859 fonts by Kosta "
-         "Kostis), under the GNU General Public License, version 2. The full texts are in "
-         "/usr/share/doc/intro/copyright where it was installed as a package; "
+         "Kostis), under the GNU General Public License, version 2. Where it was installed as a "
+         "package, /usr/share/doc/intro/copyright says which licence covers what, and "
+         "/usr/share/common\\-licenses/GPL\\-2 is the licence's text; "
          "\\fBintro \\-\\-version \\-\\-verbose\\fR prints a summary.\n";
   out << ".SH SEE ALSO\n\\fBffmpeg\\fR(1), for the video outputs of \\fBintro render\\fR.\n";
   return out.str();

@@ -2,7 +2,9 @@
 # The Debian package: cpack makes it from the main build; it must install on this Debian with its
 # dependencies (ffmpeg only recommended); then the program, run from an unpacked copy of the
 # package, must work, and the man page, the completions, the desktop entry and the MIME type it
-# installs must be in place and well formed.
+# installs must be in place and well formed; lintian finds no error or warning in it; a second
+# cpack of the same commit gives the same bytes; and where apt-file knows Debian's files, no path
+# it ships belongs to another Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${INTRO_NATIVE_BUILD:-$PWD/build}
@@ -14,6 +16,18 @@ rm -f "$build"/intro_*.deb
 (cd "$build" && cpack -G DEB >"$tmp/cpack.log" 2>&1) || { cat "$tmp/cpack.log"; fail "cpack"; }
 deb=$(realpath "$build"/intro_*.deb)
 echo "package: $(basename "$deb"), $(du -k "$deb" | cut -f1) KB"
+
+# Reproducible: cpack again (every file installed anew, so with new times) gives the same bytes.
+mv "$deb" "$tmp/first.deb"
+(cd "$build" && cpack -G DEB >"$tmp/cpack.log" 2>&1) || { cat "$tmp/cpack.log"; fail "cpack"; }
+cmp -s "$tmp/first.deb" "$deb" || fail "two cpack runs of one commit give different packages"
+echo "package: a second cpack gives the same $(stat -c %s "$deb") bytes"
+
+# lintian: nothing above the level of information; what it notes is in the package's own
+# lintian-overrides, each with its reason.
+lintian --tag-display-limit 0 --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1 ||
+  { cat "$tmp/lintian.log"; fail "lintian"; }
+grep -v 'running with root privileges' "$tmp/lintian.log" | sed 's/^/package: lintian: /' || true
 dpkg-deb -f "$deb" Depends Recommends
 dpkg-deb -f "$deb" Depends | grep -q ffmpeg && fail "ffmpeg is a dependency; it is only recommended"
 dpkg-deb -f "$deb" Recommends | grep -q ffmpeg || fail "ffmpeg is not recommended"
@@ -23,7 +37,7 @@ apt-get install -s "$deb" >"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log"; fail "ap
 root=$tmp/root
 dpkg-deb -x "$deb" "$root"
 intro=$root/usr/bin/intro
-for f in usr/share/man/man6/intro.6.gz usr/share/bash-completion/completions/intro \
+for f in usr/share/man/man6/intro-player.6.gz usr/share/doc/intro/changelog.gz usr/share/bash-completion/completions/intro \
          usr/share/zsh/vendor-completions/_intro usr/share/fish/vendor_completions.d/intro.fish \
          usr/share/applications/intro.desktop usr/share/mime/packages/intro.xml \
          usr/share/icons/hicolor/scalable/apps/intro.svg usr/share/doc/intro/copyright; do
@@ -37,17 +51,19 @@ cat "$tmp/version"
 grep -q -E '^intro [0-9.]+ \(commit ([0-9a-f]+\+?|unknown), ' "$tmp/version" ||
   fail "--version names no commit"
 grep -q '^live window: ' "$tmp/version" || fail "--version says nothing of the live window"
-if [ -f build-web/wasm/page/index.html ]; then
+if grep -q '^INTRO_INSTALL_WEB_PAGE:BOOL=ON' "$build/CMakeCache.txt"; then
   grep -q "^web page: installed in $root/usr/share/intro/web" "$tmp/version" ||
-    fail "the web page was built but --version does not find it installed"
+    fail "INTRO_INSTALL_WEB_PAGE is on but --version does not find the page installed"
+else
+  [ ! -e "$root/usr/share/intro/web" ] || fail "INTRO_INSTALL_WEB_PAGE is off but the page is in the package"
 fi
 "$intro" --version --verbose | grep -q 'GPL-2.0-or-later' || fail "--version --verbose names no licence"
 "$intro" render --at 8 -q -o "$tmp/shot.png" || fail "the installed program cannot render"
 "$intro" check >/dev/null || fail "the installed program cannot check the built-in show"
 
 # The man page is section 6 and formats without a warning.
-zcat "$root/usr/share/man/man6/intro.6.gz" >"$tmp/intro.6"
-grep -q '^\.TH INTRO 6 ' "$tmp/intro.6" || fail "the man page is not in section 6"
+zcat "$root/usr/share/man/man6/intro-player.6.gz" >"$tmp/intro.6"
+grep -q '^\.TH INTRO\\-PLAYER 6 ' "$tmp/intro.6" || fail "the man page is not intro-player in section 6"
 warnings=$(groff -man -Tutf8 -ww -z "$tmp/intro.6" 2>&1)
 [ -z "$warnings" ] || fail "the man page: $warnings"
 groff -man -Tascii -P-cbou "$tmp/intro.6" 2>/dev/null | grep -q -- '--key-after-script' ||
@@ -75,4 +91,14 @@ mkdir -p "$tmp/mime/packages"
 cp "$root/usr/share/mime/packages/intro.xml" "$tmp/mime/packages/"
 update-mime-database "$tmp/mime" >"$tmp/mime.log" 2>&1 || fail "the MIME type does not load"
 grep -q 'application/x-intro-show' "$tmp/mime/globs2" || fail "the MIME type has no glob"
+# No path the package ships belongs to another Debian package (apt-file's index, where it has one:
+# `apt-file update` makes it).
+if command -v apt-file >/dev/null && apt-file search -x '^/usr/bin/dpkg$' 2>/dev/null | grep -q .; then
+  clashes=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' |
+    while read -r f; do apt-file search -x "^${f//./\\.}\$" 2>/dev/null || true; done)
+  [ -z "$clashes" ] || fail "paths other Debian packages ship: $clashes"
+  echo "package: apt-file knows no other package with any of its files"
+else
+  echo "package: no apt-file index here: not looked up which other packages ship its paths"
+fi
 echo "package: ok"
