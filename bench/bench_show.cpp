@@ -18,6 +18,7 @@
 #include "contract/scheduled_keys.h"
 #include "driver/intro_driver.h"
 #include "driver/show_run.h"
+#include "effects/effect_tables.h"
 #include "effects/picture_transitions.h"
 #include "frame/animation_frame.h"
 #include "hw/start_screen.h"
@@ -130,7 +131,7 @@ BENCHMARK(BM_FadeStep)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 void BM_Wipe(benchmark::State& state) {
   ShowOnScreen show(makeTestPatternPayload());
   const auto index = static_cast<std::size_t>(state.range(0));
-  for (auto _ : state) kPictureTransition[index](show.ctx);
+  for (auto _ : state) effects::kPictureTransitions[index].operation(show.ctx);
   state.SetLabel(index == 2 ? "top down" : "left to right");
 }
 BENCHMARK(BM_Wipe)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);

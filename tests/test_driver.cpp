@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/intro_driver.h"
+#include "effects/effect_tables.h"
 #include "payload/payload_builder.h"
 #include "recording_host.h"
 
@@ -67,9 +68,9 @@ TEST(Driver, SettingsOutsideTheirRangesDoNotFault) {
     EXPECT_TRUE(t.go().completed) << s;
     EXPECT_EQ(t.host.stdoutBytes, "\r");
   }
-  EXPECT_EQ(startEffectFor(0xFF), kStartEffect[0]);
-  EXPECT_EQ(pictureTransitionFor(11), kPictureTransition[0]);
-  EXPECT_EQ(pictureTransitionFor(10), kPictureTransition[10]);
+  EXPECT_EQ(&effects::startEffectFor(0xFF), &effects::kStartEffects[0]);
+  EXPECT_EQ(&effects::pictureTransitionFor(11), &effects::kPictureTransitions[0]);
+  EXPECT_EQ(&effects::pictureTransitionFor(10), &effects::kPictureTransitions[10]);
 }
 
 TEST(Driver, EntranceTransitionTenDoesNotFault) {

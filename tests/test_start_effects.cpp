@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/intro_driver.h"
+#include "effects/effect_tables.h"
 #include "effects/start_effects.h"
 #include "hw/bios_fonts.h"
 #include "media/refresh_image.h"
@@ -27,7 +28,7 @@ struct TextBench {
   }
   void run(int effect) {
     host.refreshes.clear();
-    kStartEffect[static_cast<std::size_t>(effect)](ctx);
+    effects::kStartEffects[static_cast<std::size_t>(effect)].operation(ctx);
   }
   // The character generator as a refresh showed it.
   static std::span<const std::uint8_t> plane(const RecordedRefresh& r) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/intro_driver.h"
+#include "effects/effect_tables.h"
 #include "effects/picture_transitions.h"
 #include "payload/payload_builder.h"
 #include "recording_host.h"
@@ -49,7 +50,7 @@ struct TransitionBench {
   }
   std::int64_t run(int transition) {
     const std::int64_t before = pc.refreshesHandedOver();
-    kPictureTransition[static_cast<std::size_t>(transition)](ctx);
+    effects::kPictureTransitions[static_cast<std::size_t>(transition)].operation(ctx);
     return pc.refreshesHandedOver() - before;
   }
   RecordingHost host;

@@ -1,8 +1,6 @@
 // The show's entry point: start-up, the main loop and shut-down.
 #pragma once
 
-#include <array>
-
 #include "context/show_context.h"
 
 namespace intro {
@@ -13,17 +11,9 @@ void runIntro(ShowContext& ctx);
 // All 256 DAC colours from picturePalette.
 void setPicturePalette(ShowContext& ctx);
 
-// Zeroes picturePixels unless index (the signed exit effect) is 10.
+// Zeroes picturePixels unless index (the signed exit effect) selects the transition that
+// animates (10), which draws no picture pixels. The start effects and transitions it dispatches
+// to are the tables of effects/effect_tables.h.
 void clearPicture(ShowContext& ctx, int index);
-
-// The dispatch tables, indexed by the signed setting bytes.
-extern const std::array<ShowOperation, 4> kStartEffect;
-extern const std::array<ShowOperation, 11> kPictureTransition;
-
-// The table entry that a setting byte selects. Values outside the table select entry 0 (no start
-// effect, the instant picture transition): the original would have jumped through whatever
-// followed its table, which no show can rely on.
-ShowOperation startEffectFor(std::uint8_t setting);
-ShowOperation pictureTransitionFor(std::uint8_t setting);
 
 }  // namespace intro

@@ -13,17 +13,27 @@
 
 #include "hw/virtual_pc.h"
 #include "scroller/glyphs.h"
+#include "scroller/script_language.h"
 #include "scroller/script_reader.h"
 
 namespace intro::scroller {
 
 namespace {
 
-using Args = std::span<const std::uint16_t>;
+using Args = CommandArguments;
 
 constexpr int kColours = 256;
 
 std::uint8_t low8(std::uint16_t v) { return static_cast<std::uint8_t>(v); }
+
+template <const DataField& kSlotField>
+void setSlotField(ShowContext& ctx, Args a) {  // slot, value
+  ctx.image.setU8(kSlotField, low8(a[1]), a[0]);
+}
+
+}  // namespace
+
+namespace operation {
 
 // ---- C: palette-cycle slots ----
 
@@ -34,10 +44,10 @@ void cycleColours(ShowContext& ctx, Args a) {  // Cc slot, first, last, mode, de
   ctx.image.setU8(field::cycleDelay, low8(a[4]), a[0]);
 }
 
-template <const DataField& kSlotField>
-void cycleSlotField(ShowContext& ctx, Args a) {  // Cs, Cd, Cf, Cl: slot, value
-  ctx.image.setU8(kSlotField, low8(a[1]), a[0]);
-}
+void cycleDelay(ShowContext& ctx, Args a) { setSlotField<field::cycleDelay>(ctx, a); }
+void cycleMode(ShowContext& ctx, Args a) { setSlotField<field::cycleMode>(ctx, a); }
+void cycleFirst(ShowContext& ctx, Args a) { setSlotField<field::cycleFirst>(ctx, a); }
+void cycleLast(ShowContext& ctx, Args a) { setSlotField<field::cycleLast>(ctx, a); }
 
 // ---- M: music ----
 
@@ -118,10 +128,12 @@ void textBounce(ShowContext& ctx, Args a) {
   }
 }
 
-template <const DataField& kWordField>
-void textWordField(ShowContext& ctx, Args a) {  // Tl, Tr, Tt, Tb, Tv
-  ctx.image.setU16(kWordField, a[0]);
-}
+// Tl, Tr, Tt, Tb, Tv: the band fields are stored as given.
+void textLeft(ShowContext& ctx, Args a) { ctx.image.setU16(field::bandLeft, a[0]); }
+void textRight(ShowContext& ctx, Args a) { ctx.image.setU16(field::bandRight, a[0]); }
+void textTop(ShowContext& ctx, Args a) { ctx.image.setU16(field::bandTop, a[0]); }
+void textBottom(ShowContext& ctx, Args a) { ctx.image.setU16(field::bandBottom, a[0]); }
+void textGlyphTop(ShowContext& ctx, Args a) { ctx.image.setU16(field::glyphTop, a[0]); }
 
 void textMask(ShowContext& ctx, Args a) {  // Tm: eight colours, the first for entry 7
   for (int entry = 7; entry >= 0; --entry)
@@ -140,33 +152,6 @@ void screenBlank(ShowContext& ctx, Args a) {
 
 void screenWait(ShowContext& ctx, Args a) { ctx.pc.delayCentis(a[0]); }
 
-}  // namespace
-
-// Parallel to kCommands: Cc Cs Cd Cf Cl, M, Pc Pr, Tf Td Ts Tc Ti Tg Tw Tl Tr Tt Tb Tm Tv, Sb Sw.
-const std::array<Command, kCommands.size()> kCommandOperations = {
-    cycleColours,
-    cycleSlotField<field::cycleDelay>,
-    cycleSlotField<field::cycleMode>,
-    cycleSlotField<field::cycleFirst>,
-    cycleSlotField<field::cycleLast>,
-    music,
-    paletteColour,
-    paletteRestore,
-    textFont,
-    textDoubleHeight,
-    textStep,
-    textColour,
-    textIncreasingColours,
-    textGivenColours,
-    textBounce,
-    textWordField<field::bandLeft>,
-    textWordField<field::bandRight>,
-    textWordField<field::bandTop>,
-    textWordField<field::bandBottom>,
-    textMask,
-    textWordField<field::glyphTop>,
-    screenBlank,
-    screenWait,
-};
+}  // namespace operation
 
 }  // namespace intro::scroller

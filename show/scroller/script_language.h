@@ -1,14 +1,20 @@
 // The script's command language in one table: every command's group letter and sub-letter, its
-// arguments (name and width, in script order) and the rules that turn arguments into settings
-// where the tools must agree with the player (the scroll step). The player's reader
-// (script_reader.cpp) and the show tools' reader (tools/script_reading.cpp) both read by it.
+// arguments (name and width, in script order), its operation (commands.h), and the rules that
+// turn arguments into settings where the tools must agree with the player (the scroll step). The
+// player's reader (script_reader.cpp) and the show tools' reader
+// (tools/description/script_reading.cpp) both read by it, and the tools' descriptions of the
+// commands and the guide's table of them are checked against it: a new command is one row here and
+// its operation.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "scroller/commands.h"
 
 namespace intro::scroller {
 
@@ -23,6 +29,7 @@ struct CommandArgument {
 struct ScriptCommand {
   std::string_view name;  // group letter and sub-letter ("Tf"), or the group alone ("M")
   std::span<const CommandArgument> arguments;  // in the order they stand in the script
+  CommandOperation operation = nullptr;        // what it does, with its arguments read
   // Tg: after its pattern number come as many colours (bytes) as the pattern's length says.
   bool coloursFollow = false;
 
@@ -67,31 +74,35 @@ inline constexpr char kGroupLetters[] = "CMPTS";
 
 // Every command, group by group in kGroupLetters' order, and within a group in the order of its
 // sub-letter list (the reader looks a sub-letter up from the group's first command on).
-inline constexpr std::array<ScriptCommand, 23> kCommands = {{
-    {"Cc", detail::kCycle},
-    {"Cs", detail::kSlotAndDelay},
-    {"Cd", detail::kSlotAndMode},
-    {"Cf", detail::kSlotAndFirst},
-    {"Cl", detail::kSlotAndLast},
-    {"M", detail::kTuneSwitch},
-    {"Pc", detail::kColourRgb},
-    {"Pr", detail::kColourRange},
-    {"Tf", detail::kFont},
-    {"Td", detail::kDoubleHeight},
-    {"Ts", detail::kSpeed},
-    {"Tc", detail::kColour},
-    {"Ti", detail::kPatternAndStart},
-    {"Tg", detail::kPattern, true},
-    {"Tw", detail::kBounce},
-    {"Tl", detail::kColumn},
-    {"Tr", detail::kColumn},
-    {"Tt", detail::kRow},
-    {"Tb", detail::kRow},
-    {"Tm", detail::kMask},
-    {"Tv", detail::kRow},
-    {"Sb", detail::kScreenOn},
-    {"Sw", detail::kHundredths},
-}};
+inline constexpr std::array kCommands = {
+    ScriptCommand{"Cc", detail::kCycle, operation::cycleColours},
+    ScriptCommand{"Cs", detail::kSlotAndDelay, operation::cycleDelay},
+    ScriptCommand{"Cd", detail::kSlotAndMode, operation::cycleMode},
+    ScriptCommand{"Cf", detail::kSlotAndFirst, operation::cycleFirst},
+    ScriptCommand{"Cl", detail::kSlotAndLast, operation::cycleLast},
+    ScriptCommand{"M", detail::kTuneSwitch, operation::music},
+    ScriptCommand{"Pc", detail::kColourRgb, operation::paletteColour},
+    ScriptCommand{"Pr", detail::kColourRange, operation::paletteRestore},
+    ScriptCommand{"Tf", detail::kFont, operation::textFont},
+    ScriptCommand{"Td", detail::kDoubleHeight, operation::textDoubleHeight},
+    ScriptCommand{"Ts", detail::kSpeed, operation::textStep},
+    ScriptCommand{"Tc", detail::kColour, operation::textColour},
+    ScriptCommand{"Ti", detail::kPatternAndStart, operation::textIncreasingColours},
+    ScriptCommand{"Tg", detail::kPattern, operation::textGivenColours, true},
+    ScriptCommand{"Tw", detail::kBounce, operation::textBounce},
+    ScriptCommand{"Tl", detail::kColumn, operation::textLeft},
+    ScriptCommand{"Tr", detail::kColumn, operation::textRight},
+    ScriptCommand{"Tt", detail::kRow, operation::textTop},
+    ScriptCommand{"Tb", detail::kRow, operation::textBottom},
+    ScriptCommand{"Tm", detail::kMask, operation::textMask},
+    ScriptCommand{"Tv", detail::kRow, operation::textGlyphTop},
+    ScriptCommand{"Sb", detail::kScreenOn, operation::screenBlank},
+    ScriptCommand{"Sw", detail::kHundredths, operation::screenWait},
+};
+
+static_assert(std::all_of(kCommands.begin(), kCommands.end(),
+                          [](const ScriptCommand& c) { return c.operation != nullptr; }),
+              "every command has its operation");
 
 // The most arguments one command takes: Tg's pattern and up to 255 colours.
 inline constexpr std::size_t kMaxArguments = 256;

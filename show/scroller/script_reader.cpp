@@ -1,6 +1,6 @@
 #include "scroller/script_reader.h"
 
-#include "scroller/commands.h"
+#include "scroller/script_language.h"
 
 namespace intro::scroller {
 
@@ -106,7 +106,7 @@ ScriptChar processCommands(ShowContext& ctx, std::uint8_t ch) {
       std::array<std::uint16_t, kMaxArguments> args;
       const std::span<const std::uint16_t> given(args.data(), readArguments(ctx, entry, args));
       if (ctx.observer) ctx.observer->commandRead(entry.name, given);
-      kCommandOperations[static_cast<std::size_t>(index)](ctx, given);
+      entry.operation(ctx, given);
       readScriptChar(ctx);  // the closing "]"
     }
     ch = readScriptChar(ctx);  // commands may stand back to back

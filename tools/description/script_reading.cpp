@@ -1,5 +1,6 @@
 #include "description/script_reading.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -216,53 +217,111 @@ std::string bounceWords(unsigned m) {
 
 }  // namespace
 
+namespace {
+
+// A slot's pace in frames: a delay of 0 or 1, or one read as negative (128 to 255), steps every
+// frame.
+std::string everyFrames(unsigned delay) {
+  delay &= 0xFF;
+  return delay <= 1 || delay >= 128 ? "every frame" : "every " + std::to_string(delay) + " frames";
+}
+
+using Describer = std::string (*)(const ScriptItem& c);
+struct CommandWords {
+  std::string_view name;
+  Describer describe;
+};
+
+// One line in words for each command of the player's table.
+constexpr CommandWords kCommandWords[] = {
+    {"Cc",
+     [](const ScriptItem& c) {
+       return "slot " + arg(c, 0) + ": colours " + byteArg(c, 1) + " to " + byteArg(c, 2) + ", " +
+              modeWords(argValue(c, 3)) + ", " + everyFrames(argValue(c, 4));
+     }},
+    {"Cs",
+     [](const ScriptItem& c) { return "slot " + arg(c, 0) + ": " + everyFrames(argValue(c, 1)); }},
+    {"Cd",
+     [](const ScriptItem& c) { return "slot " + arg(c, 0) + ": " + modeWords(argValue(c, 1)); }},
+    {"Cf",
+     [](const ScriptItem& c) { return "slot " + arg(c, 0) + ": first colour " + byteArg(c, 1); }},
+    {"Cl",
+     [](const ScriptItem& c) { return "slot " + arg(c, 0) + ": last colour " + byteArg(c, 1); }},
+    {"M",
+     [](const ScriptItem& c) -> std::string {
+       const unsigned v = argValue(c, 0) & 0xFF;
+       return v == 2 ? "tune from the start" : v == 0 ? "tune off" : "tune on";
+     }},
+    {"Pc",
+     [](const ScriptItem& c) {
+       return "colour " + byteArg(c, 0) + " = (" + byteArg(c, 1) + ", " + byteArg(c, 2) + ", " +
+              byteArg(c, 3) + ")";
+     }},
+    {"Pr",
+     [](const ScriptItem& c) {
+       return "colours " + arg(c, 0) + " to " +
+              std::to_string(argValue(c, 0) + argValue(c, 1) - 1) + " back to the picture's";
+     }},
+    {"Tf", [](const ScriptItem& c) { return "font " + byteArg(c, 0); }},
+    {"Td",
+     [](const ScriptItem& c) -> std::string {
+       return (argValue(c, 0) & 0xFF) ? "double height" : "normal height";
+     }},
+    {"Ts",
+     [](const ScriptItem& c) {
+       return "scroll " +
+              std::to_string(scroller::scrollStepFor(static_cast<std::uint16_t>(argValue(c, 0)))) +
+              " pixels a frame";
+     }},
+    {"Tc", [](const ScriptItem& c) { return "letters in colour " + byteArg(c, 0); }},
+    {"Ti",
+     [](const ScriptItem& c) {
+       return "colours " + byteArg(c, 1) + " upward through pattern " + arg(c, 0);
+     }},
+    {"Tg",
+     [](const ScriptItem& c) {
+       std::string s = "colours";
+       for (std::size_t i = 1; i < c.arguments.size(); ++i) s += " " + byteArg(c, i);
+       return s + " through pattern " + arg(c, 0);
+     }},
+    {"Tw", [](const ScriptItem& c) { return "band " + bounceWords(argValue(c, 0)); }},
+    {"Tl", [](const ScriptItem& c) { return "band drawn from column " + arg(c, 0); }},
+    {"Tr",
+     [](const ScriptItem& c) {
+       return "band drawn up to column " + arg(c, 0) + " (not included)";
+     }},
+    {"Tt", [](const ScriptItem& c) { return "bounce turns below row " + arg(c, 0); }},
+    {"Tb", [](const ScriptItem& c) { return "bounce turns above row " + arg(c, 0); }},
+    {"Tm",
+     [](const ScriptItem& c) {
+       std::string s;
+       for (std::size_t i = 0; i < c.arguments.size(); ++i)
+         if (c.arguments[i].value < 256) s += (s.empty() ? "" : " ") + arg(c, i);
+       return s.empty() ? std::string("nothing masked") : "text passes behind colours " + s;
+     }},
+    {"Tv", [](const ScriptItem& c) { return "glyph starts below band row " + arg(c, 0); }},
+    {"Sb",
+     [](const ScriptItem& c) -> std::string {
+       return (argValue(c, 0) & 0xFF) == 0 ? "screen off" : "screen on";
+     }},
+    {"Sw", [](const ScriptItem& c) { return "pause " + arg(c, 0) + " hundredths of a second"; }},
+};
+
+constexpr bool everyCommandHasWords() {
+  for (const scroller::ScriptCommand& c : scroller::kCommands)
+    if (std::none_of(std::begin(kCommandWords), std::end(kCommandWords),
+                     [&](const CommandWords& w) { return w.name == c.name && w.describe; }))
+      return false;
+  return true;
+}
+static_assert(everyCommandHasWords(), "every command of the player's table has its words");
+
+}  // namespace
+
 std::string describeCommand(const ScriptItem& c) {
-  const std::string& n = c.name;
-  if (n == "Sb") return (argValue(c, 0) & 0xFF) == 0 ? "screen off" : "screen on";
-  if (n == "Sw") return "pause " + arg(c, 0) + " hundredths of a second";
-  if (n == "Tf") return "font " + byteArg(c, 0);
-  if (n == "Td") return (argValue(c, 0) & 0xFF) ? "double height" : "normal height";
-  if (n == "Ts")
-    return "scroll " +
-           std::to_string(scroller::scrollStepFor(static_cast<std::uint16_t>(argValue(c, 0)))) +
-           " pixels a frame";
-  if (n == "Tc") return "letters in colour " + byteArg(c, 0);
-  if (n == "Ti") return "colours " + byteArg(c, 1) + " upward through pattern " + arg(c, 0);
-  if (n == "Tg") {
-    std::string s = "colours";
-    for (std::size_t i = 1; i < c.arguments.size(); ++i) s += " " + byteArg(c, i);
-    return s + " through pattern " + arg(c, 0);
-  }
-  if (n == "Tw") return "band " + bounceWords(argValue(c, 0));
-  if (n == "Tl") return "band drawn from column " + arg(c, 0);
-  if (n == "Tr") return "band drawn up to column " + arg(c, 0) + " (not included)";
-  if (n == "Tt") return "bounce turns below row " + arg(c, 0);
-  if (n == "Tb") return "bounce turns above row " + arg(c, 0);
-  if (n == "Tm") {
-    std::string s;
-    for (std::size_t i = 0; i < c.arguments.size(); ++i)
-      if (c.arguments[i].value < 256) s += (s.empty() ? "" : " ") + arg(c, i);
-    return s.empty() ? "nothing masked" : "text passes behind colours " + s;
-  }
-  if (n == "Tv") return "glyph starts below band row " + arg(c, 0);
-  if (n == "Pc")
-    return "colour " + byteArg(c, 0) + " = (" + byteArg(c, 1) + ", " + byteArg(c, 2) + ", " +
-           byteArg(c, 3) + ")";
-  if (n == "Pr")
-    return "colours " + arg(c, 0) + " to " + std::to_string(argValue(c, 0) + argValue(c, 1) - 1) +
-           " back to the picture's";
-  if (n == "M") {
-    const unsigned v = argValue(c, 0) & 0xFF;
-    return v == 2 ? "tune from the start" : v == 0 ? "tune off" : "tune on";
-  }
-  if (n == "Cc")
-    return "slot " + arg(c, 0) + ": colours " + byteArg(c, 1) + " to " + byteArg(c, 2) + ", " +
-           modeWords(argValue(c, 3)) + ", every " + byteArg(c, 4) + " frames";
-  if (n == "Cs") return "slot " + arg(c, 0) + ": every " + byteArg(c, 1) + " frames";
-  if (n == "Cd") return "slot " + arg(c, 0) + ": " + modeWords(argValue(c, 1));
-  if (n == "Cf") return "slot " + arg(c, 0) + ": first colour " + byteArg(c, 1);
-  if (n == "Cl") return "slot " + arg(c, 0) + ": last colour " + byteArg(c, 1);
-  return n;
+  for (const CommandWords& w : kCommandWords)
+    if (w.name == c.name) return w.describe(c);
+  return c.name;
 }
 
 std::string escapeScriptBytes(std::span<const std::uint8_t> bytes) {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "description/script_reading.h"
+#include "effects/effect_tables.h"
 
 namespace intro::tools {
 
@@ -40,19 +41,27 @@ class Checker {
       findings_.push_back({std::move(where), std::move(what), scriptPos});
   }
 
+  // The settings against the player's tables: a value outside them plays as row 0.
   void effects() {
-    auto range = [&](const char* name, DataField f, int hi, const char* extra) {
+    auto range = [&](const char* name, DataField f, int count, std::string extra) {
       const int v = image_.i8(f);
-      if (v < 0 || v > hi)
+      if (v < 0 || v >= count)
         add(fieldWhere(name, f), std::to_string(v) + " (read as a signed byte) is outside 0 to " +
-                                     std::to_string(hi) + extra);
+                                     std::to_string(count - 1) + extra);
     };
-    range("startEffect", field::startEffect, 3, "");
-    range("entranceEffect", field::entranceEffect, 9,
-          image_.i8(field::entranceEffect) == 10
-              ? ": transition 10 as the entrance runs frames before the font is set up"
+    range("startEffect", field::startEffect, static_cast<int>(effects::kStartEffects.size()), "");
+    int entrances = 0;
+    while (entrances < static_cast<int>(effects::kPictureTransitions.size()) &&
+           effects::kPictureTransitions[static_cast<std::size_t>(entrances)].mayBeEntrance())
+      ++entrances;
+    const int entrance = image_.i8(field::entranceEffect);
+    range("entranceEffect", field::entranceEffect, entrances,
+          entrance >= entrances && entrance < static_cast<int>(effects::kPictureTransitions.size())
+              ? ": transition " + std::to_string(entrance) +
+                    " as the entrance runs frames before the font is set up"
               : "");
-    range("exitEffect", field::exitEffect, 10, "");
+    range("exitEffect", field::exitEffect, static_cast<int>(effects::kPictureTransitions.size()),
+          "");
   }
 
   void tune() {

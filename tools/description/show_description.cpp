@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "description/field_table.h"
+#include "effects/effect_tables.h"
 
 namespace intro::tools {
 
@@ -25,26 +26,34 @@ std::optional<ByteArea> findByteArea(std::string_view name) {
   return std::nullopt;
 }
 
-std::string_view startEffectName(int index) {
-  static constexpr std::string_view kNames[] = {"none", "text colours fade to black",
-                                                "characters slide out to the right",
-                                                "characters slide out to the left"};
-  return index >= 0 && index < 4 ? kNames[index] : "outside the table";
+namespace {
+
+constexpr std::string_view kOutside = "outside the table";
+
+template <typename Table>
+bool inTable(const Table& table, std::uint8_t setting) {
+  const int n = effects::settingNumber(setting);
+  return n >= 0 && n < static_cast<int>(table.size());
 }
 
-std::string_view pictureTransitionName(int index) {
-  static constexpr std::string_view kNames[] = {"at once",
-                                                "rows from the bottom up",
-                                                "rows from the top down",
-                                                "columns from the right",
-                                                "columns from the left",
-                                                "rows from the edges to the middle",
-                                                "rows from the middle to the edges",
-                                                "columns from the edges to the middle",
-                                                "columns from the middle to the edges",
-                                                "fade in from black",
-                                                "fade to black with the show running"};
-  return index >= 0 && index < 11 ? kNames[index] : "outside the table";
+}  // namespace
+
+std::string startEffectWords(std::uint8_t setting) {
+  return std::string(
+      inTable(effects::kStartEffects, setting) ? effects::startEffectFor(setting).words : kOutside);
+}
+
+std::string entranceWords(std::uint8_t setting) {
+  if (!inTable(effects::kPictureTransitions, setting)) return std::string(kOutside);
+  const effects::PictureTransition& t = effects::pictureTransitionFor(setting);
+  return t.mayBeEntrance() ? std::string(t.entrance)
+                           : "no entrance (as the exit: " + std::string(t.exit) + ")";
+}
+
+std::string exitWords(std::uint8_t setting) {
+  return std::string(inTable(effects::kPictureTransitions, setting)
+                         ? effects::pictureTransitionFor(setting).exit
+                         : kOutside);
 }
 
 }  // namespace intro::tools

@@ -37,8 +37,10 @@ std::optional<ByteArea> findByteArea(std::string_view name);
 // Every area, in image order, covering the whole payload.
 std::span<const ByteArea> byteAreas();
 
-// The names of the effects, for comments and for `info`.
-std::string_view startEffectName(int index);
-std::string_view pictureTransitionName(int index);
+// What an effect setting does, in the words of the player's tables (effects/effect_tables.h), for
+// comments and for `info`.
+std::string startEffectWords(std::uint8_t setting);
+std::string entranceWords(std::uint8_t setting);
+std::string exitWords(std::uint8_t setting);
 
 }  // namespace intro::tools

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "description/indexed_png.h"
+#include "effects/effect_tables.h"
 #include "files/output_file.h"
 
 namespace intro::tools {
@@ -99,7 +101,7 @@ E G B > E < B G E P4
 L4 C E G > C2 P2
 )";
 
-constexpr const char* kDescription =
+constexpr std::string_view kDescriptionTemplate =
     R"(# The show description: what `intro build` makes the show from. One setting a line; "#" starts
 # a comment. A setting left out keeps the default written beside it, which does nothing.
 # Play it with `intro show.txt` (add --watch to see every change at once), check it with
@@ -112,11 +114,7 @@ script = script.txt       # the scrolling text and its commands (default: just [
 tune = tune.mml           # the PC-speaker tune (default: none)
 # bankFont 0 = font.png   # a font sheet, 128 wide, 16 x 16 glyphs: font number 3 (0 to 4: 3 to 7)
 
-# Effects.
-startEffect = 2           # on the DOS prompt: 0 none (default), 1 fade to black, 2 slide right, 3 left
-entranceEffect = 9        # the picture comes: 0 at once (default) ... 9 fade in from black
-exitEffect = 10           # at a key: 0 at once (default) ... 9 fade out, 10 fade with the show on
-
+@EFFECTS@
 # Cycling slots 0 to 15: each rolls a range of palette colours. Default: all off.
 slot 0 = first 48, last 63, delay 4, mode up      # the sea's waves
 slot 1 = first 64, last 103, delay 2, mode down   # the letters' rainbow
@@ -136,6 +134,44 @@ bandBottom = 100          # default 165 (at most 166)
 # maskColours = 277, 277, 277, 277, 277, 277, 277, 277   # text passes behind these; 256 or more: none
 # musicOn = 0             # 1: the tune plays from the start (default 0: only after [M 1])
 )";
+
+// One setting's line with what it does, after comment lines that list every value it takes,
+// wrapped to the description's width.
+std::string effectLines(std::string_view key, int value, std::string_view what,
+                        const std::vector<std::string>& values) {
+  std::string out, line = "# " + std::string(key) + ": " + std::string(what) + ".";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::string item = " " + values[i] + (i + 1 < values.size() ? "," : ".");
+    if (line.size() + item.size() > 99) out += line + "\n", line = "#  ";
+    line += item;
+  }
+  std::string setting = std::string(key) + " = " + std::to_string(value);
+  setting.resize(std::max<std::size_t>(setting.size() + 1, 26), ' ');
+  return out + line + "\n" + setting + "# " + values[static_cast<std::size_t>(value)] + "\n";
+}
+
+// The effects' lines, in the words of the player's tables.
+std::string effectsSection() {
+  std::vector<std::string> start, entrance, exit;
+  for (const auto& e : effects::kStartEffects)
+    start.push_back(std::to_string(e.number) + " " + std::string(e.words));
+  for (const auto& t : effects::kPictureTransitions) {
+    if (t.mayBeEntrance())
+      entrance.push_back(std::to_string(t.number) + " " + std::string(t.entrance));
+    exit.push_back(std::to_string(t.number) + " " + std::string(t.exit));
+  }
+  for (auto* values : {&start, &entrance, &exit}) values->front() += " (default)";
+  return "# Effects.\n" +
+         effectLines("startEffect", 2, "what happens to the DOS prompt before the picture", start) +
+         effectLines("entranceEffect", 9, "how the picture comes", entrance) +
+         effectLines("exitEffect", 10, "how it goes at a key", exit);
+}
+
+std::string starterDescription() {
+  std::string text(kDescriptionTemplate);
+  const std::string mark = "@EFFECTS@\n";
+  return text.replace(text.find(mark), mark.size(), effectsSection());
+}
 
 }  // namespace
 
@@ -157,9 +193,10 @@ StarterResult writeStarterShow(const std::filesystem::path& dir) {
     return result;
   }
   result.files.push_back("picture.png");
-  for (auto [name, text] : {std::pair{"script.txt", kScript}, std::pair{"tune.mml", kTune},
-                            std::pair{"show.txt", kDescription}}) {
-    const std::string_view body(text);
+  const std::string description = starterDescription();
+  for (auto [name, body] : {std::pair<const char*, std::string_view>{"script.txt", kScript},
+                            std::pair<const char*, std::string_view>{"tune.mml", kTune},
+                            std::pair<const char*, std::string_view>{"show.txt", description}}) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data());
     if (auto e = files::writeFile((dir / name).string(), {bytes, body.size()}, false); !e.empty()) {
       result.error = e;

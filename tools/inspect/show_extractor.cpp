@@ -168,16 +168,12 @@ ExtractResult extractShow(const PayloadImage& image, const std::filesystem::path
     << "# `intro build " << kDescriptionFileName
     << " -o show.bin` makes the same payload again.\n\n"
     << files << "\n# Effects\n";
-  for (auto [name, f] : {std::pair{"startEffect", field::startEffect},
-                         std::pair{"entranceEffect", field::entranceEffect},
-                         std::pair{"exitEffect", field::exitEffect}}) {
-    const int v = image.u8(f);
-    const int index = static_cast<std::int8_t>(v);
-    d << name << " = " << v << "    # "
-      << (f.offset == field::startEffect.offset ? startEffectName(index)
-                                                : pictureTransitionName(index))
-      << "\n";
-  }
+  d << "startEffect = " << int(image.u8(field::startEffect)) << "    # "
+    << startEffectWords(image.u8(field::startEffect)) << "\n"
+    << "entranceEffect = " << int(image.u8(field::entranceEffect)) << "    # "
+    << entranceWords(image.u8(field::entranceEffect)) << "\n"
+    << "exitEffect = " << int(image.u8(field::exitEffect)) << "    # "
+    << exitWords(image.u8(field::exitEffect)) << "\n";
   d << "\n# Palette-cycling slots\n";
   for (int s = 0; s < 16; ++s)
     d << "slot " << s << " = first " << int(image.u8(field::cycleFirst, s)) << ", last "

@@ -39,15 +39,14 @@ class TextOut {
 struct Effect {
   const char* key;
   DataField field;
-  bool start;
+  std::string (*words)(std::uint8_t setting);
 };
-constexpr Effect kEffects[] = {{"startEffect", field::startEffect, true},
-                               {"entranceEffect", field::entranceEffect, false},
-                               {"exitEffect", field::exitEffect, false}};
+constexpr Effect kEffects[] = {{"startEffect", field::startEffect, startEffectWords},
+                               {"entranceEffect", field::entranceEffect, entranceWords},
+                               {"exitEffect", field::exitEffect, exitWords}};
 
-std::string_view effectName(const PayloadImage& image, const Effect& e) {
-  const int index = image.i8(e.field);
-  return e.start ? startEffectName(index) : pictureTransitionName(index);
+std::string effectName(const PayloadImage& image, const Effect& e) {
+  return e.words(image.u8(e.field));
 }
 
 std::string bounceWords(std::uint8_t m) {
