@@ -126,7 +126,7 @@ std::int64_t LiveHost::nextPresentWake(std::int64_t now_ns) const {
     if (next.captures.empty() && view_.visible()) at = std::max(at, nextPresentAt_ns_);
   }
   if (newestUnshown_ && nextPresentAt_ns_ > now_ns) at = std::min(at, nextPresentAt_ns_);
-  return at;
+  return std::min(at, overlay_.nextChange_ns());
 }
 
 void LiveHost::pollRestart() {
@@ -154,6 +154,7 @@ void LiveHost::presentDue(std::int64_t now_ns) {
     newestIsShown_ = false;
     newestUnshown_ = !(newest_ == shown_);
   }
+  if (overlay_.update(now_ns)) mustPresent_ = true;
   const bool due = now_ns >= nextPresentAt_ns_;
   const bool wanted =
       !captureTo_.empty() || ((newestUnshown_ || mustPresent_) && due && view_.visible());
@@ -191,7 +192,7 @@ void LiveHost::present() {
     v.dac = newest.dac;
     toSourcePicture(v, picture_, indexedScratch_);
   }
-  auto shot = view_.show(picture_, !captureTo_.empty());
+  auto shot = view_.show(picture_, !captureTo_.empty(), &overlay_);
   lent.reset();  // the frame bytes go back to the refresh
   for (const std::string& path : captureTo_) {
     if (shot)
@@ -214,8 +215,10 @@ void LiveHost::saveScreenshot(const media::RgbImage& shot, const std::string& pa
     saved = saveNumberedScreenshot(screenshotFolder_, shot, why);
   else
     why = writePng(path, shot, replaceFiles_);
+  const std::int64_t now = LiveClock::steadyNow_ns();
   if (!why.empty()) {
     std::cerr << "intro: " << files::printable(why) << '\n';
+    if (path.empty()) overlay_.showLine("Not saved: " + why, now);
     ++failedScreenshots_;
     return;
   }
@@ -223,6 +226,8 @@ void LiveHost::saveScreenshot(const media::RgbImage& shot, const std::string& pa
   const auto absolute = std::filesystem::absolute(saved, ec).lexically_normal();
   std::cerr << "intro: screenshot saved to " << files::printable(ec ? saved : absolute.string())
             << '\n';
+  if (path.empty())
+    overlay_.showLine("Saved " + std::filesystem::path(saved).filename().string(), now);
 }
 
 void LiveHost::pumpEvents(hw::Nanos t_ns) {
@@ -246,6 +251,7 @@ void LiveHost::holdPlayer(hw::Nanos t_ns) {
   SDL_Event e;
   while (held_ && !closed_ && interrupted_ == 0) {
     if (SDL_WaitEventTimeout(&e, 100)) handleEvent(e, t_ns);
+    if (overlay_.update(LiveClock::steadyNow_ns())) mustPresent_ = true;
     if (haveNewest_ && (mustPresent_ || !captureTo_.empty()) && view_.visible()) present();
     view_.updatePointer(LiveClock::steadyNow_ns());
   }
@@ -261,6 +267,8 @@ void LiveHost::pauseChanged(hw::Nanos, bool paused) {
 }
 
 void LiveHost::showTitle() {
+  overlay_.setState(held_ ? "Held: Alt+Pause goes on" : paused_ ? "Paused: a key goes on" : "");
+  mustPresent_ = true;
   view_.setTitle(held_     ? title_ + " (paused; Alt+Pause goes on)"
                  : paused_ ? title_ + " (paused; a key goes on)"
                            : title_);

@@ -17,6 +17,7 @@ union SDL_Event;
 #include "hw/host.h"
 #include "live/audio_output.h"
 #include "live/live_clock.h"
+#include "live/overlay.h"
 #include "live/window_view.h"
 #include "media/refresh_image.h"
 
@@ -65,6 +66,8 @@ class LiveHost : public hw::Host {
   void playOut();
 
   bool wroteCarriageReturn() const { return wroteCarriageReturn_; }
+  // What the window says over the picture (drawn at the next present).
+  Overlay& overlay() { return overlay_; }
   // Screenshots asked for with a time that were not saved (the show ended first, or writing
   // failed).
   std::size_t screenshotsMissing() const { return screenshots_.size() + failedScreenshots_; }
@@ -132,6 +135,7 @@ class LiveHost : public hw::Host {
   bool replaceFiles_ = false;
   bool wroteCarriageReturn_ = false;
   std::int64_t showLead_ns_;  // how far the show runs ahead of the picture on screen
+  Overlay overlay_;
 };
 
 }  // namespace intro::live
