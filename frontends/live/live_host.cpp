@@ -55,7 +55,10 @@ LiveHost::LiveHost(WindowView& view, AudioOutput* audio, LiveClock& clock,
       scheduled_(std::move(options.scheduledKeys_ns), options.scheduledPauses_ns),
       screenshotFolder_(std::move(options.screenshotFolder)),
       replaceFiles_(options.replaceFiles),
-      showLead_ns_((audio ? audio->lead_ns() : 0) + kShowLeadOverSound_ns) {
+      showLead_ns_((audio ? audio->lead_ns() : 0) + kShowLeadOverSound_ns),
+      volume_(options.sound),
+      noSoundWhy_(std::move(options.noSoundWhy)) {
+  if (audio_) audio_->setVolume(volume_.gain());
   restartWanted_ = std::move(options.restartWanted);
   std::sort(options.screenshots.begin(), options.screenshots.end(),
             [](const auto& a, const auto& b) { return a.t_ns < b.t_ns; });
@@ -275,54 +278,89 @@ void LiveHost::showTitle() {
 }
 
 void LiveHost::handleEvent(const SDL_Event& e, hw::Nanos t_ns) {
-  {
-    switch (e.type) {
-      case SDL_QUIT:
-        closed_ = true;
-        break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
-        view_.invalidate();  // resized, uncovered, moved to another display...
-        mustPresent_ = true;
-        break;
-      case SDL_MOUSEMOTION:
-        view_.pointerMoved(LiveClock::steadyNow_ns());
-        break;
-      case SDL_KEYDOWN: {
-        const int usage = e.key.keysym.scancode;
-        const KeyModifiers mods = modifiersOf(e.key.keysym.mod);
-        if (usage == usb::kPause) {
-          if (e.key.repeat) break;
-          if (mods.alt && held_)
-            held_ = false;  // the hold ends
-          else if (mods.alt)
-            holdWanted_ = true;
-          else if (!held_)
-            typed_.push_back({t_ns, 0, true});  // the PC's Pause: the show holds, the tune goes on
-          break;
-        }
-        switch (windowCommandOf(usage, mods)) {
-          case WindowCommand::ToggleFullScreen:
-            if (!e.key.repeat) view_.toggleFullScreen();
-            break;
-          case WindowCommand::SaveScreenshot:
-            if (!e.key.repeat && captureTo_.empty())
-              captureTo_.push_back({});  // F12: the name is chosen when it is saved
-            break;
-          case WindowCommand::None: {
-            const SDL_Keycode sym = e.key.keysym.sym;
-            const char32_t character = sym > 0 && sym < 0x80 ? static_cast<char32_t>(sym) : 0;
-            if (held_) break;  // the whole player stands: keys wait for nothing
-            if (auto code = biosKeystroke(usage, character, mods)) typed_.push_back({t_ns, *code});
-            break;
-          }
-        }
-        break;
-      }
-      default:
-        break;
+  switch (e.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+      view_.invalidate();  // resized, uncovered, moved to another display...
+      mustPresent_ = true;
+      break;
+    case SDL_MOUSEMOTION:
+      view_.pointerMoved(LiveClock::steadyNow_ns());
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT && e.button.clicks == 2) view_.toggleFullScreen();
+      break;
+    case SDL_MOUSEWHEEL: {
+      const int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      if (steps != 0) changeVolume(steps, false);
+      break;
     }
+    case SDL_KEYDOWN:
+      handleKey(e, t_ns);
+      break;
+    default:
+      break;
   }
+}
+
+void LiveHost::handleKey(const SDL_Event& e, hw::Nanos t_ns) {
+  const int usage =
+      e.key.keysym.scancode == SDL_SCANCODE_AUDIOMUTE ? usb::kMute : e.key.keysym.scancode;
+  const KeyModifiers mods = modifiersOf(e.key.keysym.mod);
+  const SDL_Keycode sym = e.key.keysym.sym;
+  const char32_t character = sym > 0 && sym < 0x80 ? static_cast<char32_t>(sym) : 0;
+  if (usage == usb::kPause) {
+    if (e.key.repeat) return;
+    if (mods.alt && held_)
+      held_ = false;  // the hold ends
+    else if (mods.alt)
+      holdWanted_ = true;
+    else if (held_)
+      return;
+    else if (mods.ctrl)
+      typed_.push_back({t_ns, 0, false, true});  // Break: the show reads a zero keystroke
+    else
+      typed_.push_back({t_ns, 0, true});  // the PC's Pause: the show holds, the tune goes on
+    return;
+  }
+  switch (windowCommandOf(usage, character, mods)) {
+    case WindowCommand::ToggleFullScreen:
+      if (!e.key.repeat) view_.toggleFullScreen();
+      break;
+    case WindowCommand::SaveScreenshot:
+      if (!e.key.repeat && captureTo_.empty())
+        captureTo_.push_back({});  // F12: the name is chosen when it is saved
+      break;
+    case WindowCommand::ToggleHelp:
+      if (!e.key.repeat) overlay_.toggleHelp();
+      break;
+    case WindowCommand::VolumeUp:
+      changeVolume(1, false);
+      break;
+    case WindowCommand::VolumeDown:
+      changeVolume(-1, false);
+      break;
+    case WindowCommand::ToggleMute:
+      if (!e.key.repeat) changeVolume(0, true);
+      break;
+    case WindowCommand::None:
+      if (held_) break;  // the whole player stands: keys wait for nothing
+      if (auto code = biosKeystroke(usage, character, mods)) typed_.push_back({t_ns, *code});
+      break;
+  }
+}
+
+void LiveHost::changeVolume(int steps, bool toggleMute) {
+  const std::int64_t now = LiveClock::steadyNow_ns();
+  if (!audio_) {
+    overlay_.showLine("No sound: " + noSoundWhy_, now);
+    return;
+  }
+  overlay_.showLine(toggleMute ? volume_.toggleMute() : volume_.step(steps), now);
+  audio_->setVolume(volume_.gain());
 }
 
 std::optional<hw::KeyArrival> LiveHost::takeKey(hw::Nanos t_ns) {

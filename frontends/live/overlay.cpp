@@ -54,18 +54,16 @@ const std::vector<std::string>& Overlay::helpLines() {
   static const std::vector<std::string> lines = {
       "Keys of the player",
       "",
-      "F1 or ?       this help (again: hide)",
-      "F11           full screen (Alt+Enter,",
-      "              double click)",
+      "F1 or ?       show or hide this help",
+      "F11           full screen; Alt+Enter",
+      "              and a double click too",
       "F12           save the picture",
-      "Volume keys,  louder, softer, sound",
-      "mouse wheel   off and on again",
-      "Pause         pause the show; a key",
-      "              goes on",
-      "Alt+Pause     hold everything, until",
-      "              Alt+Pause again",
+      "Volume keys   louder, softer, mute",
+      "Mouse wheel   louder, softer",
+      "Pause         pause; a key goes on",
+      "Alt+Pause     hold all; again: go on",
       "Ctrl+Pause    Break: ends the show",
-      "Any other key ends the show",
+      "Other keys    end the show",
   };
   return lines;
 }
