@@ -57,10 +57,14 @@ inline void copyDisplayedBytes(const RefreshView& v, std::vector<std::uint8_t>& 
 // A keystroke from the host: when it arrived and its BIOS code (scan code << 8 | character).
 // With `pause`, the Pause key: the keyboard interrupt then holds the show's main flow where it
 // is, with the timer tick (and the tune) going on, until the next keystroke, which only resumes.
+// With `ctrlBreak`, Ctrl+Break (Ctrl+Pause on today's keyboards): the keyboard interrupt empties
+// the BIOS queue and puts one keystroke of code 0 in it (code is not read); inside a pause it
+// only resumes, as every key does there.
 struct KeyArrival {
   Nanos t_ns = 0;
   std::uint16_t code = 0x1C0D;  // Enter
   bool pause = false;
+  bool ctrlBreak = false;
 };
 
 enum class KeyEvent { Arrived, Read };

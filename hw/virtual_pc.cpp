@@ -406,6 +406,12 @@ void VirtualPC::takeKeys() {
       holdForPause();
       continue;
     }
+    if (key->ctrlBreak) {
+      keys_.clear();  // the BIOS empties its buffer, then stores the zero keystroke
+      keys_.push_back(0);
+      host_.keyEvent(now_ns_, KeyEvent::Arrived);
+      continue;
+    }
     if (keys_.size() >= kKeyboardQueueCapacity) continue;  // a full BIOS buffer drops the key
     keys_.push_back(key->code);
     host_.keyEvent(now_ns_, KeyEvent::Arrived);

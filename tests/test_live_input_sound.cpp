@@ -10,6 +10,7 @@
 #include "keyboard/bios_keystrokes.h"
 #include "live/audio_pacing.h"
 #include "live/spsc_queue.h"
+#include "live/volume_control.h"
 #include "sound/sound_splice.h"
 #include "sound/speaker_synth.h"
 
@@ -64,12 +65,34 @@ TEST(LiveKeystrokes, KeysGiveTheCodesThePlainBiosServiceReported) {
     EXPECT_EQ(biosKeystroke(c.usage, c.character, c.mods), c.code) << c.name;
 }
 
-TEST(LiveKeystrokes, WindowCommandsAreF11AltEnterAndF12) {
-  EXPECT_EQ(windowCommandOf(usb::kF11, {}), WindowCommand::ToggleFullScreen);
-  EXPECT_EQ(windowCommandOf(usb::kEnter, {false, false, true}), WindowCommand::ToggleFullScreen);
-  EXPECT_EQ(windowCommandOf(usb::kF12, {true, false, false}), WindowCommand::SaveScreenshot);
-  EXPECT_EQ(windowCommandOf(usb::kEnter, {}), WindowCommand::None);
-  EXPECT_EQ(windowCommandOf(usb::kF10, {}), WindowCommand::None);
+TEST(LiveKeystrokes, WindowCommandsAreTheWindowsOwnKeys) {
+  struct CommandCase {
+    const char* name;
+    int usage;
+    char32_t character;
+    KeyModifiers mods;
+    WindowCommand command;
+  };
+  const KeyModifiers shift{true, false, false}, ctrl{false, true, false}, alt{false, false, true};
+  const CommandCase cases[] = {
+      {"F11", usb::kF11, 0, {}, WindowCommand::ToggleFullScreen},
+      {"Alt+Enter", usb::kEnter, U'\r', alt, WindowCommand::ToggleFullScreen},
+      {"Shift+F12", usb::kF12, 0, shift, WindowCommand::SaveScreenshot},
+      {"F1", usb::kF1, 0, {}, WindowCommand::ToggleHelp},
+      {"Shift+/ (?)", usb::kSlash, U'/', shift, WindowCommand::ToggleHelp},
+      {"a key of its own for ?", 16, U'?', {}, WindowCommand::ToggleHelp},
+      {"volume up", usb::kVolumeUp, 0, {}, WindowCommand::VolumeUp},
+      {"volume down", usb::kVolumeDown, 0, {}, WindowCommand::VolumeDown},
+      {"mute", usb::kMute, 0, {}, WindowCommand::ToggleMute},
+      // The PC's keys.
+      {"Enter", usb::kEnter, U'\r', {}, WindowCommand::None},
+      {"F10", usb::kF10, 0, {}, WindowCommand::None},
+      {"/", usb::kSlash, U'/', {}, WindowCommand::None},
+      {"Ctrl+F1", usb::kF1, 0, ctrl, WindowCommand::None},
+      {"Alt+F1", usb::kF1, 0, alt, WindowCommand::None},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(windowCommandOf(c.usage, c.character, c.mods), c.command) << c.name;
 }
 
 TEST(LiveKeystrokes, EveryLetterAndDigitHasItsOwnScanCode) {
@@ -81,6 +104,20 @@ TEST(LiveKeystrokes, EveryLetterAndDigitHasItsOwnScanCode) {
     EXPECT_TRUE(seen.insert(static_cast<std::uint8_t>(*code >> 8)).second) << usage;
   }
   EXPECT_EQ(kPcScanCodes[100], 0x56);  // the table runs to its last entry
+}
+
+TEST(LiveVolume, StepsStayInRangeAndMutingKeepsTheVolume) {
+  VolumeControl v({50, false});
+  EXPECT_EQ(v.step(1), "Volume 55 %");
+  EXPECT_DOUBLE_EQ(v.gain(), 0.55);
+  EXPECT_EQ(v.toggleMute(), "Sound off (Volume 55 %)");
+  EXPECT_EQ(v.gain(), 0.0);
+  EXPECT_EQ(v.level(), (SoundLevel{55, true}));
+  EXPECT_EQ(v.step(-2), "Volume 45 %");  // a volume key brings the sound back
+  EXPECT_EQ(v.step(-100), "Volume 0 %");
+  EXPECT_EQ(v.step(3), "Volume 15 %");
+  EXPECT_EQ(v.step(100), "Volume 100 %");
+  EXPECT_EQ(VolumeControl({250, false}).level().volume_percent, 100);
 }
 
 TEST(LiveSpeakerQueue, KeepsOrderRefusesWhenFullAndWrapsAround) {

@@ -469,6 +469,52 @@ TEST(VirtualKeyboard, PauseHoldsTheMainFlowWhileTheTickGoesOn) {
   EXPECT_TRUE(pc.keyPressed());
 }
 
+// Arrivals handed over as they are due (keystrokes, Ctrl+Break), with the pause changes.
+class ArrivalHost : public hw::Host {
+ public:
+  explicit ArrivalHost(std::vector<hw::KeyArrival> arrivals) : arrivals_(std::move(arrivals)) {}
+  std::optional<hw::KeyArrival> takeKey(Nanos t_ns) override {
+    if (next_ >= arrivals_.size() || arrivals_[next_].t_ns > t_ns) return std::nullopt;
+    return arrivals_[next_++];
+  }
+  std::optional<Nanos> nextKeyAt() const override {
+    if (next_ >= arrivals_.size()) return std::nullopt;
+    return arrivals_[next_].t_ns;
+  }
+  bool moreKeysPossible() const override { return next_ < arrivals_.size(); }
+  void pauseChanged(Nanos t_ns, bool paused) override { changes.push_back({t_ns, paused}); }
+  std::vector<std::pair<Nanos, bool>> changes;
+
+ private:
+  std::vector<hw::KeyArrival> arrivals_;
+  std::size_t next_ = 0;
+};
+
+// Given keystrokes waiting, when Ctrl+Break comes, then the queue holds one keystroke of code 0
+// and nothing else, as the BIOS's keyboard interrupt leaves it; a full queue takes it too.
+TEST(VirtualKeyboard, CtrlBreakEmptiesTheQueueAndLeavesAZeroKeystroke) {
+  std::vector<hw::KeyArrival> arrivals;
+  for (int i = 0; i < 16; ++i) arrivals.push_back({sec(0.1) + i, 0x1E61});  // a, one too many
+  arrivals.push_back({sec(0.2), 0x1C0D, false, true});
+  ArrivalHost host(arrivals);
+  VirtualPC pc(host);
+  pc.advanceTo(sec(0.15));
+  EXPECT_EQ(pc.keysWaiting(), VirtualPC::kKeyboardQueueCapacity);
+  pc.advanceTo(sec(0.3));
+  ASSERT_EQ(pc.keysWaiting(), 1u);
+  EXPECT_EQ(pc.readKey(), 0u);
+}
+
+// Inside a pause Ctrl+Break only resumes, as every key does there.
+TEST(VirtualKeyboard, CtrlBreakInsideAPauseOnlyResumes) {
+  ArrivalHost host({{sec(0.1), 0, true}, {sec(0.2), 0, false, true}});
+  VirtualPC pc(host);
+  pc.advanceTo(sec(0.5));
+  ASSERT_EQ(host.changes.size(), 2u);
+  EXPECT_EQ(host.changes[1], std::make_pair(sec(0.2), false));
+  EXPECT_EQ(pc.keysWaiting(), 0u);
+}
+
 // A Pause with no key ever after does not hang a run that has no keyboard.
 TEST(VirtualKeyboard, PauseWithNoKeyToComeEnds) {
   PauseHost host(hw::ScheduledKeys({}, {sec(0.5)}));

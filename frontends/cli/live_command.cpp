@@ -116,7 +116,7 @@ int runLive(const ShowOptions& showOptions, const LiveCommandOptions& o, bool re
                            : o.drawing == "cpu" ? live::DrawingPath::Cpu
                                                 : live::DrawingPath::Automatic;
   options.mute = o.mute;
-  options.volume_percent = o.volume_percent;
+  options.sound.volume_percent = o.volume_percent;
   options.speakerFilter =
       o.speakerFilter == "flat" ? sound::SpeakerFilter::Flat : sound::SpeakerFilter::Cone;
   // Without --key-at only the keyboard ends the show (the default of 10 s is for runs with no

@@ -5,9 +5,9 @@
 // Keys are named by their USB HID usage (keyboard page 07h); SDL's scancodes are these same
 // numbers, so this file needs no SDL. The BIOS reports no keystroke for Shift, Ctrl, Alt, the lock
 // keys, Print Screen, Pause or the Windows keys, and its plain service drops F11 and F12 (they
-// came with the enhanced keyboard). The live player also keeps F11, F12 and Alt+Enter for
-// itself. Every other key press is a keystroke; keys the PC keyboard did not have give scan
-// code 0.
+// came with the enhanced keyboard); Alt+Enter is the player's. Every other key press is a
+// keystroke; keys the PC keyboard did not have give scan code 0. The live window takes a few more
+// keys for itself before they become keystrokes (windowCommandOf).
 #pragma once
 
 #include <array>
@@ -26,7 +26,8 @@ namespace usb {
 inline constexpr int kA = 4, kZ = 29, k1 = 30, k0 = 39, kEnter = 40, kEscape = 41, kBackspace = 42,
                      kTab = 43, kSpace = 44, kCapsLock = 57, kF1 = 58, kF10 = 67, kF11 = 68,
                      kF12 = 69, kPrintScreen = 70, kScrollLock = 71, kPause = 72, kNumLock = 83,
-                     kKeypadEnter = 88, kApplication = 101, kLeftCtrl = 224, kRightGui = 231;
+                     kSlash = 56, kKeypadEnter = 88, kApplication = 101, kMute = 127,
+                     kVolumeUp = 128, kVolumeDown = 129, kLeftCtrl = 224, kRightGui = 231;
 }  // namespace usb
 
 // Scan code set 1 (what the BIOS puts in the high byte) of HID usages 0 to 100, 0 where the PC
@@ -53,15 +54,31 @@ inline constexpr std::array<std::uint8_t, 101> kPcScanCodes = {
 };
 // clang-format on
 
-// Keys the live player keeps for itself: F11 and Alt+Enter toggle full screen, F12 saves a
-// screenshot.
-enum class WindowCommand { None, ToggleFullScreen, SaveScreenshot };
+// Keys the live window keeps for itself: F11 and Alt+Enter toggle full screen, F12 saves a
+// screenshot, F1 or ? shows the keys' help (and hides it), the volume and mute keys set the
+// sound. `character` is as for biosKeystroke: ? is Shift with the key of / (most layouts) or a
+// key of its own.
+enum class WindowCommand {
+  None,
+  ToggleFullScreen,
+  SaveScreenshot,
+  ToggleHelp,
+  VolumeUp,
+  VolumeDown,
+  ToggleMute
+};
 
-inline WindowCommand windowCommandOf(int usage, KeyModifiers mods) {
+inline WindowCommand windowCommandOf(int usage, char32_t character, KeyModifiers mods) {
   if (usage == usb::kF11) return WindowCommand::ToggleFullScreen;
   if (mods.alt && (usage == usb::kEnter || usage == usb::kKeypadEnter))
     return WindowCommand::ToggleFullScreen;
   if (usage == usb::kF12) return WindowCommand::SaveScreenshot;
+  if (mods.ctrl || mods.alt) return WindowCommand::None;  // Ctrl+F1, Alt+? are the PC's
+  if (usage == usb::kF1 || character == U'?' || (mods.shift && character == U'/'))
+    return WindowCommand::ToggleHelp;
+  if (usage == usb::kVolumeUp) return WindowCommand::VolumeUp;
+  if (usage == usb::kVolumeDown) return WindowCommand::VolumeDown;
+  if (usage == usb::kMute) return WindowCommand::ToggleMute;
   return WindowCommand::None;
 }
 
@@ -69,7 +86,8 @@ inline WindowCommand windowCommandOf(int usage, KeyModifiers mods) {
 // the person's layout (0 when it has none); only 7-bit characters are passed on.
 inline std::optional<std::uint16_t> biosKeystroke(int usage, char32_t character,
                                                   KeyModifiers mods) {
-  if (windowCommandOf(usage, mods) != WindowCommand::None) return std::nullopt;
+  if (usage == usb::kF11 || usage == usb::kF12) return std::nullopt;
+  if (mods.alt && (usage == usb::kEnter || usage == usb::kKeypadEnter)) return std::nullopt;
   switch (usage) {
     case usb::kCapsLock:
     case usb::kScrollLock:

@@ -18,15 +18,16 @@ namespace intro::live {
 
 struct AudioOutput::State {
   State(const LiveClock& c, int rate_hz, sound::SpeakerFilter filter, float g, hw::Nanos lead)
-      : clock(c), synth(rate_hz, filter), gain(g), lead_ns(lead) {
+      : clock(c), synth(rate_hz, filter), gain(g), wantedGain(g), lead_ns(lead) {
     samples.reserve(static_cast<std::size_t>(rate_hz) + 16);  // one second: no allocation later
   }
 
   const LiveClock& clock;
   SpscQueue<sound::SpeakerEvent, 4096> events;
   sound::SpeakerSynth synth;
-  float gain;
-  hw::Nanos lead_ns;  // how far ahead of the time due each buffer ends (audio_pacing.h)
+  float gain;                     // as played last
+  std::atomic<float> wantedGain;  // set by the show's thread; reached within one buffer
+  hw::Nanos lead_ns;              // how far ahead of the time due each buffer ends (audio_pacing.h)
   SDL_AudioDeviceID device = 0;
   std::int64_t position_samples = 0;  // the sound played so far
   hw::Nanos rendered_ns = 0;          // the time handed to the synthesiser so far
@@ -83,7 +84,13 @@ struct AudioOutput::State {
     }
     renderTo(position_samples + count);
     const std::size_t n = std::min<std::size_t>(samples.size(), static_cast<std::size_t>(count));
-    for (std::size_t i = 0; i < n; ++i) out[i] = std::clamp(samples[i] * gain, -1.0f, 1.0f);
+    // A change of volume glides over the buffer (43 ms), with no click.
+    const float wanted = wantedGain.load(std::memory_order_relaxed);
+    const float glide = (wanted - gain) / static_cast<float>(std::max<std::size_t>(n, 1));
+    for (std::size_t i = 0; i < n; ++i) {
+      out[i] = std::clamp(samples[i] * (gain + glide * static_cast<float>(i)), -1.0f, 1.0f);
+    }
+    gain = wanted;
     std::fill(out + n, out + count, n > 0 ? out[n - 1] : 0.0f);
     splice.play(out, count);
     played_ns.store(rendered_ns, std::memory_order_release);
@@ -173,6 +180,10 @@ AudioOutput::~AudioOutput() {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the device's own buffers
   SDL_CloseAudioDevice(state_->device);  // waits for a running callback; none comes after
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioOutput::setVolume(double volume) {
+  state_->wantedGain.store(static_cast<float>(volume), std::memory_order_relaxed);
 }
 
 void AudioOutput::setHeld(bool held) { state_->held.store(held, std::memory_order_release); }

@@ -22,6 +22,8 @@ class AudioOutput {
 
   // From the show's thread: the speaker's gate or divisor changed at virtual time t_ns.
   void speakerChanged(const sound::SpeakerEvent& event);
+  // From the show's thread: the volume from now on, 0 to 1 (0: muted).
+  void setVolume(double volume);
   // While held (Alt+Pause) the sound fades out and stands where it is; it goes on from there.
   void setHeld(bool held);
   // How far ahead of the time due the sound is rendered (audio_pacing.h): the show's speaker

@@ -55,7 +55,10 @@ LiveHost::LiveHost(WindowView& view, AudioOutput* audio, LiveClock& clock,
       scheduled_(std::move(options.scheduledKeys_ns), options.scheduledPauses_ns),
       screenshotFolder_(std::move(options.screenshotFolder)),
       replaceFiles_(options.replaceFiles),
-      showLead_ns_((audio ? audio->lead_ns() : 0) + kShowLeadOverSound_ns) {
+      showLead_ns_((audio ? audio->lead_ns() : 0) + kShowLeadOverSound_ns),
+      volume_(options.sound),
+      noSoundWhy_(std::move(options.noSoundWhy)) {
+  if (audio_) audio_->setVolume(volume_.gain());
   restartWanted_ = std::move(options.restartWanted);
   std::sort(options.screenshots.begin(), options.screenshots.end(),
             [](const auto& a, const auto& b) { return a.t_ns < b.t_ns; });
@@ -126,7 +129,7 @@ std::int64_t LiveHost::nextPresentWake(std::int64_t now_ns) const {
     if (next.captures.empty() && view_.visible()) at = std::max(at, nextPresentAt_ns_);
   }
   if (newestUnshown_ && nextPresentAt_ns_ > now_ns) at = std::min(at, nextPresentAt_ns_);
-  return at;
+  return std::min(at, overlay_.nextChange_ns());
 }
 
 void LiveHost::pollRestart() {
@@ -154,6 +157,7 @@ void LiveHost::presentDue(std::int64_t now_ns) {
     newestIsShown_ = false;
     newestUnshown_ = !(newest_ == shown_);
   }
+  if (overlay_.update(now_ns)) mustPresent_ = true;
   const bool due = now_ns >= nextPresentAt_ns_;
   const bool wanted =
       !captureTo_.empty() || ((newestUnshown_ || mustPresent_) && due && view_.visible());
@@ -191,7 +195,7 @@ void LiveHost::present() {
     v.dac = newest.dac;
     toSourcePicture(v, picture_, indexedScratch_);
   }
-  auto shot = view_.show(picture_, !captureTo_.empty());
+  auto shot = view_.show(picture_, !captureTo_.empty(), &overlay_);
   lent.reset();  // the frame bytes go back to the refresh
   for (const std::string& path : captureTo_) {
     if (shot)
@@ -214,8 +218,10 @@ void LiveHost::saveScreenshot(const media::RgbImage& shot, const std::string& pa
     saved = saveNumberedScreenshot(screenshotFolder_, shot, why);
   else
     why = writePng(path, shot, replaceFiles_);
+  const std::int64_t now = LiveClock::steadyNow_ns();
   if (!why.empty()) {
     std::cerr << "intro: " << files::printable(why) << '\n';
+    if (path.empty()) overlay_.showLine("Not saved: " + why, now);
     ++failedScreenshots_;
     return;
   }
@@ -223,6 +229,8 @@ void LiveHost::saveScreenshot(const media::RgbImage& shot, const std::string& pa
   const auto absolute = std::filesystem::absolute(saved, ec).lexically_normal();
   std::cerr << "intro: screenshot saved to " << files::printable(ec ? saved : absolute.string())
             << '\n';
+  if (path.empty())
+    overlay_.showLine("Saved " + std::filesystem::path(saved).filename().string(), now);
 }
 
 void LiveHost::pumpEvents(hw::Nanos t_ns) {
@@ -246,6 +254,7 @@ void LiveHost::holdPlayer(hw::Nanos t_ns) {
   SDL_Event e;
   while (held_ && !closed_ && interrupted_ == 0) {
     if (SDL_WaitEventTimeout(&e, 100)) handleEvent(e, t_ns);
+    if (overlay_.update(LiveClock::steadyNow_ns())) mustPresent_ = true;
     if (haveNewest_ && (mustPresent_ || !captureTo_.empty()) && view_.visible()) present();
     view_.updatePointer(LiveClock::steadyNow_ns());
   }
@@ -261,60 +270,97 @@ void LiveHost::pauseChanged(hw::Nanos, bool paused) {
 }
 
 void LiveHost::showTitle() {
+  overlay_.setState(held_ ? "Held: Alt+Pause goes on" : paused_ ? "Paused: a key goes on" : "");
+  mustPresent_ = true;
   view_.setTitle(held_     ? title_ + " (paused; Alt+Pause goes on)"
                  : paused_ ? title_ + " (paused; a key goes on)"
                            : title_);
 }
 
 void LiveHost::handleEvent(const SDL_Event& e, hw::Nanos t_ns) {
-  {
-    switch (e.type) {
-      case SDL_QUIT:
-        closed_ = true;
-        break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
-        view_.invalidate();  // resized, uncovered, moved to another display...
-        mustPresent_ = true;
-        break;
-      case SDL_MOUSEMOTION:
-        view_.pointerMoved(LiveClock::steadyNow_ns());
-        break;
-      case SDL_KEYDOWN: {
-        const int usage = e.key.keysym.scancode;
-        const KeyModifiers mods = modifiersOf(e.key.keysym.mod);
-        if (usage == usb::kPause) {
-          if (e.key.repeat) break;
-          if (mods.alt && held_)
-            held_ = false;  // the hold ends
-          else if (mods.alt)
-            holdWanted_ = true;
-          else if (!held_)
-            typed_.push_back({t_ns, 0, true});  // the PC's Pause: the show holds, the tune goes on
-          break;
-        }
-        switch (windowCommandOf(usage, mods)) {
-          case WindowCommand::ToggleFullScreen:
-            if (!e.key.repeat) view_.toggleFullScreen();
-            break;
-          case WindowCommand::SaveScreenshot:
-            if (!e.key.repeat && captureTo_.empty())
-              captureTo_.push_back({});  // F12: the name is chosen when it is saved
-            break;
-          case WindowCommand::None: {
-            const SDL_Keycode sym = e.key.keysym.sym;
-            const char32_t character = sym > 0 && sym < 0x80 ? static_cast<char32_t>(sym) : 0;
-            if (held_) break;  // the whole player stands: keys wait for nothing
-            if (auto code = biosKeystroke(usage, character, mods)) typed_.push_back({t_ns, *code});
-            break;
-          }
-        }
-        break;
-      }
-      default:
-        break;
+  switch (e.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+      view_.invalidate();  // resized, uncovered, moved to another display...
+      mustPresent_ = true;
+      break;
+    case SDL_MOUSEMOTION:
+      view_.pointerMoved(LiveClock::steadyNow_ns());
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT && e.button.clicks == 2) view_.toggleFullScreen();
+      break;
+    case SDL_MOUSEWHEEL: {
+      const int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      if (steps != 0) changeVolume(steps, false);
+      break;
     }
+    case SDL_KEYDOWN:
+      handleKey(e, t_ns);
+      break;
+    default:
+      break;
   }
+}
+
+void LiveHost::handleKey(const SDL_Event& e, hw::Nanos t_ns) {
+  const int usage =
+      e.key.keysym.scancode == SDL_SCANCODE_AUDIOMUTE ? usb::kMute : e.key.keysym.scancode;
+  const KeyModifiers mods = modifiersOf(e.key.keysym.mod);
+  const SDL_Keycode sym = e.key.keysym.sym;
+  const char32_t character = sym > 0 && sym < 0x80 ? static_cast<char32_t>(sym) : 0;
+  if (usage == usb::kPause) {
+    if (e.key.repeat) return;
+    if (mods.alt && held_)
+      held_ = false;  // the hold ends
+    else if (mods.alt)
+      holdWanted_ = true;
+    else if (held_)
+      return;
+    else if (mods.ctrl)
+      typed_.push_back({t_ns, 0, false, true});  // Break: the show reads a zero keystroke
+    else
+      typed_.push_back({t_ns, 0, true});  // the PC's Pause: the show holds, the tune goes on
+    return;
+  }
+  switch (windowCommandOf(usage, character, mods)) {
+    case WindowCommand::ToggleFullScreen:
+      if (!e.key.repeat) view_.toggleFullScreen();
+      break;
+    case WindowCommand::SaveScreenshot:
+      if (!e.key.repeat && captureTo_.empty())
+        captureTo_.push_back({});  // F12: the name is chosen when it is saved
+      break;
+    case WindowCommand::ToggleHelp:
+      if (!e.key.repeat) overlay_.toggleHelp();
+      break;
+    case WindowCommand::VolumeUp:
+      changeVolume(1, false);
+      break;
+    case WindowCommand::VolumeDown:
+      changeVolume(-1, false);
+      break;
+    case WindowCommand::ToggleMute:
+      if (!e.key.repeat) changeVolume(0, true);
+      break;
+    case WindowCommand::None:
+      if (held_) break;  // the whole player stands: keys wait for nothing
+      if (auto code = biosKeystroke(usage, character, mods)) typed_.push_back({t_ns, *code});
+      break;
+  }
+}
+
+void LiveHost::changeVolume(int steps, bool toggleMute) {
+  const std::int64_t now = LiveClock::steadyNow_ns();
+  if (!audio_) {
+    overlay_.showLine("No sound: " + noSoundWhy_, now);
+    return;
+  }
+  overlay_.showLine(toggleMute ? volume_.toggleMute() : volume_.step(steps), now);
+  audio_->setVolume(volume_.gain());
 }
 
 std::optional<hw::KeyArrival> LiveHost::takeKey(hw::Nanos t_ns) {

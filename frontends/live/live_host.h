@@ -17,6 +17,8 @@ union SDL_Event;
 #include "hw/host.h"
 #include "live/audio_output.h"
 #include "live/live_clock.h"
+#include "live/overlay.h"
+#include "live/volume_control.h"
 #include "live/window_view.h"
 #include "media/refresh_image.h"
 
@@ -34,6 +36,8 @@ struct LiveHostOptions {
   std::string screenshotFolder = ".";          // where F12 saves
   std::string title = "intro";                 // the window's title when not paused
   bool replaceFiles = false;                   // --force: screenshots replace existing files
+  SoundLevel sound;                            // the volume to start with (keys change it)
+  std::string noSoundWhy;  // why there is no sound device (--mute, none found); empty: there is
   // --watch: asked a few times a second; restart stops the run so that it can start again, a
   // title replaces the window's (a show that no longer builds says why there, paused or not).
   struct RestartPoll {
@@ -65,6 +69,10 @@ class LiveHost : public hw::Host {
   void playOut();
 
   bool wroteCarriageReturn() const { return wroteCarriageReturn_; }
+  // What the window says over the picture (drawn at the next present).
+  Overlay& overlay() { return overlay_; }
+  // The sound level as the person left it.
+  SoundLevel soundLevel() const { return volume_.level(); }
   // Screenshots asked for with a time that were not saved (the show ended first, or writing
   // failed).
   std::size_t screenshotsMissing() const { return screenshots_.size() + failedScreenshots_; }
@@ -87,6 +95,8 @@ class LiveHost : public hw::Host {
 
   void pumpEvents(hw::Nanos t_ns);
   void handleEvent(const SDL_Event& e, hw::Nanos t_ns);
+  void handleKey(const SDL_Event& e, hw::Nanos t_ns);
+  void changeVolume(int steps, bool toggleMute);
   void holdPlayer(hw::Nanos t_ns);
   void showTitle();
   void presentDue(std::int64_t now_ns);
@@ -132,6 +142,9 @@ class LiveHost : public hw::Host {
   bool replaceFiles_ = false;
   bool wroteCarriageReturn_ = false;
   std::int64_t showLead_ns_;  // how far the show runs ahead of the picture on screen
+  Overlay overlay_;
+  VolumeControl volume_;
+  std::string noSoundWhy_;
 };
 
 }  // namespace intro::live

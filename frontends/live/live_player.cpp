@@ -126,12 +126,17 @@ frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOpt
 
   LiveClock clock;
   std::unique_ptr<AudioOutput> audio;
+  SoundLevel sound = options.sound;
+  std::string noSoundWhy = "started with --mute";
   if (!options.mute) {
     {
       QuietStandardError quiet;
-      audio = AudioOutput::open(clock, options.volume_percent / 100.0, options.speakerFilter, why);
+      audio = AudioOutput::open(clock, VolumeControl(sound).gain(), options.speakerFilter, why);
     }
-    if (!audio) options.warn("no audio device (" + why + "); playing without sound");
+    if (!audio) {
+      options.warn("no audio device (" + why + "); playing without sound");
+      noSoundWhy = "no audio device";
+    }
   }
 
   bool wroteCarriageReturn = false;  // the last run wrote its carriage return
@@ -141,6 +146,8 @@ frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOpt
   while (true) {
     LiveHostOptions hostOptions = options.host;
     hostOptions.title = windowOptions.title;
+    hostOptions.sound = sound;
+    hostOptions.noSoundWhy = noSoundWhy;
     if (restarted) hostOptions.screenshots.clear();  // a show started again takes no more
     std::optional<PayloadImage> next;
     if (options.showUpdate)
@@ -161,6 +168,7 @@ frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOpt
     const RunResult result = run.run();
     clock.setShowReached(result.end_ns);  // the sound plays out to the show's last change
     if (result.completed) host.playOut();
+    sound = host.soundLevel();
     if (!host.restartRequested() || !next) {
       wroteCarriageReturn = host.wroteCarriageReturn();
       screenshotsMissing = host.screenshotsMissing();
@@ -172,7 +180,7 @@ frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOpt
     if (audio) {
       audio.reset();
       QuietStandardError quiet;
-      audio = AudioOutput::open(clock, options.volume_percent / 100.0, options.speakerFilter, why);
+      audio = AudioOutput::open(clock, VolumeControl(sound).gain(), options.speakerFilter, why);
     }
   }
   // Stopped early (window closed, Ctrl+C): the show's exit would have printed its carriage

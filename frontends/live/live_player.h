@@ -24,8 +24,8 @@ struct ShowUpdate {
 struct LivePlayerOptions {
   WindowOptions window;  // the title is the player's: "intro: " and the show's name
   LiveHostOptions host;  // keystrokes at virtual times, screenshots
-  bool mute = false;
-  int volume_percent = 50;
+  bool mute = false;     // --mute: no sound device at all
+  SoundLevel sound;      // the volume (or muted) to start with; the keys change it
   sound::SpeakerFilter speakerFilter = sound::SpeakerFilter::Cone;
   // A line for the person that does not stop the show (a window made smaller, no sound).
   std::function<void(const std::string&)> warn = [](const std::string&) {};

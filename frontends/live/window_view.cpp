@@ -7,6 +7,7 @@
 
 #include "live/display_wait.h"
 #include "live/live_clock.h"
+#include "live/overlay_image.h"
 #include "live/sharp_scaler.h"
 
 namespace intro::live {
@@ -27,6 +28,8 @@ struct WindowView::Impl {
   PictureSize sourceSize;
   SDL_Texture* prescaled = nullptr;  // its whole-multiple enlargement, for sharp scaling
   PictureSize prescaledSize;
+  std::vector<SDL_Texture*> overlayTextures;  // one per overlay box, as last painted
+  std::uint64_t overlayTexturesVersion = 0;
 
   // CPU path.
   SDL_Surface* surface = nullptr;  // the window's, as last drawn
@@ -35,8 +38,14 @@ struct WindowView::Impl {
   SharpScaler scaler;
   ScalingPlan scalerPlan;
   std::vector<std::uint32_t> converted;  // for window surfaces that are not 0x00RRGGBB
+  // The pixels the overlay covers, as the scaler drew them, put back before the next draw so
+  // that the scaler's picture of what the window shows stays true. Picture-relative places.
+  std::vector<OverlayBox> underOverlay;
+
+  OverlayPainter overlayPainter;
 
   ~Impl() {
+    for (SDL_Texture* t : overlayTextures) SDL_DestroyTexture(t);
     if (prescaled) SDL_DestroyTexture(prescaled);
     if (source) SDL_DestroyTexture(source);
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -57,7 +66,33 @@ struct WindowView::Impl {
     return t != nullptr;
   }
 
-  std::optional<media::RgbImage> drawWithRenderer(const SourcePicture& picture, bool capture) {
+  // The overlay's boxes as blended textures over the picture at r.
+  void drawOverlayWithRenderer(const Overlay* overlay, const PictureRect& r) {
+    if (!overlay || overlay->empty()) return;
+    const auto& boxes = overlayPainter.paint(*overlay, r);
+    if (overlayTexturesVersion != overlayPainter.paintedVersion()) {
+      for (SDL_Texture* t : overlayTextures) SDL_DestroyTexture(t);
+      overlayTextures.clear();
+      for (const OverlayBox& box : boxes) {
+        SDL_Texture* t =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                              box.place.width, box.place.height);
+        if (!t) continue;
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_UpdateTexture(t, nullptr, box.argb.data(), box.place.width * 4);
+        overlayTextures.push_back(t);
+      }
+      overlayTexturesVersion = overlayPainter.paintedVersion();
+    }
+    for (std::size_t i = 0; i < overlayTextures.size() && i < boxes.size(); ++i) {
+      const SDL_Rect place{boxes[i].place.x, boxes[i].place.y, boxes[i].place.width,
+                           boxes[i].place.height};
+      SDL_RenderCopy(renderer, overlayTextures[i], nullptr, &place);
+    }
+  }
+
+  std::optional<media::RgbImage> drawWithRenderer(const SourcePicture& picture, bool capture,
+                                                  const Overlay* overlay) {
     if (!ensureTexture(source, sourceSize, picture.size, SDL_TEXTUREACCESS_STREAMING))
       return std::nullopt;
     toPixels(picture, pixels);
@@ -91,13 +126,52 @@ struct WindowView::Impl {
                                r.width * 3) == 0)
         shot = std::move(drawn);
     }
+    drawOverlayWithRenderer(overlay, r);
     SDL_RenderPresent(renderer);
     return shot;
   }
 
   // ---- CPU ----
 
-  std::optional<media::RgbImage> drawOnSurface(const SourcePicture& picture, bool capture) {
+  // Puts back what the overlay covered (see underOverlay) into pixels at the picture's origin;
+  // adds the places to `updated` (window coordinates).
+  void restoreUnderOverlay(std::uint32_t* origin, std::ptrdiff_t pitch, const PictureRect& r,
+                           std::vector<SDL_Rect>& updated) {
+    for (const OverlayBox& saved : underOverlay) {
+      for (int y = 0; y < saved.place.height; ++y)
+        std::memcpy(origin + (saved.place.y + y) * pitch + saved.place.x,
+                    saved.argb.data() + static_cast<std::ptrdiff_t>(y) * saved.place.width,
+                    static_cast<std::size_t>(saved.place.width) * 4);
+      updated.push_back(
+          {r.x + saved.place.x, r.y + saved.place.y, saved.place.width, saved.place.height});
+    }
+    underOverlay.clear();
+  }
+
+  // Keeps what the overlay's boxes will cover, then blends them over the picture at r (pixels at
+  // the picture's origin); adds their places to `updated`.
+  void blendOverlay(const Overlay* overlay, std::uint32_t* origin, std::ptrdiff_t pitch,
+                    const PictureRect& r, std::vector<SDL_Rect>& updated) {
+    if (!overlay || overlay->empty()) return;
+    for (OverlayBox box : overlayPainter.paint(*overlay, {0, 0, r.width, r.height})) {
+      // Cut to the picture, in which the saved pixels are kept.
+      const int x0 = std::max(box.place.x, 0), y0 = std::max(box.place.y, 0);
+      const int x1 = std::min(box.place.x + box.place.width, r.width);
+      const int y1 = std::min(box.place.y + box.place.height, r.height);
+      if (x0 >= x1 || y0 >= y1) continue;
+      OverlayBox saved{{x0, y0, x1 - x0, y1 - y0}, {}};
+      saved.argb.resize(static_cast<std::size_t>(saved.place.width) * saved.place.height);
+      for (int y = y0; y < y1; ++y)
+        std::memcpy(saved.argb.data() + static_cast<std::ptrdiff_t>(y - y0) * saved.place.width,
+                    origin + y * pitch + x0, static_cast<std::size_t>(x1 - x0) * 4);
+      blendOverlayBox(box, origin, pitch, {r.width, r.height});
+      updated.push_back({r.x + x0, r.y + y0, x1 - x0, y1 - y0});
+      underOverlay.push_back(std::move(saved));
+    }
+  }
+
+  std::optional<media::RgbImage> drawOnSurface(const SourcePicture& picture, bool capture,
+                                               const Overlay* overlay) {
     SDL_Surface* s = SDL_GetWindowSurface(window);  // made anew after a resize
     if (!s) return std::nullopt;
     const PictureSize output{s->w, s->h};
@@ -111,6 +185,7 @@ struct WindowView::Impl {
     }
     // The scaler draws only what differs from what the surface shows, unless the surface is new.
     const bool wholeWindow = s != surface || !(output == surfaceSize) || !(r == laidOut);
+    if (wholeWindow) underOverlay.clear();
 
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
     if (wholeWindow) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
@@ -119,34 +194,38 @@ struct WindowView::Impl {
     auto* base = static_cast<std::uint8_t*>(s->pixels) +
                  static_cast<std::ptrdiff_t>(r.y) * s->pitch +
                  static_cast<std::ptrdiff_t>(r.x) * s->format->BytesPerPixel;
-    PictureRect drawn;
-    if (direct) {
-      drawn =
-          scaler.draw(picture, reinterpret_cast<std::uint32_t*>(base), s->pitch / 4, wholeWindow);
-    } else {
+    // The 0x00RRGGBB pixels the scaler draws into: the surface's own, or a copy to convert.
+    if (!direct)
       converted.resize(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height));
-      drawn = scaler.draw(picture, converted.data(), r.width, wholeWindow);
-      if (drawn.height > 0)
-        SDL_ConvertPixels(
-            drawn.width, drawn.height, SDL_PIXELFORMAT_RGB888,
-            converted.data() + static_cast<std::ptrdiff_t>(drawn.y) * r.width + drawn.x,
-            r.width * 4, s->format->format,
-            base + drawn.y * s->pitch + drawn.x * s->format->BytesPerPixel, s->pitch);
-    }
+    std::uint32_t* drawTo = direct ? reinterpret_cast<std::uint32_t*>(base) : converted.data();
+    const std::ptrdiff_t pitch = direct ? s->pitch / 4 : r.width;
+    std::vector<SDL_Rect> updated;
+    restoreUnderOverlay(drawTo, pitch, r, updated);
+    const PictureRect drawn = scaler.draw(picture, drawTo, pitch, wholeWindow);
+    if (drawn.height > 0)
+      updated.push_back({r.x + drawn.x, r.y + drawn.y, drawn.width, drawn.height});
     std::optional<media::RgbImage> shot;
     if (capture) {
       media::RgbImage frame{r.width, r.height, {}};
       frame.rgb.resize(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height) * 3);
-      if (SDL_ConvertPixels(r.width, r.height, s->format->format, base, s->pitch,
-                            SDL_PIXELFORMAT_RGB24, frame.rgb.data(), r.width * 3) == 0)
+      if (SDL_ConvertPixels(r.width, r.height, SDL_PIXELFORMAT_RGB888, drawTo,
+                            static_cast<int>(pitch) * 4, SDL_PIXELFORMAT_RGB24, frame.rgb.data(),
+                            r.width * 3) == 0)
         shot = std::move(frame);
     }
+    blendOverlay(overlay, drawTo, pitch, r, updated);
+    if (!direct)
+      for (const SDL_Rect& u : updated) {
+        const int x = u.x - r.x, y = u.y - r.y;
+        SDL_ConvertPixels(u.w, u.h, SDL_PIXELFORMAT_RGB888, drawTo + y * pitch + x, r.width * 4,
+                          s->format->format, base + y * s->pitch + x * s->format->BytesPerPixel,
+                          s->pitch);
+      }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-    const SDL_Rect changed{r.x + drawn.x, r.y + drawn.y, drawn.width, drawn.height};
     if (wholeWindow)
       SDL_UpdateWindowSurface(window);
-    else if (changed.h > 0)
-      SDL_UpdateWindowSurfaceRects(window, &changed, 1);
+    else if (!updated.empty())
+      SDL_UpdateWindowSurfaceRects(window, updated.data(), static_cast<int>(updated.size()));
     surface = s;
     surfaceSize = output;
     laidOut = r;
@@ -200,10 +279,11 @@ std::unique_ptr<WindowView> WindowView::open(const WindowOptions& options, std::
 WindowView::WindowView(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 WindowView::~WindowView() = default;
 
-std::optional<media::RgbImage> WindowView::show(const SourcePicture& picture, bool capture) {
+std::optional<media::RgbImage> WindowView::show(const SourcePicture& picture, bool capture,
+                                                const Overlay* overlay) {
   if (picture.size.width <= 0 || picture.size.height <= 0) return std::nullopt;
-  return impl_->renderer ? impl_->drawWithRenderer(picture, capture)
-                         : impl_->drawOnSurface(picture, capture);
+  return impl_->renderer ? impl_->drawWithRenderer(picture, capture, overlay)
+                         : impl_->drawOnSurface(picture, capture, overlay);
 }
 
 void WindowView::toggleFullScreen() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "live/overlay.h"
 #include "live/picture_layout.h"
 #include "live/source_picture.h"
 #include "media/refresh_image.h"
@@ -39,9 +40,10 @@ class WindowView {
   WindowView(const WindowView&) = delete;
   WindowView& operator=(const WindowView&) = delete;
 
-  // Draws the picture fitted into the window and presents it. With `capture`, also returns the
-  // picture as it was drawn (without the border).
-  std::optional<media::RgbImage> show(const SourcePicture& picture, bool capture = false);
+  // Draws the picture fitted into the window, the overlay (if any) over it, and presents it. With
+  // `capture`, also returns the picture as it was drawn (without the border and the overlay).
+  std::optional<media::RgbImage> show(const SourcePicture& picture, bool capture = false,
+                                      const Overlay* overlay = nullptr);
   void toggleFullScreen();
   void setTitle(const std::string& title);
   // The pointer is hidden in full screen, and in a window once it has not moved over the picture
