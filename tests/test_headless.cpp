@@ -117,9 +117,10 @@ TEST(HeadlessTrace, EveryRecordInItsFormWithTheChecksumsOfWhatWasShown) {
 }
 
 TEST(HeadlessTrace, WithoutATraceNoPicturesAreAskedFor) {
-  headless::HeadlessHost host(hw::ScheduledKeys(std::vector<hw::Nanos>{}), nullptr);
+  headless::HeadlessHost host(hw::ScheduledKeys(std::vector<hw::Nanos>{}), nullptr, nullptr);
   EXPECT_FALSE(host.wantsRefreshes());
   host.speakerChanged(0, true, 100);  // nothing to write to: no fault
+  host.standardOutput('\r');          // nor for the show's standard output
   host.keyEvent(0, hw::KeyEvent::Read);
   host.programExited(0, 0);
 }

@@ -67,6 +67,7 @@ int runHeadless(const ShowOptions& showOptions, const HeadlessCommandOptions& o)
   options.tracePath = o.tracePath;
   options.force = o.force;
   options.maxRefreshes = o.maxRefreshes;
+  options.standardOutput = stdout;
   const headless::HeadlessResult result = headless::runHeadless(*show, options);
   if (o.bench && result.ran) {
     rusage usage{};

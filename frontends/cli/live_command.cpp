@@ -128,7 +128,9 @@ int runLive(const ShowOptions& showOptions, const LiveCommandOptions& o, bool re
   for (const auto& [seconds, path] : o.screenshotAt)
     options.host.screenshots.push_back({toNanos(seconds), path});
   options.host.replaceFiles = replaceFiles;
-  options.warn = [](const std::string& line) { reportError(line); };
+  options.host.standardOutput = stdout;
+  options.window.title = "intro: " + show->name;
+  options.tell = [](const std::string& line) { reportError(line); };
   std::optional<tools::DescriptionWatch> watch;
   if (o.watch) {
     watch.emplace(showOptions.showPath, sources.files);

@@ -1,7 +1,10 @@
 // `intro render`: the offline renderer. Runs the show on the virtual PC as fast as the machine
 // allows and writes what a person would have seen and heard; OUT's extension picks the kind.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "cli/command_line_errors.h"
@@ -15,6 +18,15 @@
 namespace intro::cli {
 
 namespace {
+
+// The render's progress line on the terminal, drawn over the one before.
+void drawProgressLine(const std::string& line) {
+  if (line.empty())
+    std::fputs("\r\033[K", stderr);
+  else
+    std::fprintf(stderr, "\rintro: %s\033[K", line.c_str());
+  std::fflush(stderr);
+}
 
 struct RenderCommandOptions {
   ShowOptions show;
@@ -75,7 +87,7 @@ int runRender(const RenderCommandOptions& o, bool keyAtGiven, bool keyAfterScrip
   job.speakerFilter =
       o.speakerFilter == "flat" ? sound::SpeakerFilter::Flat : sound::SpeakerFilter::Cone;
   job.force = o.force;
-  job.quiet = o.quiet;
+  if (!o.quiet && isatty(STDERR_FILENO)) job.progress = drawProgressLine;
   job.limit_ns = static_cast<hw::Nanos>(std::llround(o.duration_s * 1e9));
   // With --key-after-script the default keystroke at 10 s would cut the script short.
   if (keyAtGiven || !keyAfterScriptGiven)

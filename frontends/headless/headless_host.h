@@ -19,8 +19,8 @@ namespace intro::headless {
 class HeadlessHost : public hw::Host {
  public:
   // trace may be null: then the run writes no trace and asks for no pictures. The show's
-  // standard output goes to out.
-  HeadlessHost(hw::ScheduledKeys keys, std::FILE* trace, std::FILE* out = stdout)
+  // standard output goes to out (none when null).
+  HeadlessHost(hw::ScheduledKeys keys, std::FILE* trace, std::FILE* out)
       : keys_(std::move(keys)), trace_(trace), out_(out) {}
   // The whole player stands at these holds (Alt+Pause): the virtual clock does not run, so
   // nothing happens, and the trace says where it stood and for how long.
@@ -37,7 +37,9 @@ class HeadlessHost : public hw::Host {
   std::optional<hw::Nanos> nextKeyAt() const override { return keys_.nextAt(); }
   bool moreKeysPossible() const override { return keys_.more(); }
   void keyEvent(hw::Nanos t_ns, hw::KeyEvent e) override;
-  void standardOutput(std::uint8_t c) override { std::fputc(c, out_); }
+  void standardOutput(std::uint8_t c) override {
+    if (out_) std::fputc(c, out_);
+  }
   void pauseChanged(hw::Nanos t_ns, bool paused) override;
   void programExited(hw::Nanos t_ns, int code) override;
 

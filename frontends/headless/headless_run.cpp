@@ -30,7 +30,8 @@ HeadlessResult runHeadless(const frontend::LoadedShow& show, const HeadlessOptio
     }
   std::FILE* trace = traceFile.file();
 
-  HeadlessHost host(hw::ScheduledKeys(options.keyTimes, options.pauseTimes), trace);
+  HeadlessHost host(hw::ScheduledKeys(options.keyTimes, options.pauseTimes), trace,
+                    options.standardOutput);
   host.holdAt(options.holds);
   ShowRun run(show.image, host, show.startScreen);
   if (options.maxRefreshes > 0) run.setTimeLimit(hw::refreshStart_ns(options.maxRefreshes));
@@ -39,7 +40,7 @@ HeadlessResult runHeadless(const frontend::LoadedShow& show, const HeadlessOptio
   out.real_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   out.ran = true;
   out.end_ns = result.end_ns;
-  std::fflush(stdout);
+  if (options.standardOutput) std::fflush(options.standardOutput);
   if (files::interrupted()) {
     out.outcome = {frontend::Status::Interrupted, files::kInterruptedMessage};
     return out;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,12 @@ namespace intro::headless {
 
 struct HeadlessOptions {
   std::vector<hw::Nanos> keyTimes;
-  std::vector<hw::Nanos> pauseTimes;  // presses of the Pause key
-  hw::ScheduledHolds holds;           // holds of the whole player (Alt+Pause)
-  std::string tracePath;              // empty: no trace
-  bool force = false;                 // the trace may replace a file that exists
-  std::int64_t maxRefreshes = 0;      // the run stops after this many refreshes; 0: no limit
+  std::vector<hw::Nanos> pauseTimes;    // presses of the Pause key
+  hw::ScheduledHolds holds;             // holds of the whole player (Alt+Pause)
+  std::string tracePath;                // empty: no trace
+  bool force = false;                   // the trace may replace a file that exists
+  std::int64_t maxRefreshes = 0;        // the run stops after this many refreshes; 0: no limit
+  std::FILE* standardOutput = nullptr;  // where the show's standard output goes; null: nowhere
 };
 
 struct HeadlessResult {

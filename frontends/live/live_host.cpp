@@ -6,12 +6,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <limits>
 #include <span>
 #include <thread>
 
-#include "files/printable.h"
 #include "hw/virtual_pc.h"
 #include "keyboard/bios_keystrokes.h"
 #include "live/png_file.h"
@@ -55,6 +53,8 @@ LiveHost::LiveHost(WindowView& view, AudioOutput* audio, LiveClock& clock,
       scheduled_(std::move(options.scheduledKeys_ns), options.scheduledPauses_ns),
       screenshotFolder_(std::move(options.screenshotFolder)),
       replaceFiles_(options.replaceFiles),
+      standardOutput_(options.standardOutput),
+      tell_(std::move(options.tell)),
       showLead_ns_((audio ? audio->lead_ns() : 0) + kShowLeadOverSound_ns),
       volume_(options.sound),
       noSoundWhy_(std::move(options.noSoundWhy)) {
@@ -220,15 +220,14 @@ void LiveHost::saveScreenshot(const media::RgbImage& shot, const std::string& pa
     why = writePng(path, shot, replaceFiles_);
   const std::int64_t now = LiveClock::steadyNow_ns();
   if (!why.empty()) {
-    std::cerr << "intro: " << files::printable(why) << '\n';
+    tell_(why);
     if (path.empty()) overlay_.showLine("Not saved: " + why, now);
     ++failedScreenshots_;
     return;
   }
   std::error_code ec;
   const auto absolute = std::filesystem::absolute(saved, ec).lexically_normal();
-  std::cerr << "intro: screenshot saved to " << files::printable(ec ? saved : absolute.string())
-            << '\n';
+  tell_("screenshot saved to " + (ec ? saved : absolute.string()));
   if (path.empty())
     overlay_.showLine("Saved " + std::filesystem::path(saved).filename().string(), now);
 }
@@ -379,7 +378,7 @@ std::optional<hw::Nanos> LiveHost::nextKeyAt() const {
 }
 
 void LiveHost::standardOutput(std::uint8_t c) {
-  std::fputc(c, stdout);
+  if (standardOutput_) std::fputc(c, standardOutput_);
   if (c == '\r') wroteCarriageReturn_ = true;
 }
 

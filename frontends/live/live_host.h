@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -38,6 +39,9 @@ struct LiveHostOptions {
   bool replaceFiles = false;                   // --force: screenshots replace existing files
   SoundLevel sound;                            // the volume to start with (keys change it)
   std::string noSoundWhy;  // why there is no sound device (--mute, none found); empty: there is
+  std::FILE* standardOutput = nullptr;  // the show's standard output; null: nowhere
+  // A line for the person (a screenshot saved, or why not).
+  std::function<void(const std::string&)> tell = [](const std::string&) {};
   // --watch: asked a few times a second; restart stops the run so that it can start again, a
   // title replaces the window's (a show that no longer builds says why there, paused or not).
   struct RestartPoll {
@@ -140,6 +144,8 @@ class LiveHost : public hw::Host {
   std::size_t failedScreenshots_ = 0;
   std::string screenshotFolder_;
   bool replaceFiles_ = false;
+  std::FILE* standardOutput_ = nullptr;
+  std::function<void(const std::string&)> tell_;
   bool wroteCarriageReturn_ = false;
   std::int64_t showLead_ns_;  // how far the show runs ahead of the picture on screen
   Overlay overlay_;

@@ -101,14 +101,13 @@ frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOpt
     return frontend::badInput("cannot open a window (" + what + "); " + kOtherWays);
   }
   WindowOptions windowOptions = options.window;
-  windowOptions.title = "intro: " + show.name;
   windowOptions.drawing = drawing;
   if (windowOptions.scale > 0) {
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
       const int fits = largestFittingScale({usable.w, usable.h}, windowOptions.aspectCorrect);
       if (windowOptions.scale > fits) {
-        options.warn("warning: --scale " + std::to_string(windowOptions.scale) +
+        options.tell("warning: --scale " + std::to_string(windowOptions.scale) +
                      " does not fit the " + std::to_string(usable.w) + "x" +
                      std::to_string(usable.h) + " desktop; using --scale " + std::to_string(fits));
         windowOptions.scale = fits;
@@ -134,7 +133,7 @@ frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOpt
       audio = AudioOutput::open(clock, VolumeControl(sound).gain(), options.speakerFilter, why);
     }
     if (!audio) {
-      options.warn("no audio device (" + why + "); playing without sound");
+      options.tell("no audio device (" + why + "); playing without sound");
       noSoundWhy = "no audio device";
     }
   }
@@ -148,6 +147,7 @@ frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOpt
     hostOptions.title = windowOptions.title;
     hostOptions.sound = sound;
     hostOptions.noSoundWhy = noSoundWhy;
+    hostOptions.tell = options.tell;
     if (restarted) hostOptions.screenshots.clear();  // a show started again takes no more
     std::optional<PayloadImage> next;
     if (options.showUpdate)
@@ -185,12 +185,14 @@ frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOpt
   }
   // Stopped early (window closed, Ctrl+C): the show's exit would have printed its carriage
   // return, so a script reading the output sees the same in either case.
-  if (!wroteCarriageReturn) std::fputc('\r', stdout);
-  std::fflush(stdout);
+  if (std::FILE* out = options.host.standardOutput) {
+    if (!wroteCarriageReturn) std::fputc('\r', out);
+    std::fflush(out);
+  }
   audio.reset();
   view.reset();
   if (screenshotsMissing > 0)
-    options.warn("warning: " + std::to_string(screenshotsMissing) +
+    options.tell("warning: " + std::to_string(screenshotsMissing) +
                  " --screenshot-at picture(s) were not saved");
   return {};
 }

@@ -22,13 +22,14 @@ struct ShowUpdate {
 };
 
 struct LivePlayerOptions {
-  WindowOptions window;  // the title is the player's: "intro: " and the show's name
-  LiveHostOptions host;  // keystrokes at virtual times, screenshots
+  WindowOptions window;  // the title is the one before the show is paused or rebuilt
+  LiveHostOptions host;  // keystrokes at virtual times, screenshots, the show's standard output
   bool mute = false;     // --mute: no sound device at all
   SoundLevel sound;      // the volume (or muted) to start with; the keys change it
   sound::SpeakerFilter speakerFilter = sound::SpeakerFilter::Cone;
-  // A line for the person that does not stop the show (a window made smaller, no sound).
-  std::function<void(const std::string&)> warn = [](const std::string&) {};
+  // A line for the person that does not stop the show (a window made smaller, no sound, a
+  // screenshot saved).
+  std::function<void(const std::string&)> tell = [](const std::string&) {};
   // Asked while the show runs; a new show restarts the run in the same window. Empty: the show
   // never changes.
   std::function<ShowUpdate()> showUpdate;

@@ -13,7 +13,7 @@ namespace intro::live {
 class QuietStandardError {
  public:
   QuietStandardError() {
-    std::fflush(stderr);
+    std::fflush(nullptr);  // every stream, standard error's among them
     saved_ = dup(STDERR_FILENO);
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
@@ -21,7 +21,7 @@ class QuietStandardError {
   }
   ~QuietStandardError() {
     if (saved_ < 0) return;
-    std::fflush(stderr);
+    std::fflush(nullptr);  // every stream, standard error's among them
     dup2(saved_, STDERR_FILENO);
     close(saved_);
   }

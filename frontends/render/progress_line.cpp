@@ -1,19 +1,15 @@
 #include "render/progress_line.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 
 namespace intro::render {
 
-ProgressLine::ProgressLine(bool quiet)
-    : active_(!quiet && isatty(STDERR_FILENO)),
-      started_(std::chrono::steady_clock::now()),
-      lastDrawn_(started_) {}
+ProgressLine::ProgressLine(ProgressSink sink)
+    : sink_(std::move(sink)), started_(std::chrono::steady_clock::now()), lastDrawn_(started_) {}
 
 void ProgressLine::update(hw::Nanos virtual_ns, std::int64_t refreshes) {
-  if (!active_) return;
+  if (!sink_) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - lastDrawn_ < std::chrono::milliseconds(200))
     return;  // first after 0.2 s, then 5 a second
@@ -26,18 +22,18 @@ void ProgressLine::update(hw::Nanos virtual_ns, std::int64_t refreshes) {
   if (end_ns_ > 0 && speed > 0)
     std::snprintf(left, sizeof left, ", %.0f s left",
                   std::max(0.0, (static_cast<double>(end_ns_) / 1e9 - virtual_s) / speed));
-  std::fprintf(stderr,
-               "\rintro: %.1f s of the show, %lld frames, %.0f frames/s, %.0fx real time%s\033[K",
-               virtual_s, static_cast<long long>(frames),
-               real_s > 0 ? static_cast<double>(frames) / real_s : 0.0, speed, left);
-  std::fflush(stderr);
+  char line[192];
+  std::snprintf(line, sizeof line,
+                "%.1f s of the show, %lld frames, %.0f frames/s, %.0fx real time%s", virtual_s,
+                static_cast<long long>(frames),
+                real_s > 0 ? static_cast<double>(frames) / real_s : 0.0, speed, left);
+  sink_(line);
   shown_ = true;
 }
 
 void ProgressLine::clear() {
   if (!shown_) return;
-  std::fputs("\r\033[K", stderr);
-  std::fflush(stderr);
+  sink_({});
   shown_ = false;
 }
 

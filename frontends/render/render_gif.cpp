@@ -13,7 +13,7 @@ frontend::Outcome renderGif(const RenderJob& job) {
   if (auto error = out.open(job.outPath, job.force); !error.empty()) {
     return frontend::badInput(error);
   }
-  ProgressLine progress(job.quiet);
+  ProgressLine progress(job.progress);
   RenderHost host(hw::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds,
                   &progress);
   std::unique_ptr<media::GifAnimation> gif;

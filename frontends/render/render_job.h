@@ -29,7 +29,7 @@ struct RenderJob {
   std::string outPath;
   OutputKind kind = OutputKind::Gif;
   bool force = false;
-  bool quiet = false;
+  ProgressSink progress;  // the progress line; empty: none
   FrameSizeChoice frame;
   int fps = 0;  // video: output frames a second; 0: one frame per refresh
   sound::SpeakerFilter speakerFilter = sound::SpeakerFilter::Cone;

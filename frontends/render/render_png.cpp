@@ -42,7 +42,7 @@ frontend::Outcome renderSnapshots(const RenderJob& job) {
       return frontend::badInput(problem);
     }
 
-  ProgressLine progress(job.quiet);
+  ProgressLine progress(job.progress);
   progress.setEnd(hw::refreshStart_ns(wanted.back() + 1));  // the run stops after the last one
   RenderHost host(hw::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds,
                   &progress);

@@ -222,7 +222,7 @@ frontend::Outcome renderVideo(const RenderJob& job) {
       return o;
     }));
   }
-  ProgressLine progress(job.quiet);
+  ProgressLine progress(job.progress);
   progress.setEnd(run.end_ns);
   std::vector<StretchOutcome> outcomes;
   for (auto& r : running) {

@@ -11,7 +11,7 @@ frontend::Outcome renderWav(const RenderJob& job) {
   if (auto error = out.open(job.outPath, job.force); !error.empty()) {
     return frontend::badInput(error);
   }
-  ProgressLine progress(job.quiet);
+  ProgressLine progress(job.progress);
   RenderHost host(hw::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds,
                   &progress);
   sound::SpeakerSynth synth(48000, job.speakerFilter);

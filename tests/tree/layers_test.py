@@ -30,7 +30,9 @@ with open(os.path.join(root, "layers.txt")) as table:
 link_names = {os.path.basename(folder): name for name, (folder, _) in layers.items()}
 include = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')
 sources = (".cpp", ".h", ".in")
-outside = {"tests", "bench", "fuzz", "build", ".git", "node_modules", "docs", "scripts", "dist"}
+# policy/ holds the build's rules (headers every library is compiled with), not a library.
+outside = {"tests", "bench", "fuzz", "build", ".git", "node_modules", "docs", "scripts", "dist",
+           "policy"}
 
 listed = {folder for folder, _ in layers.values()}
 for dirpath, dirnames, filenames in os.walk(root):
