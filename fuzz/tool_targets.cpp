@@ -192,8 +192,9 @@ Finding fuzzPicturePng(Input body) {
   const fs::path path = workFolder() / "input.png";
   if (!writeFile(path, body)) return {};
   const auto read = tools::readPng(path.string());
-  if (!read.error.empty()) return oneLine(read.error) ? "" : "a PNG error of more than one line";
-  const auto& image = read.image;
+  if (auto* why = std::get_if<std::string>(&read))
+    return oneLine(*why) ? "" : "a PNG error of more than one line";
+  const auto& image = std::get<media::PngImage>(read);
   if (image.width <= 0 || image.height <= 0 ||
       image.pixels.size() != static_cast<std::size_t>(image.width) * image.height)
     return "a PNG read with the wrong pixel count";
@@ -291,7 +292,7 @@ Finding fuzzExtractAndBuild(Input body) {
   std::error_code ec;
   fs::remove_all(dir, ec);
   const auto extracted = tools::extractShow(payload, dir, "fuzz");
-  if (!extracted.error.empty()) return "extract failed: " + extracted.error;
+  if (auto* error = std::get_if<std::string>(&extracted)) return "extract failed: " + *error;
   const auto built = tools::buildShowFile(dir / tools::kDescriptionFileName);
   if (const auto* error = std::get_if<tools::BuildError>(&built))
     return "the extracted show does not build: " + error->text();

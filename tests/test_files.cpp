@@ -281,14 +281,13 @@ TEST_F(FilesTest, AScreenshotNamedByTheProgramNeverReplacesAFile) {
   std::ofstream(path("intro-screenshot-0001.png")) << "the first";
   fs::create_symlink(path("victim"), path("intro-screenshot-0002.png"));
   const media::RgbImage picture{2, 2, std::vector<std::uint8_t>(12, 200)};
-  std::string why;
-  EXPECT_EQ(live::saveNumberedScreenshot(dir.string(), picture, why),
-            path("intro-screenshot-0003.png"))
-      << why;
+  using Saved = std::variant<fs::path, std::string>;
+  EXPECT_EQ(live::saveNumberedScreenshot(dir.string(), picture),
+            Saved(fs::path(path("intro-screenshot-0003.png"))));
   EXPECT_EQ(contents(path("intro-screenshot-0001.png")), "the first");
   EXPECT_FALSE(fs::exists(path("victim")));
-  EXPECT_EQ(live::saveNumberedScreenshot(dir.string(), picture, why),
-            path("intro-screenshot-0004.png"));
+  EXPECT_EQ(live::saveNumberedScreenshot(dir.string(), picture),
+            Saved(fs::path(path("intro-screenshot-0004.png"))));
 }
 
 }  // namespace

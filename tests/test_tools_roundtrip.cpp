@@ -27,7 +27,8 @@ class RoundTrip : public ::testing::Test {
   void expectSame(const PayloadImage& image, const std::string& label) {
     const fs::path dir = dir_ / label;
     const auto extracted = extractShow(image, dir, label);
-    ASSERT_EQ(extracted.error, "") << label;
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(extracted))
+        << label << ": " << std::get<std::string>(extracted);
     auto built = buildShowFile(dir / kDescriptionFileName);
     ASSERT_TRUE(std::holds_alternative<PayloadImage>(built))
         << label << ": " << std::get<BuildError>(built).text();

@@ -76,8 +76,9 @@ int runInfo(const ToolOptions& o) {
 // A description is checked at the author's files, line and column.
 int checkDescription(const ToolOptions& o) {
   // A description that cannot be read at all is a bad file, as for any other command.
-  if (const auto file = tools::readTextFile(o.show.showPath); !file.error.empty()) {
-    toolError(o.show.showPath + ": " + file.error);
+  const auto file = tools::readTextFile(o.show.showPath);
+  if (auto* e = std::get_if<tools::TextError>(&file)) {
+    toolError(o.show.showPath + ": " + e->message);
     return kExitBadInput;
   }
   const auto lint = tools::lintDescription(o.show.showPath);
@@ -102,11 +103,11 @@ int runExtract(const ToolOptions& o) {
   auto show = loadToolShow(o.show);
   if (!show) return kExitBadInput;
   const auto result = tools::extractShow(show->image, o.dir, show->name, o.force);
-  if (!result.error.empty()) {
-    toolError(result.error);
+  if (auto* error = std::get_if<std::string>(&result)) {
+    toolError(*error);
     return files::interrupted() ? files::kExitInterrupted : kExitBadInput;
   }
-  for (const auto& f : result.files)
+  for (const auto& f : std::get<std::vector<std::string>>(result))
     std::cout << files::printable((std::filesystem::path(o.dir) / f).string()) << "\n";
   return kExitOk;
 }
@@ -133,11 +134,11 @@ int runBuild(const ToolOptions& o) {
 
 int runNew(const ToolOptions& o) {
   const auto result = tools::writeStarterShow(o.dir);
-  if (!result.error.empty()) {
-    toolError(result.error);
+  if (auto* error = std::get_if<std::string>(&result)) {
+    toolError(*error);
     return kExitBadInput;
   }
-  for (const auto& f : result.files)
+  for (const auto& f : std::get<std::vector<std::string>>(result))
     std::cout << (std::filesystem::path(o.dir) / f).string() << "\n";
   return kExitOk;
 }

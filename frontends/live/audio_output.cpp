@@ -127,13 +127,10 @@ bool askLongerPulseAudioBuffer() {
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> AudioOutput::open(const LiveClock& clock, double volume,
-                                               sound::SpeakerFilter filter, std::string& why) {
+std::variant<std::unique_ptr<AudioOutput>, std::string> AudioOutput::open(
+    const LiveClock& clock, double volume, sound::SpeakerFilter filter) {
   const bool longerPulseAudioBuffer = askLongerPulseAudioBuffer();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    why = SDL_GetError();
-    return nullptr;
-  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return std::string(SDL_GetError());
   auto slot = std::make_shared<CallbackSlot>();
   SDL_AudioSpec want{};
   want.freq = 48000;
@@ -149,9 +146,9 @@ std::unique_ptr<AudioOutput> AudioOutput::open(const LiveClock& clock, double vo
   const SDL_AudioDeviceID device =
       SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device == 0) {
-    why = SDL_GetError();
+    std::string why = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return nullptr;
+    return why;
   }
   const char* driver = SDL_GetCurrentAudioDriver();
   const bool pulseAudio =

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <variant>
 
 #include "live/live_clock.h"
 #include "sound/speaker_synth.h"
@@ -12,10 +13,11 @@ namespace intro::live {
 
 class AudioOutput {
  public:
-  // Opens the default audio device and starts it. Returns nothing (and sets why) when there is no
-  // device; the show then plays silently. volume: 0 to 1.
-  static std::unique_ptr<AudioOutput> open(const LiveClock& clock, double volume,
-                                           sound::SpeakerFilter filter, std::string& why);
+  // Opens the default audio device and starts it, or says why there is none (the show then plays
+  // silently). volume: 0 to 1.
+  static std::variant<std::unique_ptr<AudioOutput>, std::string> open(const LiveClock& clock,
+                                                                      double volume,
+                                                                      sound::SpeakerFilter filter);
   ~AudioOutput();
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;

@@ -9,6 +9,7 @@
 #include <limits>
 #include <span>
 #include <thread>
+#include <variant>
 
 #include "hw/virtual_pc.h"
 #include "keyboard/bios_keystrokes.h"
@@ -214,10 +215,15 @@ void LiveHost::present() {
 
 void LiveHost::saveScreenshot(const media::RgbImage& shot, const std::string& path) {
   std::string why, saved = path;
-  if (path.empty())  // F12: a name of the program's own choosing, which never replaces a file
-    saved = saveNumberedScreenshot(screenshotFolder_, shot, why);
-  else
+  if (path.empty()) {  // F12: a name of the program's own choosing, which never replaces a file
+    auto numbered = saveNumberedScreenshot(screenshotFolder_, shot);
+    if (auto* written = std::get_if<std::filesystem::path>(&numbered))
+      saved = written->string();
+    else
+      why = std::get<std::string>(numbered);
+  } else {
     why = writePng(path, shot, replaceFiles_);
+  }
   const std::int64_t now = LiveClock::steadyNow_ns();
   if (!why.empty()) {
     tell_(why);

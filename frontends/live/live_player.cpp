@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "driver/show_run.h"
@@ -40,6 +41,14 @@ bool invisibleVideoDriverUnasked() {
     return false;
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   return !asked || std::strstr(asked, driver) == nullptr;
+}
+
+// The sound device, opened without the libraries' own lines on standard error.
+std::variant<std::unique_ptr<AudioOutput>, std::string> openAudio(const LiveClock& clock,
+                                                                  double volume,
+                                                                  sound::SpeakerFilter filter) {
+  QuietStandardError quiet;
+  return AudioOutput::open(clock, volume, filter);
 }
 
 // SDL's own log lines (on standard error by default) are left out; the player says what matters.
@@ -114,13 +123,14 @@ frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOpt
       }
     }
   }
-  std::string why;
   std::unique_ptr<WindowView> view;
   {
     QuietStandardError quiet;
-    view = WindowView::open(windowOptions, why);
+    auto opened = WindowView::open(windowOptions);
+    if (auto* why = std::get_if<std::string>(&opened))
+      return frontend::badInput("cannot open a window (" + *why + "); " + kOtherWays);
+    view = std::move(std::get<std::unique_ptr<WindowView>>(opened));
   }
-  if (!view) return frontend::badInput("cannot open a window (" + why + "); " + kOtherWays);
   SDL_StopTextInput();
 
   LiveClock clock;
@@ -128,13 +138,12 @@ frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOpt
   SoundLevel sound = options.sound;
   std::string noSoundWhy = "started with --mute";
   if (!options.mute) {
-    {
-      QuietStandardError quiet;
-      audio = AudioOutput::open(clock, VolumeControl(sound).gain(), options.speakerFilter, why);
-    }
-    if (!audio) {
-      options.tell("no audio device (" + why + "); playing without sound");
+    auto opened = openAudio(clock, VolumeControl(sound).gain(), options.speakerFilter);
+    if (auto* why = std::get_if<std::string>(&opened)) {
+      options.tell("no audio device (" + *why + "); playing without sound");
       noSoundWhy = "no audio device";
+    } else {
+      audio = std::move(std::get<std::unique_ptr<AudioOutput>>(opened));
     }
   }
 
@@ -179,8 +188,9 @@ frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOpt
     restarted = true;
     if (audio) {
       audio.reset();
-      QuietStandardError quiet;
-      audio = AudioOutput::open(clock, VolumeControl(sound).gain(), options.speakerFilter, why);
+      auto opened = openAudio(clock, VolumeControl(sound).gain(), options.speakerFilter);
+      if (auto* reopened = std::get_if<std::unique_ptr<AudioOutput>>(&opened))
+        audio = std::move(*reopened);
     }
   }
   // Stopped early (window closed, Ctrl+C): the show's exit would have printed its carriage

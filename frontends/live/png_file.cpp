@@ -23,28 +23,26 @@ bool taken(const std::string& path) {
 
 std::string writePng(const std::string& path, const media::RgbImage& image, bool force) {
   std::vector<std::uint8_t> bytes;
-  if (!media::encodeRgbPng(image, bytes)) return files::printable(path) + ": cannot be encoded";
+  if (!media::encodeRgbPng(image, bytes).empty())
+    return files::printable(path) + ": cannot be encoded";
   return files::writeFile(path, bytes, force);
 }
 
-std::string saveNumberedScreenshot(const std::string& folder, const media::RgbImage& image,
-                                   std::string& why) {
+std::variant<std::filesystem::path, std::string> saveNumberedScreenshot(
+    const std::string& folder, const media::RgbImage& image) {
   std::vector<std::uint8_t> bytes;
-  if (!media::encodeRgbPng(image, bytes)) {
-    why = "a screenshot cannot be encoded";
-    return {};
-  }
+  if (!media::encodeRgbPng(image, bytes).empty())
+    return std::string("a screenshot cannot be encoded");
   for (int n = 1; n <= 9999; ++n) {
     char name[40];
     std::snprintf(name, sizeof name, "intro-screenshot-%04d.png", n);
-    const std::string path = (std::filesystem::path(folder) / name).string();
-    if (taken(path)) continue;
-    why = files::writeFile(path, bytes, false);
+    const auto path = std::filesystem::path(folder) / name;
+    if (taken(path.string())) continue;
+    std::string why = files::writeFile(path.string(), bytes, false);
     if (why.empty()) return path;
-    if (!taken(path)) return {};  // a failure of its own, not a name taken meanwhile
+    if (!taken(path.string())) return why;  // a failure of its own, not a name taken meanwhile
   }
-  why = files::printable(folder) + ": has no free screenshot name left (up to 9999)";
-  return {};
+  return files::printable(folder) + ": has no free screenshot name left (up to 9999)";
 }
 
 }  // namespace intro::live

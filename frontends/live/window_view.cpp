@@ -233,7 +233,8 @@ struct WindowView::Impl {
   }
 };
 
-std::unique_ptr<WindowView> WindowView::open(const WindowOptions& options, std::string& why) {
+std::variant<std::unique_ptr<WindowView>, std::string> WindowView::open(
+    const WindowOptions& options) {
   auto impl = std::make_unique<Impl>();
   impl->options = options;
   if (impl->options.drawing == DrawingPath::Automatic) impl->options.drawing = DrawingPath::Cpu;
@@ -252,8 +253,7 @@ std::unique_ptr<WindowView> WindowView::open(const WindowOptions& options, std::
       SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                        base.width * scale, base.height * scale, flags);
   if (!impl->window) {
-    why = SDL_GetError();
-    return nullptr;
+    return std::string(SDL_GetError());
   }
   SDL_SetWindowMinimumSize(impl->window, base.width / 2, base.height / 2);
   if (impl->options.drawing == DrawingPath::GraphicsProcessor) {
@@ -261,16 +261,14 @@ std::unique_ptr<WindowView> WindowView::open(const WindowOptions& options, std::
     impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | vsyncFlag);
     if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, vsyncFlag);
     if (!impl->renderer) {
-      why = SDL_GetError();
-      return nullptr;
+      return std::string(SDL_GetError());
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(impl->renderer, &info);
     impl->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   } else if (SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"),  // the surface, not a texture
              !SDL_GetWindowSurface(impl->window)) {
-    why = SDL_GetError();
-    return nullptr;
+    return std::string(SDL_GetError());
   }
   impl->displayWait = std::make_unique<DisplayWait>(impl->window);
   return std::unique_ptr<WindowView>(new WindowView(std::move(impl)));

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "live/overlay.h"
@@ -34,8 +35,8 @@ struct WindowOptions {
 
 class WindowView {
  public:
-  // Opens the window (the video subsystem must be up). Returns nothing and says why on failure.
-  static std::unique_ptr<WindowView> open(const WindowOptions& options, std::string& why);
+  // Opens the window (the video subsystem must be up), or says why it cannot.
+  static std::variant<std::unique_ptr<WindowView>, std::string> open(const WindowOptions& options);
   ~WindowView();
   WindowView(const WindowView&) = delete;
   WindowView& operator=(const WindowView&) = delete;

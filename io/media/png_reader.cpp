@@ -30,11 +30,8 @@ std::string encodeIndexedPng(const PngImage& image, std::vector<std::uint8_t>& o
 }
 
 PngReadResult decodePng(std::span<const std::uint8_t> file, PngColours colours) {
-  PngReadResult out;
-  if (file.size() < 8 || png_sig_cmp(file.data(), 0, 8) != 0) {
-    out.error = "is not a PNG file";
-    return out;
-  }
+  if (file.size() < 8 || png_sig_cmp(file.data(), 0, 8) != 0) return "is not a PNG file";
+  PngImage img;
   // libpng reports errors by longjmp, which skips destructors: everything that owns memory across
   // a libpng call lives here, made before setjmp and not touched by it, so it is freed however the
   // read ends.
@@ -49,13 +46,11 @@ PngReadResult decodePng(std::span<const std::uint8_t> file, PngColours colours) 
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    out.error = "out of memory";
-    return out;
+    return "out of memory";
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    out.error = "is not a readable PNG file: " + error;
-    return out;
+    return "is not a readable PNG file: " + error;
   }
   struct Source {
     std::span<const std::uint8_t> bytes;
@@ -92,7 +87,6 @@ PngReadResult decodePng(std::span<const std::uint8_t> file, PngColours colours) 
   rows.resize(height);
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = data.data() + y * rowBytes;
   png_read_image(png, rows.data());
-  PngImage& img = out.image;
   img.paletted = paletted;
   img.width = static_cast<int>(width);
   img.height = static_cast<int>(height);
@@ -127,8 +121,7 @@ PngReadResult decodePng(std::span<const std::uint8_t> file, PngColours colours) 
         auto [it, added] = index.emplace(rgb, static_cast<int>(index.size()));
         if (added && it->second >= 256) {
           png_destroy_read_struct(&png, &info, nullptr);
-          out.error = "has more than 256 colours";
-          return out;
+          return "has more than 256 colours";
         }
         if (added) {
           img.palette[3 * it->second] = p[0];
@@ -141,7 +134,7 @@ PngReadResult decodePng(std::span<const std::uint8_t> file, PngColours colours) 
     img.colours = static_cast<int>(index.size());
   }
   png_destroy_read_struct(&png, &info, nullptr);
-  return out;
+  return img;
 }
 
 const char* pngLibraryVersion() { return PNG_LIBPNG_VER_STRING; }

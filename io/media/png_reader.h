@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace intro::media {
@@ -35,10 +36,7 @@ enum class PngColours { Exact, LightOrDark };
 
 // Reads a PNG. A palette image keeps its indexes and palette; any other (grey, RGB, with or
 // without alpha) is read as `colours` says. Alpha is ignored.
-struct PngReadResult {
-  PngImage image;
-  std::string error;  // empty on success
-};
+using PngReadResult = std::variant<PngImage, std::string>;  // the image, or what is wrong
 // Error messages do not name the file.
 PngReadResult decodePng(std::span<const std::uint8_t> file, PngColours colours = PngColours::Exact);
 

@@ -115,10 +115,9 @@ std::string encodePng(const PngPicture& picture, std::vector<std::uint8_t>& out,
   return withWriter([&](png_structp png, png_infop info) { return encode(png, info, &job); });
 }
 
-bool encodeRgbPng(const RgbImage& image, std::vector<std::uint8_t>& out) {
+std::string encodeRgbPng(const RgbImage& image, std::vector<std::uint8_t>& out) {
   return withWriter(
-             [&](png_structp png, png_infop info) { return encodeRgb(png, info, &image, &out); })
-      .empty();
+      [&](png_structp png, png_infop info) { return encodeRgb(png, info, &image, &out); });
 }
 
 }  // namespace intro::media

@@ -35,8 +35,8 @@ std::string encodePng(const PngPicture& picture, std::vector<std::uint8_t>& out,
 std::string encodePngHeader(int width, int height, std::span<const std::uint8_t, 768> palette,
                             std::vector<std::uint8_t>& out);
 
-// The 8-bit RGB PNG file of a picture (a screenshot of the window), appended to out. False when
-// libpng failed.
-bool encodeRgbPng(const RgbImage& image, std::vector<std::uint8_t>& out);
+// The 8-bit RGB PNG file of a picture (a screenshot of the window), appended to out. Returns an
+// empty string or what went wrong.
+std::string encodeRgbPng(const RgbImage& image, std::vector<std::uint8_t>& out);
 
 }  // namespace intro::media

@@ -17,14 +17,11 @@ std::string writeIndexedPng(const std::string& path, const IndexedImage& image, 
 
 PngReadResult readPng(const std::string& path, PngColours colours) {
   auto read = files::readFile(path, kMaxPngFileBytes);
-  if (auto* error = std::get_if<files::ReadError>(&read)) {
-    PngReadResult out;
-    out.error = error->tooLarge
-                    ? "is too large for a picture or a font sheet (" + std::to_string(error->size) +
-                          " bytes; at most " + std::to_string(kMaxPngFileBytes) + ")"
-                    : error->reason;
-    return out;
-  }
+  if (auto* error = std::get_if<files::ReadError>(&read))
+    return error->tooLarge
+               ? "is too large for a picture or a font sheet (" + std::to_string(error->size) +
+                     " bytes; at most " + std::to_string(kMaxPngFileBytes) + ")"
+               : error->reason;
   return decodePng(std::get<std::vector<std::uint8_t>>(read), colours);
 }
 

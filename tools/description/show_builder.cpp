@@ -30,16 +30,16 @@ std::string BuildError::text() const {
                                    : file + ": " + message);
 }
 
-FileText readTextFile(const std::filesystem::path& path) {
+std::variant<std::string, TextError> readTextFile(const std::filesystem::path& path) {
   auto read = files::readFile(path.string(), kMaxTextFileBytes);
   if (auto* error = std::get_if<files::ReadError>(&read))
-    return {{},
-            error->tooLarge ? "is far too large (" + std::to_string(error->size) +
+    return TextError{0, error->tooLarge
+                            ? "is far too large (" + std::to_string(error->size) +
                                   " bytes; a description, a script or a tune has at most " +
                                   std::to_string(kMaxTextFileBytes) + ")"
                             : error->reason};
   const auto& bytes = std::get<std::vector<std::uint8_t>>(read);
-  return {std::string(bytes.begin(), bytes.end()), {}};
+  return std::string(bytes.begin(), bytes.end());
 }
 
 namespace {
@@ -245,9 +245,9 @@ class Builder {
       return std::nullopt;
     }
     if (key.rfind("bankFont", 0) == 0) return bankFont(key, path, line);
-    const FileText file = readTextFile(path);
-    if (!file.error.empty()) return fileError(path, 0, file.error);
-    const std::string& body = file.text;
+    const auto file = readTextFile(path);
+    if (auto* e = std::get_if<TextError>(&file)) return fileError(path, e->line, e->message);
+    const std::string& body = std::get<std::string>(file);
     if (key == "script") {
       sources_.scriptFile = path;
       auto bytes = parseScriptText(body, &sources_.scriptPositions);
@@ -279,8 +279,8 @@ class Builder {
     const auto k = parseInteger(trim(key.substr(8)));
     if (!k || *k < 0 || *k >= kBankFonts) return error(line, "bank fonts are numbered 0 to 4");
     auto png = readPng(path.string(), PngColours::LightOrDark);
-    if (!png.error.empty()) return fileError(path, 0, png.error);
-    const IndexedImage& img = png.image;
+    if (auto* why = std::get_if<std::string>(&png)) return fileError(path, 0, *why);
+    const IndexedImage& img = std::get<IndexedImage>(png);
     const int h = img.height / 16;
     if (img.width != 128 || img.height % 16 != 0 || h < 1 || h > 16)
       return fileError(path, 0,
@@ -368,8 +368,8 @@ std::variant<PayloadImage, BuildError> withPicture(PayloadImage image,
   // A picture without a palette is refused below whatever its colours; read as light and dark it
   // is never refused for having too many, which would send its author the wrong way.
   auto read = readPng(png.string(), PngColours::LightOrDark);
-  if (!read.error.empty()) return BuildError{png.string(), 0, read.error};
-  const IndexedImage& img = read.image;
+  if (auto* why = std::get_if<std::string>(&read)) return BuildError{png.string(), 0, *why};
+  const IndexedImage& img = std::get<IndexedImage>(read);
   if (!img.paletted)
     return BuildError{png.string(), 0,
                       "the picture has no palette (it is RGB or greyscale); the cycling slots and "
@@ -400,9 +400,11 @@ std::variant<PayloadImage, BuildError> buildShow(std::string_view text,
 std::variant<PayloadImage, BuildError> buildShowFile(const std::filesystem::path& description,
                                                      BuildSources* sources) {
   if (sources) sources->files.push_back(description);
-  const FileText file = readTextFile(description);
-  if (!file.error.empty()) return BuildError{description.string(), 0, file.error};
-  return buildShow(file.text, description.parent_path(), description.string(), sources);
+  const auto file = readTextFile(description);
+  if (auto* e = std::get_if<TextError>(&file))
+    return BuildError{description.string(), e->line, e->message};
+  return buildShow(std::get<std::string>(file), description.parent_path(), description.string(),
+                   sources);
 }
 
 std::string writeIntoProgram(const std::filesystem::path& program, const PayloadImage& image,

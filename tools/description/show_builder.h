@@ -65,14 +65,10 @@ constexpr std::uint8_t dacFrom8Bit(std::uint8_t v) {
   return static_cast<std::uint8_t>((v * 63 + 127) / 255);
 }
 
-// A whole file's text, or what went wrong reading it.
-struct FileText {
-  std::string text;
-  std::string error;  // empty when the file was read
-};
-// Read as files/input_file.h reads every input; larger files are refused unread.
+// A whole file's text, or what went wrong reading it (at line 0: the file as a whole). Read as
+// files/input_file.h reads every input; larger files are refused unread.
 inline constexpr std::uint64_t kMaxTextFileBytes = 16u << 20;
-FileText readTextFile(const std::filesystem::path& path);
+std::variant<std::string, TextError> readTextFile(const std::filesystem::path& path);
 
 // A program file: `program`'s bytes with its last 128,464 bytes replaced by the image, written to
 // `out` (files/output_file.h: never the program itself or another input; an existing file only

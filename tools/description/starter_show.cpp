@@ -176,35 +176,25 @@ std::string starterDescription() {
 }  // namespace
 
 StarterResult writeStarterShow(const std::filesystem::path& dir) {
-  StarterResult result;
   std::error_code ec;
   if (std::filesystem::exists(dir, ec) &&
-      (!std::filesystem::is_directory(dir, ec) || !std::filesystem::is_empty(dir, ec))) {
-    result.error = dir.string() + ": already exists and is not an empty folder; name a new one";
-    return result;
-  }
+      (!std::filesystem::is_directory(dir, ec) || !std::filesystem::is_empty(dir, ec)))
+    return dir.string() + ": already exists and is not an empty folder; name a new one";
   std::filesystem::create_directories(dir, ec);
-  if (!std::filesystem::is_directory(dir, ec)) {
-    result.error = dir.string() + ": cannot make this folder";
-    return result;
-  }
-  if (auto e = writeIndexedPng((dir / "picture.png").string(), starterPicture()); !e.empty()) {
-    result.error = (dir / "picture.png").string() + ": " + e;
-    return result;
-  }
-  result.files.push_back("picture.png");
+  if (!std::filesystem::is_directory(dir, ec)) return dir.string() + ": cannot make this folder";
+  if (auto e = writeIndexedPng((dir / "picture.png").string(), starterPicture()); !e.empty())
+    return (dir / "picture.png").string() + ": " + e;
+  std::vector<std::string> written{"picture.png"};
   const std::string description = starterDescription();
   for (auto [name, body] : {std::pair<const char*, std::string_view>{"script.txt", kScript},
                             std::pair<const char*, std::string_view>{"tune.mml", kTune},
                             std::pair<const char*, std::string_view>{"show.txt", description}}) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data());
-    if (auto e = files::writeFile((dir / name).string(), {bytes, body.size()}, false); !e.empty()) {
-      result.error = e;
-      return result;
-    }
-    result.files.push_back(name);
+    if (auto e = files::writeFile((dir / name).string(), {bytes, body.size()}, false); !e.empty())
+      return e;
+    written.push_back(name);
   }
-  return result;
+  return written;
 }
 
 }  // namespace intro::tools

@@ -5,14 +5,13 @@
 
 #include <filesystem>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace intro::tools {
 
-struct StarterResult {
-  std::vector<std::string> files;  // written, in order
-  std::string error;               // empty on success
-};
+// The files written, in order, or what went wrong.
+using StarterResult = std::variant<std::vector<std::string>, std::string>;
 
 // Writes into dir, which must not exist yet or be empty (nothing is overwritten).
 StarterResult writeStarterShow(const std::filesystem::path& dir);

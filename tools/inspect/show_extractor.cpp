@@ -90,12 +90,8 @@ std::string byteLines(const PayloadImage& have, const PayloadImage& want) {
 
 ExtractResult extractShow(const PayloadImage& image, const std::filesystem::path& dir,
                           const std::string& showName, bool force) {
-  ExtractResult result;
-  auto fail = [&](std::string e) {
-    result.error = std::move(e);
-    result.files.clear();
-    return result;
-  };
+  std::vector<std::string> written;
+  auto fail = [](std::string e) { return ExtractResult(std::move(e)); };
   // Into a folder of the author's only when asked to, and then only the files written here are
   // replaced; everything lands together at the end or not at all.
   std::error_code ec;
@@ -124,7 +120,7 @@ ExtractResult extractShow(const PayloadImage& image, const std::filesystem::path
   const std::filesystem::path staging = out.stagingPath();
   auto add = [&](const std::string& name, std::span<const std::uint8_t> bytes) {
     const std::string e = out.add(name, bytes);
-    if (e.empty()) result.files.push_back(name);
+    if (e.empty()) written.push_back(name);
     return e;
   };
   auto addText = [&](const std::string& name, const std::string& text) {
@@ -232,7 +228,7 @@ ExtractResult extractShow(const PayloadImage& image, const std::filesystem::path
   if (auto e = addText(kDescriptionFileName, text); !e.empty()) return fail(e);
   if (auto e = out.commit(); !e.empty()) return fail(e);
   made.keep = true;
-  return result;
+  return written;
 }
 
 }  // namespace intro::tools

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "description/indexed_png.h"
@@ -16,10 +17,8 @@ namespace intro::tools {
 
 inline constexpr const char* kDescriptionFileName = "show.txt";
 
-struct ExtractResult {
-  std::string error;               // empty on success
-  std::vector<std::string> files;  // the files written, description last
-};
+// The files written, description last, or what went wrong.
+using ExtractResult = std::variant<std::vector<std::string>, std::string>;
 
 // Writes into dir, which is made when missing (with the folders above it). A folder that holds
 // anything is written into only with force, and then only the files of these names are replaced
