@@ -85,15 +85,19 @@
   }
 
   // ---- sound: an AudioWorklet fed with the show's samples ----
-  // The context is made when the page starts; where the browser wants a gesture first, it waits
-  // suspended and the hint says so until a click, tap or key (anywhere on the page) wakes it.
-  // The default volume is the native player's (--volume 50).
+  // The context is made when the page starts and runs only while a show plays: between shows the
+  // page gives the sound device back, so that a page left open after the end costs nothing.
+  // Where the browser wants a gesture first, it stays suspended, and the hint on the picture says
+  // so, until a gesture of any kind the browser accepts for sound (a key, a click, the end of a
+  // tap); from then on the page may start it again by itself. The default volume is the native
+  // player's (--volume 50).
   const kDefaultVolume = 50;
   let volume = Math.min(100, Math.max(0, Number(settings.get('volume', kDefaultVolume))));
   if (!Number.isFinite(volume)) volume = kDefaultVolume;
   let muted = settings.get('muted', '0') === '1';
   let audio = null;  // {context, node (once its module has loaded)}
-  const sound = {samples: 0, peak: 0};  // what has gone to the speaker (for the browser test)
+  // What has gone to the speaker, and how often the sound started (for the browser test).
+  const sound = {samples: 0, peak: 0, runs: 0};
 
   const soundRunning = () => !!(audio && audio.context.state === 'running');
   const gain = () => (muted ? 0 : volume / 100);
@@ -103,52 +107,46 @@
     try {
       const context = new AudioContext({sampleRate: module._web_audio_rate()});
       audio = {context, node: null};
-      context.addEventListener('statechange', showHint);
+      context.addEventListener('statechange', () => {
+        if (context.state === 'running') ++sound.runs;
+        showHint();
+      });
       context.audioWorklet.addModule('speaker_worklet.js').then(() => {
         audio.node = new AudioWorkletNode(context, 'speaker-player', {outputChannelCount: [1]});
         audio.node.connect(context.destination);
         audio.node.port.postMessage({gain: gain()});
       }).catch((e) => console.warn('intro: no sound:', e));
+      syncSound();
     } catch (e) {
       audio = null;
       console.warn('intro: no sound:', e);
     }
   }
 
-  // A gesture: lets the sound start where the browser waited for one.
-  function wakeSound() {
-    if (audio && audio.context.state === 'suspended' && !resting) {
-      audio.context.resume().catch(() => {});
-    }
+  // Runs the sound device while a show plays, and gives it back otherwise.
+  function syncSound() {
+    if (!audio) return;
+    const wanted = state === 'playing';
+    if (wanted && audio.context.state === 'suspended') audio.context.resume().catch(() => {});
+    if (!wanted && audio.context.state === 'running') audio.context.suspend().catch(() => {});
+    showHint();
   }
 
-  // Between shows the page gives the sound device back, so that a page left open after the end
-  // costs nothing; the next show takes it again (the browser needs no new gesture for that).
-  let resting = false;
-  function restSound() {
-    if (!audio || audio.context.state !== 'running') return;
-    resting = true;
-    audio.context.suspend().catch(() => {});
-  }
-  function endRest() {
-    if (!resting) return;
-    const done = () => {
-      resting = false;
-      showHint();
-    };
-    audio.context.resume().then(done, done);
+  // A gesture the browser may accept for sound. It does whatever else it does as well: a key on
+  // the picture of an autoplay link both turns the sound on and goes to the show.
+  function onGesture(e) {
+    if (e.isTrusted) syncSound();
   }
 
-  // The hint stands over the picture while a show plays without sound for want of a gesture.
-  // It changes only when the context's state does, after the gesture's handlers have run, so a
-  // handler sees whether its gesture is the one that answers the hint.
+  // The hint sits on the picture while a show plays without sound for want of a gesture: until
+  // the sound first runs (later the page suspends it itself, and starts it again without one).
   const hintShowing = () => !hint.hidden;
   function showHint() {
-    hint.hidden =
-        !(state === 'playing' && audio && audio.context.state === 'suspended' && !resting);
+    hint.hidden = !(state === 'playing' && audio && audio.context.state === 'suspended' &&
+                    sound.runs === 0);
   }
   if (window.matchMedia && matchMedia('(hover: none) and (pointer: coarse)').matches) {
-    hint.textContent = 'Tap for sound';  // a phone or a tablet
+    hint.textContent = 'Tap here for sound';  // a phone or a tablet
   }
 
   function playSamples(samples) {
@@ -209,14 +207,12 @@
     if (state === 'playing' || !module) return;
     state = 'playing';
     start.hidden = true;
-    endRest();
-    showHint();
+    syncSound();
     screen.focus({preventScroll: true});
     setMessage('Playing ' + showName + '. Any key, click or tap ends the show.');
     if (audio && audio.node) audio.node.port.postMessage('flush');
     const code = await module.ccall('web_play', 'number', [], [], {async: true});
     state = 'ended';
-    showHint();
     if (pendingStart) {
       const next = pendingStart;
       pendingStart = null;
@@ -226,7 +222,7 @@
     setMessage((code < 0 ? 'The show was stopped.' : 'The show has ended.') +
                ' Any key, click or tap plays it again.');
     showStart('Play again');
-    restSound();
+    syncSound();
   }
 
   // Starts the chosen show now, or as soon as the one playing has stopped.
@@ -378,8 +374,7 @@
   // ---- keys, clicks and taps ----
   // A key aimed at one of the page's controls works that control; every other key is the
   // show's, as in the live player: Shift, Ctrl, Alt, the lock keys, F11 and F12 alone end no
-  // show; F11 and Alt+Enter toggle full screen. The gesture that answers the sound hint only
-  // turns the sound on.
+  // show; F11 and Alt+Enter toggle full screen.
   function keyForControl(e) {
     const t = e.target;
     if (!(t instanceof Element)) return false;
@@ -389,17 +384,11 @@
 
   function onKeyDown(e) {
     if (!module || e.repeat) return;
-    const answersHint = hintShowing();
-    wakeSound();
     if (keyForControl(e)) return;
     const usage = usageOfCode[e.code] ?? -1;
     if (usage === 68 || (e.altKey && (usage === 40 || usage === 88))) {
       e.preventDefault();
       toggleFullScreen();
-      return;
-    }
-    if (answersHint) {
-      e.preventDefault();
       return;
     }
     const character = e.key.length === 1 ? e.key.toLowerCase().codePointAt(0) : 0;
@@ -410,14 +399,18 @@
     if (state === 'ready' || state === 'ended') play();
   }
 
-  // A click or tap on the picture is a key press (Space); one on the start panel's controls
-  // works the control.
-  function onScreenPointer(e) {
-    if (!module || (e.pointerType === 'mouse' && e.button !== 0)) return;
-    if (e.target instanceof Element && e.target.closest('button, label, input, a')) return;
-    const answersHint = hintShowing();
-    wakeSound();
-    if (answersHint) return;
+  // A click or tap on the picture is a key press (Space), at its end, where a browser lets the
+  // sound start; one on the controls over the picture works the control.
+  let pressOnPicture = false;
+  const onPicture = (e) => !(e.target instanceof Element &&
+                             e.target.closest('button, label, input, a'));
+  function onScreenPress(e) {
+    pressOnPicture = e.isPrimary && (e.pointerType !== 'mouse' || e.button === 0) && onPicture(e);
+  }
+  function onScreenRelease(e) {
+    if (!pressOnPicture || !e.isPrimary || !onPicture(e)) return;
+    pressOnPicture = false;
+    if (!module) return;
     if (state === 'playing') {
       module._web_key_down(kSpace.usage, kSpace.character, 0, 0, 0);
     } else if (state === 'ready' || state === 'ended') {
@@ -426,8 +419,12 @@
   }
 
   window.addEventListener('keydown', onKeyDown);
-  document.addEventListener('pointerdown', wakeSound, true);
-  screen.addEventListener('pointerdown', onScreenPointer);
+  for (const type of ['pointerup', 'touchend', 'keydown', 'click'])
+    window.addEventListener(type, onGesture, true);
+  screen.addEventListener('pointerdown', onScreenPress);
+  screen.addEventListener('pointerup', onScreenRelease);
+  screen.addEventListener('pointercancel', () => { pressOnPicture = false; });
+  hint.addEventListener('click', () => screen.focus({preventScroll: true}));
   playButton.addEventListener('click', () => play());
   for (const id of ['open', 'choose']) $(id).addEventListener('click', () => fileInput.click());
   fileInput.addEventListener('change', () => {
