@@ -11,8 +11,8 @@ EM_JS(void, intro_present_frame, (const std::uint32_t* rgba, int width, int heig
 EM_JS(void, intro_play_samples, (const float* samples, int count),
       { Module.introPage.playSamples(HEAPF32.subarray(samples >> 2, (samples >> 2) + count)); });
 EM_JS(void, intro_held_refresh, (double n), { Module.introPage.heldRefresh(n); });
-EM_JS(void, intro_player_held, (int held), { Module.introPage.playerHeld(held !== 0); });
-EM_JS(void, intro_pause_changed, (int paused), { Module.introPage.pauseChanged(paused !== 0); });
+EM_JS(void, intro_player_held, (int held), { Module.introPage.playerHeld(!!held); });
+EM_JS(void, intro_pause_changed, (int paused), { Module.introPage.pauseChanged(!!paused); });
 
 namespace intro::web {
 
