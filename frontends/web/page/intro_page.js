@@ -1,6 +1,7 @@
 // The page around the show: the canvas, the sound and its volume, keys, clicks and taps, opening
 // show files (picker, drop, ?show= URL, a page that embeds this one), the "about this show"
 // panel, full screen and playing again. The show itself runs in intro.wasm (web_main.cpp).
+import {Embedding} from './page_embedding.js';
 import {keyAction, usageOfCode} from './page_keys.js';
 
 const $ = (id) => document.getElementById(id);
@@ -28,6 +29,9 @@ let module = null;
 let state = 'loading';  // loading, ready, playing, ended
 let showName = 'built-in show';
 let pendingStart = null;  // a show to start as soon as the one playing has stopped
+// Each choice of a show (a file, a download, a show handed over) takes a number; one that took
+// a while to read gives way to any made since.
+let choices = 0;
 
 // ---- settings the browser keeps for the next visit ----
 const settings = {
@@ -167,6 +171,7 @@ function heldRefresh(n) {
 function setMessage(text, isError) {
   message.textContent = text;
   message.classList.toggle('error', !!isError);
+  if (isError) embedding.post('intro-error', {message: text});
 }
 
 function setShowName(name) {
@@ -191,8 +196,11 @@ async function play() {
   module._web_hold_player(0);
   showPlaying();
   if (audio && audio.node) audio.node.port.postMessage('flush');
+  const name = showName;
+  embedding.post('intro-playing', {name});
   const code = await module.ccall('web_play', 'number', [], [], {async: true});
   state = 'ended';
+  embedding.post('intro-ended', {name, stopped: code < 0});
   paused = false;
   heldByVisitor = false;
   document.title = showName + ' – intro';
@@ -255,20 +263,22 @@ function chooseShowBytes(pieces, name) {
   return true;
 }
 
-async function openFile(file) {
+// A file (or any Blob) chosen, dropped or handed over: its size is looked at before it is read.
+async function openFile(file, name = file.name) {
   if (!file || !module) return;
+  const choice = ++choices;
   if (file.size > module._web_max_show_file_size()) {
-    setMessage(tooLarge(file.name), true);
+    setMessage(tooLarge(name), true);
     return;
   }
   let bytes;
   try {
     bytes = await file.arrayBuffer();
   } catch (e) {
-    setMessage(file.name + ': cannot be read', true);
+    if (choice === choices) setMessage(name + ': cannot be read', true);
     return;
   }
-  if (chooseShowBytes([bytes], file.name)) startChosenShow();
+  if (choice === choices && chooseShowBytes([bytes], name)) startChosenShow();
 }
 
 // The last part of a URL's path, decoded where it can be, as the show's name.
@@ -310,6 +320,7 @@ async function download(url, name) {
 // configuration lists.
 async function openUrl(text, autoplay) {
   const name = nameInUrl(text);
+  const choice = ++choices;
   let url;
   try {
     url = new URL(text, location.href);
@@ -328,8 +339,13 @@ async function openUrl(text, autoplay) {
   try {
     pieces = await download(url, name);
   } catch (e) {
+    if (choice !== choices) return;
     setMessage(name + ': cannot be fetched (' + e.message + ')', true);
     showStart('Play the built-in show');
+    return;
+  }
+  if (choice !== choices) {
+    console.info(`intro: ${name} came after another show was chosen, and was put aside`);
     return;
   }
   if (!pieces) {
@@ -349,9 +365,10 @@ async function openUrl(text, autoplay) {
   }
 }
 
+// Full screen only where the page may go full screen (a frame needs allow="fullscreen").
 function toggleFullScreen() {
   if (document.fullscreenElement) document.exitFullscreen();
-  else if (screen.requestFullscreen) screen.requestFullscreen().catch(() => {});
+  else if (fullScreenAllowed()) screen.requestFullscreen().catch(() => {});
 }
 
 // ---- keys, clicks and taps ----
@@ -360,6 +377,7 @@ function toggleFullScreen() {
 // page_keys.js decides which keys are the browser's. As in the window, Shift, Ctrl, Alt, the lock
 // keys and F12 end no show; F11 and Alt+Enter toggle full screen; Pause and Alt+Pause pause.
 const fullScreenAllowed = () => !!(document.fullscreenEnabled && screen.requestFullscreen);
+$('fullscreen').hidden = !fullScreenAllowed();
 
 function onPictureKey(e) {
   if (e.target !== screen || !module || e.isComposing) return;
@@ -450,6 +468,7 @@ fileInput.addEventListener('change', () => {
 });
 $('builtin').addEventListener('click', () => {
   if (!module) return;
+  ++choices;
   module._web_use_builtin_show();
   setShowName('built-in show');
   startChosenShow();
@@ -467,14 +486,34 @@ screen.addEventListener('drop', (e) => {
   openFile(e.dataTransfer.files[0]);
 });
 
-// A page that embeds this one in a frame may hand over a show, from the page's own origin or
-// one that intro_config.js lists:
-//   frame.contentWindow.postMessage({type: 'intro-show', bytes: arrayBuffer, name}, origin)
-window.addEventListener('message', (e) => {
-  const d = e.data;
-  if (e.source !== window.parent || window.parent === window || !originAllowed(e.origin)) return;
-  if (!module || !d || d.type !== 'intro-show' || !(d.bytes instanceof ArrayBuffer)) return;
-  if (chooseShowBytes([d.bytes], String(d.name || 'show'))) startChosenShow();
+// ---- a page that embeds this one (page_embedding.js) ----
+// What it sets of the sound lasts for the visit; the visitor's own choice is what is kept.
+const embedding = new Embedding(originAllowed, {
+  play(bytes, name) {
+    const shown = typeof name === 'string' && name ? name.slice(0, 255) : 'show';
+    if (bytes instanceof Blob) {
+      openFile(bytes, shown);
+    } else if (bytes instanceof ArrayBuffer || ArrayBuffer.isView(bytes)) {
+      ++choices;
+      if (chooseShowBytes([bytes], shown)) startChosenShow();
+    } else {
+      return 'intro-play needs the bytes of a show file: an ArrayBuffer, a typed array or a Blob';
+    }
+  },
+  stop() {
+    if (state === 'playing') module._web_stop();
+  },
+  mute(on = true) {
+    if (typeof on !== 'boolean') return 'intro-mute needs muted: true or false';
+    muted = on;
+    applyVolume();
+  },
+  volume(level) {
+    if (typeof level !== 'number' || !(level >= 0 && level <= 100))
+      return 'intro-volume needs volume: a number from 0 to 100';
+    volume = level;
+    applyVolume();
+  },
 });
 
 // ---- about this show: what `intro info --json` says, from the same code ----
@@ -557,15 +596,17 @@ createIntroModule().then((m) => {
     openUrl(params.get('show'), autoplay).finally(() => {
       if (state === 'loading') state = 'ready';
     });
-    return;
-  }
-  state = 'ready';
-  if (autoplay) {
-    play();
   } else {
-    setMessage('The built-in show is ready. Open a show file to play it instead.');
-    showStart('Play the built-in show');
+    state = 'ready';
+    if (autoplay) {
+      play();
+    } else {
+      setMessage('The built-in show is ready. Open a show file to play it instead.');
+      showStart('Play the built-in show');
+    }
   }
+  // Last, so that a show handed over meanwhile is the one that plays.
+  embedding.ready();
 }).catch((e) => {
   setMessage('This browser cannot run the player (' + e.message + ')', true);
 });
