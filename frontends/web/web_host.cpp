@@ -11,6 +11,8 @@ EM_JS(void, intro_present_frame, (const std::uint32_t* rgba, int width, int heig
 EM_JS(void, intro_play_samples, (const float* samples, int count),
       { Module.introPage.playSamples(HEAPF32.subarray(samples >> 2, (samples >> 2) + count)); });
 EM_JS(void, intro_held_refresh, (double n), { Module.introPage.heldRefresh(n); });
+EM_JS(void, intro_player_held, (int held), { Module.introPage.playerHeld(!!held); });
+EM_JS(void, intro_pause_changed, (int paused), { Module.introPage.pauseChanged(!!paused); });
 
 namespace intro::web {
 
@@ -19,6 +21,8 @@ namespace {
 constexpr std::size_t kAudioChunk = 1024;
 // While a hold lasts, the show looks for its release this often.
 constexpr int kHoldPoll_ms = 16;
+// While the player is held, it looks for the end of the hold this often.
+constexpr int kHeldPoll_ms = 50;
 }  // namespace
 
 WebHost::WebHost() { pacer_.anchor(0, emscripten_get_now()); }
@@ -68,6 +72,11 @@ void WebHost::clockReached(hw::Nanos t_ns) {
   synth_.renderUntil(t_ns, samples_);
   if (samples_.size() >= kAudioChunk) flushAudio();
 
+  if (playerHeld_) {
+    standStill(t_ns);
+    return;
+  }
+
   if (holding_) {
     present();
     flushAudio();
@@ -85,6 +94,20 @@ void WebHost::clockReached(hw::Nanos t_ns) {
   emscripten_sleep(static_cast<unsigned>(sleep_ms));
   pacer_.yielded(emscripten_get_now());
 }
+
+// The whole player stands: the picture as it is, the sound faded out where it was (the page's
+// worklet keeps what it had queued), the clock still, until the hold ends; then the show goes on
+// where it stood, as if no time had passed.
+void WebHost::standStill(hw::Nanos t_ns) {
+  present();
+  flushAudio();
+  intro_player_held(1);
+  while (playerHeld_ && !stop_) emscripten_sleep(kHeldPoll_ms);
+  intro_player_held(0);
+  pacer_.anchor(t_ns, emscripten_get_now());
+}
+
+void WebHost::pauseChanged(hw::Nanos /*t_ns*/, bool paused) { intro_pause_changed(paused ? 1 : 0); }
 
 std::optional<hw::KeyArrival> WebHost::takeKey(hw::Nanos t_ns) {
   if (keys_.empty() || keys_.front().t_ns > t_ns) return std::nullopt;

@@ -45,9 +45,20 @@ class WebHost : public hw::Host {
   bool moreKeysPossible() const override { return true; }
   void programExited(hw::Nanos t_ns, int code) override;
   bool stopRequested() const override { return stop_; }
+  void pauseChanged(hw::Nanos t_ns, bool paused) override;
 
-  // A keystroke from the page, arriving at the virtual time the show has reached.
-  void pressKey(std::uint16_t code) { keys_.push_back({now_ns_, code}); }
+  // A keystroke from the page, arriving at the virtual time the show has reached; none arrives
+  // while the player is held.
+  void pressKey(std::uint16_t code) {
+    if (!playerHeld_) keys_.push_back({now_ns_, code});
+  }
+  // The PC's Pause key: the show stands where it is, the tune goes on, until the next key.
+  void pressPause() {
+    if (!playerHeld_) keys_.push_back({now_ns_, 0, true});
+  }
+  // Holds the whole player (clock, picture and sound) from the next retrace pulse on, until
+  // holdPlayer(false): Alt+Pause, as in the window.
+  void holdPlayer(bool held) { playerHeld_ = held; }
   void requestStop() { stop_ = true; }
   // Stops the show at refresh n (shown on the canvas) until release().
   void holdAtRefresh(std::int64_t n) { holdAt_ = n; }
@@ -57,10 +68,12 @@ class WebHost : public hw::Host {
  private:
   void flushAudio();
   void present();
+  void standStill(hw::Nanos t_ns);
 
   Pacer pacer_;
   hw::Nanos now_ns_ = 0;
   bool stop_ = false;
+  bool playerHeld_ = false;
   std::deque<hw::KeyArrival> keys_;
   std::int64_t holdAt_ = -1;
   bool holding_ = false;

@@ -29,6 +29,7 @@ struct PageState {
   std::string info;                           // the last web_show_info_json
   std::unique_ptr<intro::web::WebHost> host;  // the host of the run in progress
   std::int64_t holdAt = -1;
+  bool playerHeld = false;  // web_hold_player: the next run starts held too
 };
 
 PageState& page() {
@@ -85,6 +86,7 @@ EMSCRIPTEN_KEEPALIVE int web_play() {
   PageState& state = page();
   state.host = std::make_unique<intro::web::WebHost>();
   state.host->holdAtRefresh(state.holdAt);
+  state.host->holdPlayer(state.playerHeld);
   intro::ShowRun run(state.show, *state.host, intro::hw::makeDosPromptScreen(state.command));
   const intro::RunResult result = run.run();
   state.host.reset();
@@ -102,6 +104,17 @@ EMSCRIPTEN_KEEPALIVE int web_key_down(int usage, int character, int shift, int c
   if (!code) return 0;
   if (state.host) state.host->pressKey(*code);
   return 1;
+}
+
+// The Pause key: the show stands where it is, with the tune going on, until the next key.
+EMSCRIPTEN_KEEPALIVE void web_press_pause() {
+  if (page().host) page().host->pressPause();
+}
+
+// Alt+Pause (held 1) and its end (0): the whole player stands, clock, picture and sound.
+EMSCRIPTEN_KEEPALIVE void web_hold_player(int held) {
+  page().playerHeld = held != 0;
+  if (page().host) page().host->holdPlayer(page().playerHeld);
 }
 
 // Ends the show in progress at once (before another one starts).

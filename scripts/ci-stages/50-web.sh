@@ -8,6 +8,6 @@ build=$(pwd)/${WEB_BUILD_DIR:-build-web}
 bash frontends/web/build.sh "$build"
 (cd frontends/web/test && npm ci --no-audit --no-fund --loglevel=error)
 export INTRO_PAGE_DIR="$build/wasm/page" INTRO="${INTRO_NATIVE_BUILD:-$build/native}/intro"
-(cd frontends/web/test && node --test page.test.mjs visitor.test.mjs)
+(cd frontends/web/test && node --test *.test.mjs)
 node frontends/web/test/measure.mjs 5
 node frontends/web/test/measure.mjs 5 1920x1080 | tail -1

@@ -116,3 +116,24 @@ export const pageDir = () => {
 // The built-in show's payload image, as the native build made it.
 export const builtinPayload = () =>
   fs.readFileSync(path.join(path.dirname(process.env.INTRO), 'generated', 'builtin_show.bin'));
+
+// A tap as a phone's touch screen gives it: raw touch events through the browser's input
+// pipeline with touch emulation on, so that the browser's rules for sound see a real tap (a
+// page's click handlers alone would not tell them apart). At (x, y), or on the middle of the
+// element a selector names.
+export async function tap(page, xOrSelector, y) {
+  let x = xOrSelector;
+  if (typeof xOrSelector === 'string') {
+    const box = await page.locator(xOrSelector).boundingBox();
+    if (!box) throw new Error(`${xOrSelector} is not shown`);
+    [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+  }
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    await cdp.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x, y}]});
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  } finally {
+    await cdp.detach();
+  }
+}

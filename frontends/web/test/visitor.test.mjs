@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {after, before, test} from 'node:test';
 
-import {builtinPayload, launchBrowser, openPage, pageDir, serve} from './harness.mjs';
+import {builtinPayload, launchBrowser, openPage, pageDir, serve, tap} from './harness.mjs';
 
 const kMaxShowFile = 64 * 1024 * 1024;
 
@@ -50,7 +50,17 @@ const state = (page) => page.evaluate(() => window.introPage.state);
 const until = (page, wanted, timeout = 30000) =>
   page.waitForFunction((s) => window.introPage.state === s, wanted, {timeout});
 
-test('on an autoplay link the first key turns the sound on, and only that', async () => {
+// Where the hint stands: inside the picture.
+const hintOnPicture = (page) => page.evaluate(() => {
+  const h = document.getElementById('hint').getBoundingClientRect();
+  const p = document.getElementById('picture').getBoundingClientRect();
+  return h.width > 0 && h.left >= p.left && h.right <= p.right && h.top >= p.top &&
+         h.bottom <= p.bottom;
+});
+const soundRuns = (page) =>
+  page.waitForFunction(() => window.introPage.sound.state === 'running', null, {timeout: 10000});
+
+test('on an autoplay link the first key turns the sound on and is the show\'s key', async () => {
   const visitor = await launchBrowser({gestureForSound: true});
   try {
     const {page, errors} = await openPage(visitor, `${page_.url}?autoplay=1`);
@@ -60,39 +70,86 @@ test('on an autoplay link the first key turns the sound on, and only that', asyn
     assert.equal(sound.state, 'suspended', 'the browser allowed sound before any gesture');
     assert.equal(sound.samples, 0);
     assert.ok(await page.isVisible('#hint'));
-    assert.match(await page.textContent('#hint'), /click or press a key for sound/i);
+    assert.equal(await page.textContent('#hint'), 'Click here for sound');
+    assert.ok(await hintOnPicture(page), 'the hint is not on the picture');
 
-    await page.keyboard.press('KeyA');
+    // A key that ends no show only turns the sound on.
+    await page.keyboard.press('Shift');
+    await soundRuns(page);
     // The tune reaches the worklet (it starts with the scroll text, a few seconds in).
     await page.waitForFunction(() => window.introPage.sound.peak > 0.01, null, {timeout: 20000});
-    sound = await page.evaluate(() => window.introPage.sound);
-    assert.equal(sound.state, 'running');
     assert.ok(!(await page.isVisible('#hint')));
-    // The key answered the hint; the next one is the show's.
     assert.equal(await state(page), 'playing');
     await page.keyboard.press('KeyQ');
     await until(page, 'ended');
     // Played again, the show has its sound at once: no second gesture for the hint.
     await page.keyboard.press('Space');
     await until(page, 'playing');
-    await page.waitForFunction(() => window.introPage.sound.state === 'running', null, {timeout: 10000});
+    await soundRuns(page);
     assert.ok(!(await page.isVisible('#hint')));
     assert.deepEqual(errors, []);
+    await page.close();
+
+    // A key that ends the show does both: the show ends (through its exit, with sound).
+    for (const key of ['KeyA', 'Escape']) {
+      const next = await openPage(visitor, `${page_.url}?autoplay=1`);
+      await until(next.page, 'playing');
+      assert.ok(await next.page.isVisible('#hint'));
+      await next.page.keyboard.press(key);
+      await until(next.page, 'ended');
+      // Whether Escape may start the sound is the browser's choice (many say no); the show has it.
+      if (key !== 'Escape') assert.equal(await next.page.evaluate(() => window.introPage.sound.runs), 1);
+      assert.deepEqual(next.errors, [], key);
+      await next.page.close();
+    }
   } finally {
     await visitor.close();
   }
 });
 
-test('a click on the picture of an autoplay link turns the sound on too', async () => {
+test('one click or one tap gives sound, on the hint, the picture or the play button', async () => {
   const visitor = await launchBrowser({gestureForSound: true});
+  const phone = {width: 390, height: 844};
+  const touch = {hasTouch: true, isMobile: true};
   try {
-    const {page, errors} = await openPage(visitor, `${page_.url}?autoplay=1`);
+    // The hint answers with sound alone; the show plays on.
+    for (const touching of [false, true]) {
+      const {page, errors} = await openPage(visitor, `${page_.url}?autoplay=1`, phone,
+                                            touching ? touch : {});
+      await until(page, 'playing');
+      assert.equal(await page.textContent('#hint'), touching ? 'Tap here for sound' : 'Click here for sound');
+      assert.ok(await hintOnPicture(page), 'the hint is not on the picture');
+      if (touching) await tap(page, '#hint');
+      else await page.click('#hint');
+      await soundRuns(page);
+      assert.ok(!(await page.isVisible('#hint')));
+      assert.equal(await state(page), 'playing');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+      assert.deepEqual(errors, []);
+      await page.close();
+    }
+    // Elsewhere on the picture a tap or a click is also the show's key.
+    for (const touching of [false, true]) {
+      const {page, errors} = await openPage(visitor, `${page_.url}?autoplay=1`, phone,
+                                            touching ? touch : {});
+      await until(page, 'playing');
+      const box = await page.locator('#picture').boundingBox();
+      const [x, y] = [box.x + box.width / 2, box.y + box.height * 0.8];
+      if (touching) await tap(page, x, y);
+      else await page.mouse.click(x, y);
+      await until(page, 'ended');
+      assert.equal(await page.evaluate(() => window.introPage.sound.runs), 1);
+      assert.deepEqual(errors, []);
+      await page.close();
+    }
+    // Without autoplay, one tap on Play starts the show with its sound.
+    const {page, errors} = await openPage(visitor, page_.url, phone, touch);
+    await tap(page, '#play');
     await until(page, 'playing');
-    await page.mouse.click(400, 300);
-    await page.waitForFunction(() => window.introPage.sound.state === 'running', null, {timeout: 10000});
+    await soundRuns(page);
     assert.ok(!(await page.isVisible('#hint')));
-    assert.equal(await state(page), 'playing');
     assert.deepEqual(errors, []);
+    await page.close();
   } finally {
     await visitor.close();
   }
@@ -180,19 +237,19 @@ test('nothing covers anything, whatever the message', async () => {
 test('a tap ends the show, and a tap or a key plays it again', async () => {
   const {page, errors} = await openPage(browser, page_.url, {width: 390, height: 700},
                                         {hasTouch: true, isMobile: true});
-  assert.equal(await page.textContent('#hint'), 'Tap for sound');
+  assert.equal(await page.textContent('#hint'), 'Tap here for sound');
   // A tap on the picture, away from the start panel's controls, plays.
-  await page.tap('#screen', {position: {x: 10, y: 10}});
+  await tap(page, 10, 10);
   await until(page, 'playing');
   await page.waitForTimeout(1500);
-  await page.tap('#screen', {position: {x: 100, y: 100}});
+  await tap(page, 100, 100);
   await until(page, 'ended');
   assert.match(await page.textContent('#message'), /ended/);
   // Between shows the sound device is given back, and taken again for the next show.
   const soundState = (wanted) =>
     page.waitForFunction((w) => window.introPage.sound.state === w, wanted, {timeout: 10000});
   await soundState('suspended');
-  await page.tap('#screen', {position: {x: 10, y: 10}});
+  await tap(page, 10, 10);
   await until(page, 'playing');
   await soundState('running');
   assert.ok(!(await page.isVisible('#hint')));
