@@ -52,10 +52,11 @@ class Lint : public ::testing::Test {
 };
 
 TEST_F(Lint, ACleanShowHasNothingToSay) {
-  const auto r =
-      lint("Hello [Tc 2][Ti 1,3]world [Tg 2,1,2,3,4,1,2,3,4][Cc 0,1,4,0,2]\n[M 1][END]\n",
-           "slot 1 = first 2, last 3, delay 4, mode up\nmaskColours = 3, 300, 300, 300, 300, 300, "
-           "300, 300\n");
+  const auto r = lint(
+      "# A comment [Tc 1]\nHello [Tc 2][Ti 1,3]world [Tg 2,1,2,3,4,1,2,3,4][Cc 0,1,4,0,2]\n"
+      "# the tune\n#\n[M 1][END]\n",
+      "slot 1 = first 2, last 3, delay 4, mode up\nmaskColours = 3, 300, 300, 300, 300, 300, "
+      "300, 300\n");
   EXPECT_EQ(all(r), "");
   EXPECT_TRUE(r.image.has_value());
 }
@@ -164,7 +165,20 @@ INSTANTIATE_TEST_SUITE_P(
                             "mask colour 98"},
                       Doubt{"[Tc 200][END]", "", "palette has 16 colours, so colour 200 is black"},
                       Doubt{"[Tc 0]x[Tc 2][END]", "", "colour 0 is transparent"},
-                      Doubt{"[Tc 2][Pc 77,1,2,3][END]", "", "colour 77 is neither"}));
+                      Doubt{"[Tc 2][Pc 77,1,2,3][END]", "", "colour 77 is neither"},
+                      Doubt{"HELLO [END]", "", "no [Tc], [Ti] or [Tg] command"},
+                      Doubt{"[Tc 2]We are\n#1 in the charts\n[END]", "",
+                            "\"#1 in the charts\": the line starts with \"#\", so it is a comment"},
+                      Doubt{"#[Tc 3]red\n[Tc 2][END]", "", "its commands not read"}));
+
+TEST_F(Lint, AnEndMarkerOnlyInACommentIsNamed) {
+  const auto r = lint("[Tc 2]We are\n# the end [END]\n");
+  ASSERT_EQ(r.messages.size(), 1u) << all(r);
+  EXPECT_NE(
+      r.messages[0].message.find("no end marker \"[END]\"; the one on line 2 is in a comment"),
+      std::string::npos)
+      << all(r);
+}
 
 TEST_F(Lint, ATuneThatFallsBetweenTimerTicksIsAWarningAtItsFirstSuchNote) {
   write("tune.mml", "T136 L8 C D E\nT120 L4 C\nL8 D E\n");  // T120: eighths of 4.55 ticks

@@ -250,6 +250,7 @@ class Builder {
     const std::string& body = file.text;
     if (key == "script") {
       sources_.scriptFile = path;
+      sources_.scriptText = body;
       auto bytes = parseScriptText(body, &sources_.scriptPositions);
       if (auto* e = std::get_if<TextError>(&bytes)) return fileError(path, e->line, e->message);
       const auto& script = std::get<std::vector<std::uint8_t>>(bytes);

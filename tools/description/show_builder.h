@@ -31,6 +31,7 @@ struct BuildSources {
   std::vector<std::filesystem::path> files;       // the description and every file it names
   std::map<std::string, int> keyLines;            // the line of each key ("slot 3", "bankFont 0")
   std::filesystem::path scriptFile;               // empty when no script is named
+  std::string scriptText;                         // the script file's text
   std::vector<std::uint8_t> script;               // the script's bytes as the file gives them
   std::vector<TextPosition> scriptPositions;      // where each script byte stands in that file
   std::filesystem::path tuneFile;                 // empty when no tune is named

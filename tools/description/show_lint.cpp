@@ -61,6 +61,7 @@ class Linter {
     const BuildSources& src = r_.sources;
     const auto* image = std::get_if<PayloadImage>(&built);
     const PayloadImage tables = image ? *image : makeShippedPayload();
+    if (!src.scriptFile.empty()) commentWarnings();
     if (!src.scriptFile.empty() && !src.script.empty()) script(tables);
     if (auto* e = std::get_if<BuildError>(&built)) {
       // The script lint has said where the end marker was lost, with the command.
@@ -70,6 +71,7 @@ class Linter {
     }
     r_.image = *image;
     checkerFindings(*image);
+    noTextColourWarning(*image);
     bankFontWarnings(*image);
     colourWarnings(*image);
     tuneWarning(*image);
@@ -161,6 +163,7 @@ class Linter {
           break;
       }
       if (item.kind == ScriptItemKind::Command) commands_.push_back(item);
+      if (item.kind == ScriptItemKind::Character && !firstCharacter_) firstCharacter_ = item.pos;
     }
   }
 
@@ -293,10 +296,12 @@ class Linter {
     const std::string text(script_.begin(), script_.end());
     const std::size_t marker = text.find("[END]");
     if (marker == std::string::npos) {
-      ScriptItem end;
-      end.pos = script_.size();
-      add(LintLevel::Error, r_.sources.scriptFile.string(), at(end.pos), "",
-          "the script has no end marker \"[END]\"");
+      std::string why;
+      if (endMarkerCommentLine_ > 0)
+        why = "; the one on line " + std::to_string(endMarkerCommentLine_) +
+              " is in a comment (the line starts with \"#\")";
+      add(LintLevel::Error, r_.sources.scriptFile.string(), at(script_.size()), "",
+          "the script has no end marker \"[END]\"" + why);
       return;
     }
     for (const ScriptItem& item : reading.items) {
@@ -333,6 +338,53 @@ class Linter {
   }
 
   // ---- warnings ----
+
+  // A "#" that starts a line makes the line a comment. Comments are written "# ..."; a "#" with
+  // text right after it, below a line of text or in front of commands, looks like script that the
+  // author meant to show ("#1 in the charts!").
+  void commentWarnings() {
+    const std::string_view text = withoutByteOrderMark(r_.sources.scriptText);
+    bool textBefore = false;
+    int line = 0;
+    for (std::size_t start = 0; start <= text.size();) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string_view::npos) end = text.size();
+      std::string_view body = text.substr(start, end - start);
+      if (body.ends_with('\r')) body.remove_suffix(1);
+      ++line;
+      const bool comment = body.starts_with('#');
+      if (comment && endMarkerCommentLine_ == 0 && body.find("[END]") != std::string_view::npos)
+        endMarkerCommentLine_ = line;
+      if (comment && body.size() > 1 && body[1] != ' ' && body[1] != '#' && body[1] != '\t') {
+        const bool brackets = body.find('[') != std::string_view::npos;
+        if (textBefore || brackets)
+          add(LintLevel::Warning, r_.sources.scriptFile.string(), {line, 1}, "",
+              inQuotes(body.substr(0, std::min<std::size_t>(body.size(), 32))) +
+                  (body.size() > 32 ? "..." : "") +
+                  ": the line starts with \"#\", so it is a comment and not drawn" +
+                  (brackets ? ", its commands not read" : "") +
+                  "; to draw a \"#\" at the start of a line write \"\\x23\", and write "
+                  "comments as \"# ...\"");
+      }
+      if (!comment) textBefore = !body.empty();
+      start = end + 1;
+    }
+  }
+
+  // Every letter colour starts as 0, which is transparent: without a colour command (or
+  // cellColours in the description) no letter is ever drawn.
+  void noTextColourWarning(const PayloadImage& image) {
+    if (r_.sources.scriptFile.empty()) return;
+    for (const ScriptItem& c : commands_)
+      if (c.name == "Tc" || c.name == "Ti" || c.name == "Tg") return;
+    const auto cells = image.span(field::cellColours);
+    if (std::any_of(cells.begin(), cells.end(), [](std::uint8_t b) { return b != 0; })) return;
+    if (!firstCharacter_) return;  // nothing to draw
+    add(LintLevel::Warning, r_.sources.scriptFile.string(), at(*firstCharacter_), "",
+        "no [Tc], [Ti] or [Tg] command gives the letters a colour, and every letter colour starts "
+        "as 0, which is transparent: no text is drawn (put [Tc 15] or [Ti 1,64] in front of the "
+        "text)");
+  }
 
   void bankFontWarnings(const PayloadImage& image) {
     for (int k = 0; k < kBankFonts; ++k) {
@@ -481,8 +533,10 @@ class Linter {
   std::string name_;
   std::vector<std::uint8_t> script_;
   std::vector<ScriptItem> commands_;
+  std::optional<std::size_t> firstCharacter_;  // where the first character to draw starts
   std::set<std::size_t> errorPositions_;
   bool endMarkerLost_ = false;
+  int endMarkerCommentLine_ = 0;  // the first comment line that holds "[END]"
 };
 
 }  // namespace
