@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "description/field_table.h"
@@ -66,7 +67,13 @@ class Linter {
     if (auto* e = std::get_if<BuildError>(&built)) {
       // The script lint has said where the end marker was lost, with the command.
       const bool said = endMarkerLost_ && e->file == src.scriptFile.string() && e->line == 0;
-      if (!said) add(LintLevel::Error, e->file, {e->line, 0}, "", e->message);
+      // The tune's reader names every fault, not only the first that stopped the build.
+      if (!src.tuneErrors.empty() && e->file == src.tuneFile.string()) {
+        for (const TextError& t : src.tuneErrors)
+          add(LintLevel::Error, e->file, {t.line, t.column}, "", t.message);
+      } else if (!said) {
+        add(LintLevel::Error, e->file, {e->line, e->column}, "", e->message);
+      }
       return;
     }
     r_.image = *image;
@@ -129,9 +136,11 @@ class Linter {
         std::move(message));
   }
 
+  // A message at the value of the description's line that sets key (the file as a whole when
+  // no line does).
   void descriptionMessage(LintLevel level, const std::string& key, std::string message) {
-    const auto line = r_.sources.keyLines.find(key);
-    add(level, name_, {line == r_.sources.keyLines.end() ? 0 : line->second, 0}, "",
+    const auto line = r_.sources.keys.find(key);
+    add(level, name_, line == r_.sources.keys.end() ? TextPosition{} : line->second, "",
         std::move(message));
   }
 
@@ -321,19 +330,57 @@ class Linter {
 
   // ---- what `check` finds in the built payload ----
 
+  // A fault that one cause leads to at many places (a setting that every font command meets) is
+  // said once, at the first, with how many more there are.
   void checkerFindings(const PayloadImage& image) {
+    std::map<std::string, std::pair<std::size_t, std::vector<TextPosition>>> said;
+    auto once = [&](const std::string& file, TextPosition where, std::string command,
+                    const std::string& message) {
+      auto [it, fresh] =
+          said.try_emplace(file + "\n" + message, r_.messages.size(), std::vector<TextPosition>{});
+      if (fresh)
+        add(LintLevel::Error, file, where, std::move(command), message);
+      else
+        it->second.second.push_back(where);
+    };
     for (const Finding& f : checkShow(image)) {
       if (f.scriptPos != Finding::kNoScriptPos && !r_.sources.scriptFile.empty()) {
         if (errorPositions_.count(f.scriptPos)) continue;  // said already, in the author's words
         const auto item = std::find_if(commands_.begin(), commands_.end(),
                                        [&](const ScriptItem& c) { return c.pos == f.scriptPos; });
-        add(LintLevel::Error, r_.sources.scriptFile.string(), at(f.scriptPos),
-            item == commands_.end() ? "" : commandText(*item), f.what);
+        once(r_.sources.scriptFile.string(), at(f.scriptPos),
+             item == commands_.end() ? "" : commandText(*item), f.what);
         continue;
       }
-      // A field's finding goes to the line that sets it, if a line does.
-      const std::string key = f.where.substr(0, f.where.find(' '));
-      descriptionMessage(LintLevel::Error, key, f.where + ": " + f.what);
+      // A note's fault is at its place in the tune file.
+      const auto& notes = r_.sources.tuneNotePositions;
+      if (f.tuneNote >= 0 && static_cast<std::size_t>(f.tuneNote) < notes.size()) {
+        once(r_.sources.tuneFile.string(), notes[static_cast<std::size_t>(f.tuneNote)], "",
+             f.where + ": " + f.what);
+        continue;
+      }
+      // A setting's fault is at the line that sets it (the first of its settings that a line
+      // sets), named as the author wrote it, without the payload's offsets.
+      const auto set =
+          std::find_if(f.settings.begin(), f.settings.end(),
+                       [&](const std::string& k) { return r_.sources.keys.count(k) > 0; });
+      std::string what = f.where.substr(0, f.where.find(" (data offset"));
+      if (set != f.settings.end()) what = *set;
+      const auto line =
+          set == f.settings.end() ? r_.sources.keys.end() : r_.sources.keys.find(*set);
+      once(name_, line == r_.sources.keys.end() ? TextPosition{} : line->second, "",
+           what + ": " + f.what);
+    }
+    for (const auto& [key, entry] : said) {
+      const auto& [index, more] = entry;
+      if (more.empty()) continue;
+      std::string lines;
+      for (std::size_t i = 0; i < more.size() && i < 5; ++i)
+        lines +=
+            (i ? ", " : "") + std::to_string(more[i].line) + ":" + std::to_string(more[i].column);
+      r_.messages[index].message += " (and " + std::to_string(more.size()) + " more place" +
+                                    (more.size() == 1 ? "" : "s") + ": " + lines +
+                                    (more.size() > 5 ? ", ..." : "") + ")";
     }
   }
 
@@ -415,7 +462,7 @@ class Linter {
   // below one tick, drawn out), so the tune runs faster than written. One warning for the tune,
   // at its first such note.
   void tuneWarning(const PayloadImage& image) {
-    const auto& lines = r_.sources.tuneNoteLines;
+    const auto& positions = r_.sources.tuneNotePositions;
     if (r_.sources.tuneFile.empty()) return;
     const auto notes = tuneNotesOf(image);
     int count = 0;
@@ -438,7 +485,7 @@ class Linter {
                   count, count == 1 ? "" : "s", count == 1 ? "s" : "", count == 1 ? "its" : "their",
                   firstExact, firstPlayed, std::abs(change), change > 0 ? "fast" : "slow");
     add(LintLevel::Warning, r_.sources.tuneFile.string(),
-        {first < lines.size() ? lines[first] : 0, 0}, "",
+        first < positions.size() ? positions[first] : TextPosition{}, "",
         std::string(what) +
             "; at T68, T91 or T136 every value down to sixteenths plays as "
             "written (docs/authoring.md, \"Tempo and timer ticks\")");
@@ -481,7 +528,7 @@ class Linter {
     };
     for (int s = 0; s < 16; ++s) {
       const std::string key = "slot " + std::to_string(s);
-      if (!r_.sources.keyLines.count(key) || image.u8(field::cycleMode, s) == 2) continue;
+      if (!r_.sources.keys.count(key) || image.u8(field::cycleMode, s) == 2) continue;
       const int first = image.u8(field::cycleFirst, s), last = image.u8(field::cycleLast, s);
       if (!anyUsed(first, last))
         descriptionMessage(LintLevel::Warning, key,
@@ -489,7 +536,7 @@ class Linter {
                                std::to_string(first) + " to " + std::to_string(last) +
                                ", which neither the picture nor the text uses");
     }
-    if (r_.sources.keyLines.count("maskColours"))
+    if (r_.sources.keys.count("maskColours"))
       for (int i = 0; i < 8; ++i) {
         const unsigned m = image.u16(field::maskColours, static_cast<std::size_t>(i));
         if (m < 256 && !inPicture[m])
