@@ -52,10 +52,11 @@ class Lint : public ::testing::Test {
 };
 
 TEST_F(Lint, ACleanShowHasNothingToSay) {
-  const auto r =
-      lint("Hello [Tc 2][Ti 1,3]world [Tg 2,1,2,3,4,1,2,3,4][Cc 0,1,4,0,2]\n[M 1][END]\n",
-           "slot 1 = first 2, last 3, delay 4, mode up\nmaskColours = 3, 300, 300, 300, 300, 300, "
-           "300, 300\n");
+  const auto r = lint(
+      "# A comment [Tc 1]\nHello [Tc 2][Ti 1,3]world [Tg 2,1,2,3,4,1,2,3,4][Cc 0,1,4,0,2]\n"
+      "# the tune\n#\n[M 1][END]\n",
+      "slot 1 = first 2, last 3, delay 4, mode up\nmaskColours = 3, 300, 300, 300, 300, 300, "
+      "300, 300\n");
   EXPECT_EQ(all(r), "");
   EXPECT_TRUE(r.image.has_value());
 }
@@ -135,6 +136,47 @@ TEST_F(Lint, DescriptionFaultsAreAtTheirLine) {
   EXPECT_FALSE(broken.image.has_value());
 }
 
+// A setting's fault is said once, at the value of its line, however many commands meet it.
+TEST_F(Lint, ASettingsFaultIsOnceAtItsLine) {
+  const auto r = lint("[Tc 2][Tf 1]A[Tf 2]B[Td 1]C[Tf 0]D[END]", "scrollStep =  3\n");
+  ASSERT_EQ(r.messages.size(), 1u) << all(r);
+  EXPECT_EQ(r.messages[0].text(), (dir_ / "show.txt").string() +
+                                      ":3:15: error: scrollStep: scroll step 3 is not 2, 4 or 8");
+  const auto row = lint("[Tc 2][END]", "bandRow = 200\n");
+  ASSERT_EQ(row.messages.size(), 1u) << all(row);
+  EXPECT_EQ(row.messages[0].message,
+            "bandRow: 200 puts the band's window below the picture (rows 0 to 165)");
+}
+
+// What follows at many commands from one fault is said at the first, with the others counted.
+TEST_F(Lint, AFaultAtManyCommandsIsSaidOnce) {
+  const auto r = lint("[Tc 2][Tf 2]A\n[Tf 2]B\n[Tf 2]C[END]",
+                      "doubleHeight = 1\nfontHeights = 8, 14, 20, 16, 16, 16, 16, 16\n");
+  ASSERT_EQ(r.messages.size(), 1u) << all(r);
+  EXPECT_EQ(r.messages[0].line, 1);
+  EXPECT_EQ(r.messages[0].column, 7);
+  EXPECT_NE(
+      r.messages[0].message.find("40 rows; they must be 1 to 32 (and 2 more places: 2:1, 3:1)"),
+      std::string::npos)
+      << all(r);
+}
+
+// The tune's faults are all named, each at its line and column of the tune file; an "@" note's
+// fault too.
+TEST_F(Lint, EveryFaultOfTheTuneAtItsPlace) {
+  write("tune.mml", "T136 L8 # my tune\nC D X E\n");
+  const auto r = lint("[Tc 2][M 1][END]", "tune = tune.mml\n");
+  const std::string tune = (dir_ / "tune.mml").string();
+  ASSERT_EQ(r.messages.size(), 2u) << all(r);
+  EXPECT_EQ(r.messages[0].text().rfind(tune + ":1:9: error: \"#\" is not a tune command", 0), 0u)
+      << all(r);
+  EXPECT_EQ(r.messages[1].text(), tune + ":2:5: error: \"X\" is not a tune command");
+  write("tune.mml", "T136 L8 C D\n  @9,17,384 E\n");
+  const auto at = lint("[Tc 2][M 1][END]", "tune = tune.mml\n");
+  ASSERT_EQ(at.messages.size(), 1u) << all(at);
+  EXPECT_EQ(at.messages[0].text(), tune + ":2:3: error: tune note 2: octave 9 is outside 0 to 8");
+}
+
 struct Doubt {
   const char* script;
   const char* description;
@@ -164,7 +206,20 @@ INSTANTIATE_TEST_SUITE_P(
                             "mask colour 98"},
                       Doubt{"[Tc 200][END]", "", "palette has 16 colours, so colour 200 is black"},
                       Doubt{"[Tc 0]x[Tc 2][END]", "", "colour 0 is transparent"},
-                      Doubt{"[Tc 2][Pc 77,1,2,3][END]", "", "colour 77 is neither"}));
+                      Doubt{"[Tc 2][Pc 77,1,2,3][END]", "", "colour 77 is neither"},
+                      Doubt{"HELLO [END]", "", "no [Tc], [Ti] or [Tg] command"},
+                      Doubt{"[Tc 2]We are\n#1 in the charts\n[END]", "",
+                            "\"#1 in the charts\": the line starts with \"#\", so it is a comment"},
+                      Doubt{"#[Tc 3]red\n[Tc 2][END]", "", "its commands not read"}));
+
+TEST_F(Lint, AnEndMarkerOnlyInACommentIsNamed) {
+  const auto r = lint("[Tc 2]We are\n# the end [END]\n");
+  ASSERT_EQ(r.messages.size(), 1u) << all(r);
+  EXPECT_NE(
+      r.messages[0].message.find("no end marker \"[END]\"; the one on line 2 is in a comment"),
+      std::string::npos)
+      << all(r);
+}
 
 TEST_F(Lint, ATuneThatFallsBetweenTimerTicksIsAWarningAtItsFirstSuchNote) {
   write("tune.mml", "T136 L8 C D E\nT120 L4 C\nL8 D E\n");  // T120: eighths of 4.55 ticks

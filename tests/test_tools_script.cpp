@@ -106,13 +106,21 @@ TEST(ScriptFile, ParsesEscapesAndDropsLineBreaks) {
 TEST(ScriptFile, RefusesWhatIsNotPlainText) {
   struct Case {
     const char* text;
-    int line;
+    int line, column;
+    const char* says;
   };
-  const Case cases[] = {{"ok\n\tno", 2}, {"caf\xC3\xA9", 1}, {"a\n\nb\\q", 3}, {"\\x4", 1}};
+  const Case cases[] = {{"ok\n\tno", 2, 1, "byte 0x09"},
+                        {"caf\xC3\xA9", 1, 4, "byte 0xC3"},
+                        {"a\n\nb\\q", 3, 2, "\"\\q\": a backslash starts"},
+                        {"\\x4", 1, 1, "\"\\x4\""},
+                        {"[Tc 1]\\xZZ hello", 1, 7, "\"\\xZZ\": a backslash starts"}};
   for (const Case& c : cases) {
     auto parsed = parseScriptText(c.text);
     ASSERT_TRUE(std::holds_alternative<TextError>(parsed)) << c.text;
-    EXPECT_EQ(std::get<TextError>(parsed).line, c.line) << c.text;
+    const TextError& e = std::get<TextError>(parsed);
+    EXPECT_EQ(e.line, c.line) << c.text;
+    EXPECT_EQ(e.column, c.column) << c.text;
+    EXPECT_NE(e.message.find(c.says), std::string::npos) << c.text << ": " << e.message;
   }
 }
 

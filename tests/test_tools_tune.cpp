@@ -66,30 +66,51 @@ TEST(MmlTune, ReadsNotes) {
   }
 }
 
-TEST(MmlTune, RefusesWithTheLine) {
+TEST(MmlTune, RefusesWithTheLineAndColumn) {
   struct Case {
     const char* text;
-    int line;
+    int line, column;
     const char* says;
   };
   const Case cases[] = {
-      {"A\nO9", 2, "octave 9"},
-      {"O0 C-", 1, "octaves 0 to 8"},
-      {"O8 B#", 1, "octaves 0 to 8"},
-      {"T20", 1, "tempo 20"},
-      {"A65", 1, "length 65"},
-      {"\n\nX", 3, "not a tune command"},
-      {"T32 L1 A...", 1, "255 timer ticks"},
-      {"A....", 1, "dots"},
-      {"MX", 1, "M is followed"},
+      {"A\nO9", 2, 1, "octave 9"},
+      {"O0 C-", 1, 4, "octaves 0 to 8"},
+      {"O8 B#", 1, 4, "octaves 0 to 8"},
+      {"T20", 1, 1, "tempo 20"},
+      {"C D A65", 1, 5, "length 65"},
+      {"\n\n  X", 3, 3, "not a tune command"},
+      {"T32 L1 A...", 1, 8, "255 timer ticks"},
+      {"A....", 1, 1, "dots"},
+      {"MX", 1, 1, "M is followed"},
+      {"C # a comment", 1, 3, "\"#\" is not a tune command; a comment starts with \"'\""},
+      {"C\n# a comment", 2, 1, "a comment starts with \"'\""},
+      {"C // a comment", 1, 3, "a comment starts with \"'\""},
   };
   for (const Case& c : cases) {
     auto r = parseMmlTune(c.text);
     ASSERT_TRUE(std::holds_alternative<TextError>(r)) << c.text;
     EXPECT_EQ(std::get<TextError>(r).line, c.line) << c.text;
+    EXPECT_EQ(std::get<TextError>(r).column, c.column) << c.text;
     EXPECT_NE(std::get<TextError>(r).message.find(c.says), std::string::npos)
         << c.text << ": " << std::get<TextError>(r).message;
   }
+}
+
+// One reading names every fault, each at its place, and reads the notes around them.
+TEST(MmlTune, EveryFaultInOneReading) {
+  const TuneReading r = readMmlTune("T136 L8 # my tune\nC D X E\n  G65 A O9 B\n@4,17,384\n");
+  ASSERT_EQ(r.errors.size(), 4u);
+  const std::pair<int, int> at[] = {{1, 9}, {2, 5}, {3, 3}, {3, 9}};
+  for (std::size_t i = 0; i < r.errors.size(); ++i) {
+    EXPECT_EQ(r.errors[i].line, at[i].first) << r.errors[i].message;
+    EXPECT_EQ(r.errors[i].column, at[i].second) << r.errors[i].message;
+  }
+  // The comment that "#" began is not read as notes: C D E A B and the @ note.
+  ASSERT_EQ(r.notes.size(), 6u);
+  ASSERT_EQ(r.notePositions.size(), 6u);
+  EXPECT_EQ(r.notePositions[5].line, 4);
+  EXPECT_EQ(r.notePositions[5].column, 1);
+  EXPECT_EQ(r.notePositions[2].column, 7);  // E
 }
 
 TEST(MmlTune, MoreThanTheTuneHoldsIsRefused) {

@@ -52,5 +52,5 @@ err=$("$INTRO" build "$work/bad.txt" -o "$work/bad.bin" 2>&1 >/dev/null)
 rc=$?
 set -e
 [ $rc = 2 ] || fail "a bad description exited $rc, not 2"
-grep -q "bad.txt:2: error: unknown setting" <<<"$err" || fail "no file and line in: $err"
+grep -q "bad.txt:2:1: error: unknown setting" <<<"$err" || fail "no file and line in: $err"
 echo ok

@@ -19,20 +19,30 @@ constexpr std::array<int, 7> kLetterSemitone = {9, 11, 0, 2, 4, 5, 7};
 
 class MmlReader {
  public:
-  MmlReader(std::string_view text, std::vector<int>* noteLines)
-      : text_(text), noteLines_(noteLines) {}
+  explicit MmlReader(std::string_view text) : text_(text) {}
 
-  std::variant<std::vector<NoteBytes>, TextError> read() {
+  TuneReading read() {
+    // A text that is not a tune at all (a picture named by mistake) is not read to its end.
+    constexpr std::size_t kMostFaults = 100;
     while (true) {
       skipBlanks();
-      if (atEnd()) return notes_;
-      // A fault is reported on the line of the command it is in, even when the command's number
-      // would be looked for on a later line.
-      const int commandLine = line_;
+      if (atEnd()) return std::move(reading_);
+      // A fault is reported at the command it is in, even when the command's number would be
+      // looked for on a later line.
+      const TextPosition here{line_, static_cast<int>(pos_ - lineStart_) + 1};
       const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text_[pos_++])));
       std::string problem;
-      if (!command(c, problem)) return TextError{commandLine, problem};
-      if (noteLines_) noteLines_->resize(notes_.size(), commandLine);
+      if (!command(c, problem)) {
+        if (reading_.errors.size() + 1 == kMostFaults) {
+          problem +=
+              " (and the rest of the tune is not read: " + std::to_string(kMostFaults) + " faults)";
+          reading_.errors.push_back({here.line, problem, here.column});
+          return std::move(reading_);
+        }
+        reading_.errors.push_back({here.line, problem, here.column});
+        if (stop_) return std::move(reading_);
+      }
+      reading_.notePositions.resize(reading_.notes.size(), here);
     }
   }
 
@@ -47,7 +57,7 @@ class MmlReader {
       const char c = text_[pos_];
       if (c == '\n') {
         ++line_;
-        ++pos_;
+        lineStart_ = ++pos_;
       } else if (c == ' ' || c == '\t' || c == '\r' || c == ';') {
         ++pos_;
       } else if (c == '\'') {
@@ -122,11 +132,14 @@ class MmlReader {
     }
     return true;
   }
+  bool tuneFull(std::string& problem) {
+    if (reading_.notes.size() < static_cast<std::size_t>(kMaxNotes)) return false;
+    problem = "more than " + std::to_string(kMaxNotes) + " notes (the most a tune holds)";
+    stop_ = true;
+    return true;
+  }
   bool add(int semitone, int octave, std::string& problem) {
-    if (notes_.size() >= static_cast<std::size_t>(kMaxNotes)) {
-      problem = "more than " + std::to_string(kMaxNotes) + " notes (the most a tune holds)";
-      return false;
-    }
+    if (tuneFull(problem)) return false;
     std::uint32_t len48;
     if (!length(len48, problem)) return false;
     if (octave < 0 || octave > kMaxOctave) {
@@ -137,7 +150,7 @@ class MmlReader {
     n.octave = static_cast<std::uint8_t>(octave);
     n.tone = static_cast<std::uint8_t>(((semitone < 0 ? 0 : semitone + 1) << 4) | articulation_);
     n.length = static_cast<std::uint16_t>(len48);
-    notes_.push_back(n);
+    reading_.notes.push_back(n);
     return true;
   }
 
@@ -146,8 +159,10 @@ class MmlReader {
     if (c >= 'A' && c <= 'G') {
       int semitone = kLetterSemitone[c - 'A'];
       int octave = octave_;
+      // A "#" is the sharp only right after its letter: after a blank it is a comment mistyped.
+      const bool sharp = peek() == '#';
       skipBlanks();
-      if (peek() == '#' || peek() == '+') {
+      if (sharp || peek() == '+') {
         ++pos_;
         if (++semitone == 12) semitone = 0, ++octave;
       } else if (peek() == '-') {
@@ -215,12 +230,20 @@ class MmlReader {
         if (peek() != ',') return (problem = "@ takes octave,tone,length", false);
         ++pos_;
         if (!numberIn("@ length", 0, 65535, len, problem)) return false;
-        if (notes_.size() >= static_cast<std::size_t>(kMaxNotes))
-          return (problem = "more than 2491 notes (the most a tune holds)", false);
-        notes_.push_back({static_cast<std::uint8_t>(o), static_cast<std::uint8_t>(t),
-                          static_cast<std::uint16_t>(len)});
+        if (tuneFull(problem)) return false;
+        reading_.notes.push_back({static_cast<std::uint8_t>(o), static_cast<std::uint8_t>(t),
+                                  static_cast<std::uint16_t>(len)});
         return true;
       }
+      case '#':
+      case '/':
+        // The comment of a show description or of C: the tune's comment character is "'". The
+        // rest of the line is taken as the comment it was meant to be.
+        while (!atEnd() && text_[pos_] != '\n') ++pos_;
+        problem = std::string("\"") + c +
+                  "\" is not a tune command; a comment starts with \"'\" and runs to the end of "
+                  "the line";
+        return false;
       default:
         problem = std::string("\"") + c + "\" is not a tune command";
         return false;
@@ -228,11 +251,11 @@ class MmlReader {
   }
 
   std::string_view text_;
-  std::vector<int>* noteLines_;  // the line of each note, when asked for
-  std::size_t pos_ = 0;
+  std::size_t pos_ = 0, lineStart_ = 0;
   int line_ = 1;
   int tempo_ = 120, octave_ = 4, defaultValue_ = 4, defaultDots_ = 0, articulation_ = kNormal;
-  std::vector<NoteBytes> notes_;
+  bool stop_ = false;  // the tune is full: nothing more is read
+  TuneReading reading_;
 };
 
 struct NoteValue {
@@ -258,9 +281,12 @@ std::uint32_t mmlLength48(int tempo, int n, int dots) {
   return static_cast<std::uint32_t>((num + den / 2) / den);
 }
 
-std::variant<std::vector<NoteBytes>, TextError> parseMmlTune(std::string_view text,
-                                                             std::vector<int>* noteLines) {
-  return MmlReader(text, noteLines).read();
+TuneReading readMmlTune(std::string_view text) { return MmlReader(text).read(); }
+
+std::variant<std::vector<NoteBytes>, TextError> parseMmlTune(std::string_view text) {
+  TuneReading r = readMmlTune(text);
+  if (!r.errors.empty()) return r.errors.front();
+  return std::move(r.notes);
 }
 
 std::string notesToMml(std::span<const NoteBytes> notes) {

@@ -27,9 +27,18 @@
 
 namespace intro::tools {
 
-// With noteLines, also the line each note stands on.
-std::variant<std::vector<NoteBytes>, TextError> parseMmlTune(std::string_view text,
-                                                             std::vector<int>* noteLines = nullptr);
+// A reading of a tune's text: its notes, where each stands, and every fault, in the text's order.
+// After a fault the reader goes on with the next command (after a "#" that stands for "'", with the
+// next line), so that one run names them all.
+struct TuneReading {
+  std::vector<NoteBytes> notes;
+  std::vector<TextPosition> notePositions;  // where each note's command starts
+  std::vector<TextError> errors;            // each with its line and column
+};
+TuneReading readMmlTune(std::string_view text);
+
+// The notes, or the first fault.
+std::variant<std::vector<NoteBytes>, TextError> parseMmlTune(std::string_view text);
 
 // The notes as such text, parsed back to the same notes byte for byte.
 std::string notesToMml(std::span<const NoteBytes> notes);

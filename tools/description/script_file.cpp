@@ -1,8 +1,10 @@
 #include "description/script_file.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "description/script_reading.h"
+#include "files/printable.h"
 
 namespace intro::tools {
 
@@ -49,16 +51,22 @@ std::variant<std::vector<std::uint8_t>, TextError> parseScriptText(
             static_cast<std::uint8_t>(hexDigit(text[i + 2]) * 16 + hexDigit(text[i + 3])));
         i += 3;
       } else {
+        // The text as written, up to the four bytes a "\xHH" takes.
+        const std::string written = files::printable(std::string(text.substr(i, 4)));
         return TextError{line,
-                         "a backslash starts \"\\\\\" (a backslash) or \"\\xHH\" (a byte in "
-                         "hexadecimal)"};
+                         "\"" + written +
+                             "\": a backslash starts \"\\\\\" (a backslash) or \"\\xHH\" (a "
+                             "byte in hexadecimal, two of the digits 0 to 9 and A to F)",
+                         here.column};
       }
     } else if (c < 0x20 || c >= 0x7F) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "0x%02X", c);
-      return TextError{line, std::string("byte ") + hex +
-                                 " is not printable ASCII; write it as \\xHH (character codes "
-                                 "above 127 select the font's glyphs of that code)"};
+      return TextError{line,
+                       std::string("byte ") + hex +
+                           " is not printable ASCII; write it as \\xHH (character codes "
+                           "above 127 select the font's glyphs of that code)",
+                       here.column};
     } else {
       out.push_back(c);
     }

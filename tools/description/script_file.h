@@ -16,6 +16,7 @@ namespace intro::tools {
 struct TextError {
   int line = 0;
   std::string message;
+  int column = 0;  // from 1; 0 for the line as a whole
 };
 
 // Where a script byte came from in the file: line and column from 1 (a "\xHH" byte at its

@@ -26,8 +26,10 @@ namespace intro::tools {
 std::string oneLine(const std::string& text) { return files::printable(text); }
 
 std::string BuildError::text() const {
-  return files::printable(line > 0 ? file + ":" + std::to_string(line) + ": " + message
-                                   : file + ": " + message);
+  std::string where = file;
+  if (line > 0) where += ":" + std::to_string(line);
+  if (line > 0 && column > 0) where += ":" + std::to_string(column);
+  return files::printable(where + ": " + message);
 }
 
 std::variant<std::string, TextError> readTextFile(const std::filesystem::path& path) {
@@ -95,17 +97,24 @@ class Builder {
       ++lineNo;
       const std::string line = trim(raw.substr(0, raw.find('#')));
       if (line.empty()) continue;
+      // An error in a line's value is at the value; one in its key at the line's start.
+      const std::size_t keyAt = raw.find_first_not_of(" \t");
+      const std::size_t valueAt = raw.find_first_not_of(" \t", raw.find('=') + 1);
+      columns_[lineNo] = {static_cast<int>(keyAt) + 1,
+                          valueAt == std::string::npos || raw.find('=') == std::string::npos
+                              ? static_cast<int>(keyAt) + 1
+                              : static_cast<int>(valueAt) + 1};
       const std::size_t eq = line.find('=');
-      if (eq == std::string::npos) return error(lineNo, "expected \"name = value\"");
+      if (eq == std::string::npos) return keyError(lineNo, "expected \"name = value\"");
       const std::string key = trim(line.substr(0, eq));
       const std::string value = trim(line.substr(eq + 1));
       const std::string keyWord = key.substr(0, key.find(' '));
       if (keyWord != "bytes") {
         auto [it, fresh] = seen.emplace(key, lineNo);
         if (!fresh)
-          return error(lineNo, "\"" + key + "\" is set twice (first on line " +
-                                   std::to_string(it->second) + ")");
-        sources_.keyLines[key] = lineNo;
+          return keyError(lineNo, "\"" + key + "\" is set twice (first on line " +
+                                      std::to_string(it->second) + ")");
+        sources_.keys[key] = {lineNo, columns_[lineNo].second};
       }
       if (keyWord == "picture" || keyWord == "script" || keyWord == "tune" ||
           keyWord == "bankFont") {
@@ -143,8 +152,14 @@ class Builder {
   PayloadImage image_;
 
  private:
+  // An error in the value of a line of the description, or in its key.
   BuildError error(int line, std::string message) const {
-    return {name_, line, std::move(message)};
+    const auto c = columns_.find(line);
+    return {name_, line, std::move(message), c == columns_.end() ? 0 : c->second.second};
+  }
+  BuildError keyError(int line, std::string message) const {
+    const auto c = columns_.find(line);
+    return {name_, line, std::move(message), c == columns_.end() ? 0 : c->second.first};
   }
   BuildError fileError(const std::filesystem::path& p, int line, std::string message) const {
     return {p.string(), line, std::move(message)};
@@ -152,7 +167,7 @@ class Builder {
 
   std::optional<BuildError> namedField(const std::string& key, const std::string& value, int line) {
     const auto f = findNamedField(key);
-    if (!f) return error(line, "unknown setting \"" + key + "\"");
+    if (!f) return keyError(line, "unknown setting \"" + key + "\"");
     const auto items = split(value, ',');
     const std::size_t n = f->elements();
     if (items.size() != 1 && items.size() != n)
@@ -181,8 +196,8 @@ class Builder {
       const int h = sources_.bankFontHeights[static_cast<std::size_t>(k)];
       if (h == 0) continue;
       const auto n = static_cast<std::size_t>(k + 3);
-      if (!sources_.keyLines.count("fontSources")) image_.setU16(field::fontSources, 0, n);
-      if (!sources_.keyLines.count("fontHeights"))
+      if (!sources_.keys.count("fontSources")) image_.setU16(field::fontSources, 0, n);
+      if (!sources_.keys.count("fontHeights"))
         image_.setU16(field::fontHeights, static_cast<std::uint16_t>(h), n);
     }
   }
@@ -250,8 +265,10 @@ class Builder {
     const std::string& body = std::get<std::string>(file);
     if (key == "script") {
       sources_.scriptFile = path;
+      sources_.scriptText = body;
       auto bytes = parseScriptText(body, &sources_.scriptPositions);
-      if (auto* e = std::get_if<TextError>(&bytes)) return fileError(path, e->line, e->message);
+      if (auto* e = std::get_if<TextError>(&bytes))
+        return BuildError{path.string(), e->line, e->message, e->column};
       const auto& script = std::get<std::vector<std::uint8_t>>(bytes);
       sources_.script = script;
       if (script.size() > kScriptSize)
@@ -266,9 +283,14 @@ class Builder {
     }
     if (key == "tune") {
       sources_.tuneFile = path;
-      auto notes = parseMmlTune(withoutByteOrderMark(body), &sources_.tuneNoteLines);
-      if (auto* e = std::get_if<TextError>(&notes)) return fileError(path, e->line, e->message);
-      setTune(image_, std::get<std::vector<NoteBytes>>(notes));
+      TuneReading tune = readMmlTune(withoutByteOrderMark(body));
+      sources_.tuneNotePositions = tune.notePositions;
+      sources_.tuneErrors = tune.errors;
+      if (!tune.errors.empty()) {
+        const TextError& e = tune.errors.front();
+        return BuildError{path.string(), e.line, e.message, e.column};
+      }
+      setTune(image_, tune.notes);
       return std::nullopt;
     }
     return error(line, "unknown setting \"" + key + "\"");
@@ -347,6 +369,7 @@ class Builder {
     int line;  // of the description
   };
   std::optional<ScriptFile> script_;
+  std::map<int, std::pair<int, int>> columns_;  // each line's key and value columns
   std::filesystem::path baseDir_;
   std::string name_;
   BuildSources& sources_;

@@ -20,7 +20,8 @@ struct BuildError {
   std::string file;
   int line = 0;  // 0 when the error is about the file as a whole
   std::string message;
-  std::string text() const;  // "file:line: message"
+  int column = 0;            // 0 when the error is about the line as a whole
+  std::string text() const;  // "file:line:column: message"
 };
 
 // Text for one line on standard error: control characters written as \xHH.
@@ -29,12 +30,14 @@ std::string oneLine(const std::string& text);
 // What a build read, for checking the author's files and for watching them.
 struct BuildSources {
   std::vector<std::filesystem::path> files;       // the description and every file it names
-  std::map<std::string, int> keyLines;            // the line of each key ("slot 3", "bankFont 0")
+  std::map<std::string, TextPosition> keys;       // where each key's value stands ("slot 3")
   std::filesystem::path scriptFile;               // empty when no script is named
+  std::string scriptText;                         // the script file's text
   std::vector<std::uint8_t> script;               // the script's bytes as the file gives them
   std::vector<TextPosition> scriptPositions;      // where each script byte stands in that file
   std::filesystem::path tuneFile;                 // empty when no tune is named
-  std::vector<int> tuneNoteLines;                 // the line of each of its notes
+  std::vector<TextPosition> tuneNotePositions;    // where each of its notes stands
+  std::vector<TextError> tuneErrors;              // every fault of the tune file
   int pictureColours = 256;                       // palette entries of the picture file
   std::array<int, kBankFonts> bankFontHeights{};  // rows a glyph of each sheet; 0 without one
   bool buildAnyway = false;                       // the description says "buildAnyway = yes"

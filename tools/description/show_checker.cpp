@@ -6,6 +6,7 @@
 
 #include "description/script_reading.h"
 #include "effects/effect_tables.h"
+#include "scroller/script_language.h"
 
 namespace intro::tools {
 
@@ -35,10 +36,15 @@ class Checker {
   }
 
  private:
-  void add(std::string where, std::string what, std::size_t scriptPos = Finding::kNoScriptPos) {
+  void add(std::string where, std::string what, std::size_t scriptPos = Finding::kNoScriptPos,
+           std::vector<std::string> settings = {}) {
     if (scriptPos == Finding::kNoScriptPos) scriptPos = commandPos_;
+    if (scriptPos != Finding::kNoScriptPos) settings.clear();
     if (seen_.insert(where + "\n" + what).second)
-      findings_.push_back({std::move(where), std::move(what), scriptPos});
+      findings_.push_back({std::move(where), std::move(what), scriptPos, std::move(settings)});
+  }
+  void addField(const char* name, DataField f, std::string what) {
+    add(fieldWhere(name, f), std::move(what), Finding::kNoScriptPos, {name});
   }
 
   // The settings against the player's tables: a value outside them plays as row 0.
@@ -46,8 +52,9 @@ class Checker {
     auto range = [&](const char* name, DataField f, int count, std::string extra) {
       const int v = image_.i8(f);
       if (v < 0 || v >= count)
-        add(fieldWhere(name, f), std::to_string(v) + " (read as a signed byte) is outside 0 to " +
-                                     std::to_string(count - 1) + extra);
+        addField(name, f,
+                 std::to_string(v) + " (read as a signed byte) is outside 0 to " +
+                     std::to_string(count - 1) + extra);
     };
     range("startEffect", field::startEffect, static_cast<int>(effects::kStartEffects.size()), "");
     int entrances = 0;
@@ -67,40 +74,44 @@ class Checker {
   void tune() {
     const unsigned count = image_.u16(field::tuneNoteCount);
     if (count > kMaxNotes)
-      add(fieldWhere("tuneNoteCount", field::tuneNoteCount),
-          std::to_string(count) + " notes; the tune holds at most 2491");
+      addField("tuneNoteCount", field::tuneNoteCount,
+               std::to_string(count) + " notes; the tune holds at most 2491");
     for (unsigned k = 0; k < count && k < kMaxNotes; ++k) {
       const std::size_t p = field::tuneNotes.pos() + 4 * k;
       const unsigned octave = image_.bytes[p], art = image_.bytes[p + 1] & 0x0F;
       const unsigned length = image_.bytes[p + 2] | (image_.bytes[p + 3] << 8);
       const std::string where = "tune note " + std::to_string(k);
-      if (octave > 8) add(where, "octave " + std::to_string(octave) + " is outside 0 to 8");
-      if (art > 10) add(where, "articulation index " + std::to_string(art) + " is outside 0 to 10");
+      auto note = [&](std::string what) {
+        add(where, std::move(what), Finding::kNoScriptPos, {"tune", "tuneNotes"});
+        findings_.back().tuneNote = static_cast<int>(k);
+      };
+      if (octave > 8) note("octave " + std::to_string(octave) + " is outside 0 to 8");
+      if (art > 10) note("articulation index " + std::to_string(art) + " is outside 0 to 10");
       if (length >= 12288)
-        add(where, "length " + std::to_string(length) +
-                       " is 12288 or more (the note would last more than 255 ticks)");
+        note("length " + std::to_string(length) +
+             " is 12288 or more (the note would last more than 255 ticks)");
     }
   }
 
   void fontTables() {
     for (int n = 0; n < 3; ++n)
       if ((image_.u16(field::fontSources, n) & 0xFF) == 0)
-        add(fieldWhere("fontSources", field::fontSources),
-            "entry " + std::to_string(n) +
-                " takes the font bank, which only font numbers 3 to 7 "
-                "can use");
+        addField("fontSources", field::fontSources,
+                 "entry " + std::to_string(n) +
+                     " takes the font bank, which only font numbers 3 to 7 "
+                     "can use");
     for (int n = 3; n < 8; ++n)
       if ((image_.u16(field::fontSources, n) & 0xFF) == 0 && image_.u16(field::fontHeights, n) > 16)
-        add(fieldWhere("fontHeights", field::fontHeights),
-            "font " + std::to_string(n) + " comes from the bank with " +
-                std::to_string(image_.u16(field::fontHeights, n)) +
-                " rows a glyph; a bank font holds at most 16");
+        addField("fontHeights", field::fontHeights,
+                 "font " + std::to_string(n) + " comes from the bank with " +
+                     std::to_string(image_.u16(field::fontHeights, n)) +
+                     " rows a glyph; a bank font holds at most 16");
     for (unsigned step : {2u, 4u, 8u}) {
       const unsigned words = image_.wordAtDataOffset(field::moveWordsByStep.offset + step);
       if (words != (328 - step) / 2)
-        add(fieldWhere("moveWordsByStep", field::moveWordsByStep),
-            "gives " + std::to_string(words) + " words for a step of " + std::to_string(step) +
-                "; the band needs " + std::to_string((328 - step) / 2));
+        addField("moveWordsByStep", field::moveWordsByStep,
+                 "gives " + std::to_string(words) + " words for a step of " + std::to_string(step) +
+                     "; the band needs " + std::to_string((328 - step) / 2));
     }
   }
 
@@ -113,55 +124,84 @@ class Checker {
         if (pal[3 * c + k] > 63)
           what += (what.empty() ? "" : ", ") + std::string(kNames[k]) + " " +
                   std::to_string(pal[3 * c + k]);
-      if (!what.empty()) add("picturePalette colour " + std::to_string(c), what + " above 63");
+      if (!what.empty())
+        add("picturePalette colour " + std::to_string(c), what + " above 63", Finding::kNoScriptPos,
+            {"picture", "picturePalette"});
     }
   }
 
-  // What the commands change, as it stands between two glyphs.
+  // What set a value last: a script command, or (no position) the stored settings.
+  struct Origin {
+    std::string where;  // the command as the finding names it
+    std::size_t pos = Finding::kNoScriptPos;
+    int order = 0;  // commands met before it, and it
+    bool stored() const { return pos == Finding::kNoScriptPos; }
+  };
+  static const Origin& later(const Origin& a, const Origin& b) {
+    return a.order >= b.order ? a : b;
+  }
+
+  // A finding at what set the value: the command, or the stored settings named (the most telling
+  // first).
+  void addAt(const Origin& o, std::vector<std::string> settings, std::string what) {
+    if (!o.stored()) return add(o.where, std::move(what), o.pos);
+    std::string where;
+    for (const std::string& s : settings) where += (where.empty() ? "" : ", ") + s;
+    add(where, std::move(what), Finding::kNoScriptPos, std::move(settings));
+  }
+
+  // What the commands change, as it stands between two glyphs, and what set each part last.
   struct State {
-    unsigned font, doubleHeight, step, left, right, top, bottom, bounce;
+    unsigned font = 0, doubleHeight = 0, step = 0, left = 0, right = 0, top = 0, bottom = 0,
+             bounce = 0;
     int glyphTop = -1;  // -1: as initFont sets it
-    std::string glyphWhere, columnsWhere, rowsWhere;
-    // Where in the script the command that last set them starts.
-    std::size_t glyphPos = Finding::kNoScriptPos, columnsPos = Finding::kNoScriptPos,
-                rowsPos = Finding::kNoScriptPos;
+    Origin glyph, stepSet, glyphTopSet, columns, bottomSet, bounceSet;
   };
 
   void checkGlyph(const State& s) {
-    const unsigned base = image_.u16(field::fontHeights, s.font % 8);
+    const unsigned font = s.font % 8;
+    const unsigned base = image_.u16(field::fontHeights, font);
     const unsigned height = s.doubleHeight ? 2 * base : base;
+    // The glyph's height comes from the font number, the font's height (a bank font's sheet) and
+    // double height; the one that makes it too high first.
+    std::vector<std::string> heightSettings = {"fontNumber", "fontHeights", "doubleHeight"};
+    if (font >= 3)
+      heightSettings.insert(heightSettings.begin() + 1, "bankFont " + std::to_string(font - 3));
+    if (s.doubleHeight && base >= 1 && base <= 32) {
+      heightSettings.erase(heightSettings.end() - 1);
+      heightSettings.insert(heightSettings.begin(), "doubleHeight");
+    }
     if (height < 1 || height > 32) {
-      add(s.glyphWhere,
-          "font " + std::to_string(s.font % 8) + (s.doubleHeight ? " at double height" : "") +
-              " gives glyphs of " + std::to_string(height) + " rows; they must be 1 to 32",
-          s.glyphPos);
+      addAt(s.glyph, heightSettings,
+            "font " + std::to_string(font) + (s.doubleHeight ? " at double height" : "") +
+                " gives glyphs of " + std::to_string(height) + " rows; they must be 1 to 32");
     } else if (s.glyphTop >= 0 && static_cast<unsigned>(s.glyphTop) + height > 32) {
-      add(s.glyphWhere,
-          "glyph top " + std::to_string(s.glyphTop) + " + glyph height " + std::to_string(height) +
-              " is more than 32",
-          s.glyphPos);
+      addAt(s.glyphTopSet, {},
+            "glyph top " + std::to_string(s.glyphTop) + " + glyph height " +
+                std::to_string(height) + " is more than 32");
     }
     if (s.step != 2 && s.step != 4 && s.step != 8)
-      add(s.glyphWhere, "scroll step " + std::to_string(s.step) + " is not 2, 4 or 8", s.glyphPos);
+      addAt(s.stepSet, {"scrollStep"},
+            "scroll step " + std::to_string(s.step) + " is not 2, 4 or 8");
   }
 
   void checkBand(const State& s) {
     if (!(s.left < s.right && s.right <= 320))
-      add(s.columnsWhere,
-          "band columns " + std::to_string(s.left) + " to " + std::to_string(s.right) +
-              ": the left must be less than the right, which is at most 320",
-          s.columnsPos);
+      addAt(s.columns,
+            {s.right > 320 ? "bandRight" : "bandLeft", s.right > 320 ? "bandLeft" : "bandRight"},
+            "band columns " + std::to_string(s.left) + " to " + std::to_string(s.right) +
+                ": the left must be less than the right, which is at most 320");
     const unsigned row = image_.u16(field::bandRow);
     const bool moving = (s.bounce & 0xFF) != 4;
     if (!moving) return;
     const bool up = (s.bounce & 0xFF) != 0;
     if (s.bottom > 166)
-      add(s.rowsWhere,
-          "a moving band turns above row " + std::to_string(s.bottom) +
-              "; at most 166 keeps it on the picture (rows up to 165)",
-          s.rowsPos);
+      addAt(later(s.bottomSet, s.bounceSet), {"bandBottom", "bounceMode"},
+            "a moving band turns above row " + std::to_string(s.bottom) +
+                "; at most 166 keeps it on the picture (rows up to 165)");
     if (row == 0 && (up || s.bottom <= 1))
-      add(s.rowsWhere, "the band at row 0 moves up and leaves the picture", s.rowsPos);
+      addAt(s.bounceSet, {"bandRow", "bounceMode", "bandBottom"},
+            "the band at row 0 moves up and leaves the picture");
   }
 
   std::string scriptWhere(const ScriptItem& item) {
@@ -174,42 +214,36 @@ class Checker {
   }
 
   void script() {
-    const std::string stored = "stored settings";
     const unsigned font = image_.u8(field::fontNumber);
     if (font > 7)
-      add(fieldWhere("fontNumber", field::fontNumber), std::to_string(font) + " is outside 0 to 7");
+      addField("fontNumber", field::fontNumber, std::to_string(font) + " is outside 0 to 7");
     const unsigned row = image_.u16(field::bandRow);
     if (row > 165)
-      add(fieldWhere("bandRow", field::bandRow),
-          std::to_string(row) + " puts the band's window below the picture (rows 0 to 165)");
+      addField("bandRow", field::bandRow,
+               std::to_string(row) + " puts the band's window below the picture (rows 0 to 165)");
     const unsigned first = (image_.u16(field::textPos) + 1) & 0xFFFF;
     if (first >= kScriptSize)
-      add(fieldWhere("textPos", field::textPos),
+      addField(
+          "textPos", field::textPos,
           "the first read would take byte " + std::to_string(first) + ", past the script's 7000");
 
-    State s{font,
-            image_.u8(field::doubleHeight),
-            image_.u16(field::scrollStep),
-            image_.u16(field::bandLeft),
-            image_.u16(field::bandRight),
-            image_.u16(field::bandTop),
-            image_.u16(field::bandBottom),
-            image_.u8(field::bounceMode),
-            -1,
-            "fontNumber, doubleHeight, scrollStep, fontHeights",
-            "bandLeft, bandRight",
-            "bandRow, bandTop, bandBottom, bounceMode",
-            Finding::kNoScriptPos,
-            Finding::kNoScriptPos,
-            Finding::kNoScriptPos};
+    State s;
+    s.font = font;
+    s.doubleHeight = image_.u8(field::doubleHeight);
+    s.step = image_.u16(field::scrollStep);
+    s.left = image_.u16(field::bandLeft);
+    s.right = image_.u16(field::bandRight);
+    s.top = image_.u16(field::bandTop);
+    s.bottom = image_.u16(field::bandBottom);
+    s.bounce = image_.u8(field::bounceMode);
     checkGlyph(s);
     checkBand(s);
 
     const auto reading =
         readScript(image_.span(field::scriptText), image_.span(field::patternLengths));
     if (!reading.endMarkerReached)
-      add(fieldWhere("scriptText", field::scriptText),
-          "the script reader never meets an end marker \"[END]\" in its 7000 bytes");
+      addField("scriptText", field::scriptText,
+               "the script reader never meets an end marker \"[END]\" in its 7000 bytes");
     // Two passes: the second starts from what the first left.
     for (int pass = 0; pass < 2; ++pass) {
       for (const ScriptItem& item : reading.items) {
@@ -249,48 +283,43 @@ class Checker {
     if (n == "Pr" && (arg(1) < 1 || arg(0) + arg(1) > 256))
       add(where, "colours " + std::to_string(arg(0)) + " and " + std::to_string(arg(1)) +
                      " onward: the count must be at least 1 and first + count at most 256");
+    const Origin here{where, c.pos, ++commandsMet_};
     if (n == "Tf") {
       if ((arg(0) & 0xFF) > 7)
         add(where, "font " + std::to_string(arg(0) & 0xFF) + " is outside 0 to 7");
       s.font = arg(0) & 0xFF;
       s.glyphTop = -1;
-      s.glyphWhere = where;
-      s.glyphPos = c.pos;
+      s.glyph = here;
       const unsigned f = s.font % 8;
       if ((image_.u16(field::fontSources, f) & 0xFF) == 0 && image_.u16(field::fontHeights, f) > 16)
         add(where, "font " + std::to_string(f) + " comes from the bank with more than 16 rows");
     } else if (n == "Td") {
       s.doubleHeight = arg(0) & 0xFF;
       s.glyphTop = -1;
-      s.glyphWhere = where;
-      s.glyphPos = c.pos;
+      s.glyph = here;
     } else if (n == "Ts") {
       if (arg(0) > 3) add(where, "scroll speed " + std::to_string(arg(0)) + " is outside 0 to 3");
-      const unsigned step = 2 * (arg(0) + 1);
-      s.step = step == 6 ? 8 : step;
+      s.step = scroller::scrollStepFor(static_cast<std::uint16_t>(arg(0)));
       s.glyphTop = -1;
-      s.glyphWhere = where;
-      s.glyphPos = c.pos;
+      s.stepSet = here;
     } else if (n == "Tv") {
       s.glyphTop = static_cast<int>(arg(0));
-      s.glyphWhere = where;
-      s.glyphPos = c.pos;
+      s.glyphTopSet = here;
     } else if (n == "Tl" || n == "Tr") {
       (n == "Tl" ? s.left : s.right) = arg(0);
-      s.columnsWhere = where;
-      s.columnsPos = c.pos;
-    } else if (n == "Tt" || n == "Tb" || n == "Tw") {
-      if (n == "Tt") s.top = arg(0);
-      if (n == "Tb") s.bottom = arg(0);
-      if (n == "Tw")
-        s.bounce = (arg(0) & 0xFF) == 3 ? ((s.bounce % 2 == 0) ? 1 : 0) : (arg(0) & 0xFF);
-      s.rowsWhere = where;
-      s.rowsPos = c.pos;
+      s.columns = here;
+    } else if (n == "Tt" || n == "Tb") {
+      (n == "Tt" ? s.top : s.bottom) = arg(0);
+      s.bottomSet = here;
+    } else if (n == "Tw") {
+      s.bounce = (arg(0) & 0xFF) == 3 ? ((s.bounce % 2 == 0) ? 1 : 0) : (arg(0) & 0xFF);
+      s.bounceSet = here;
     }
   }
 
   const PayloadImage& image_;
   std::size_t commandPos_ = Finding::kNoScriptPos;  // the command being checked
+  int commandsMet_ = 0;
   std::vector<Finding> findings_;
   std::set<std::string> seen_;
 };

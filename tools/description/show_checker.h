@@ -17,6 +17,10 @@ struct Finding {
   static constexpr std::size_t kNoScriptPos = static_cast<std::size_t>(-1);
   std::size_t scriptPos =
       kNoScriptPos;  // the script byte where the command that leads to it starts
+  // Without a script position: the settings of a show description that lead to it, the most
+  // telling first ("scrollStep"; "tune" for a note, "picture" for a palette colour).
+  std::vector<std::string> settings;
+  int tuneNote = -1;  // the tune's note it is about, from 0
 };
 
 std::vector<Finding> checkShow(const PayloadImage& image);

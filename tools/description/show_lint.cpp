@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "description/field_table.h"
@@ -61,15 +62,23 @@ class Linter {
     const BuildSources& src = r_.sources;
     const auto* image = std::get_if<PayloadImage>(&built);
     const PayloadImage tables = image ? *image : makeShippedPayload();
+    if (!src.scriptFile.empty()) commentWarnings();
     if (!src.scriptFile.empty() && !src.script.empty()) script(tables);
     if (auto* e = std::get_if<BuildError>(&built)) {
       // The script lint has said where the end marker was lost, with the command.
       const bool said = endMarkerLost_ && e->file == src.scriptFile.string() && e->line == 0;
-      if (!said) add(LintLevel::Error, e->file, {e->line, 0}, "", e->message);
+      // The tune's reader names every fault, not only the first that stopped the build.
+      if (!src.tuneErrors.empty() && e->file == src.tuneFile.string()) {
+        for (const TextError& t : src.tuneErrors)
+          add(LintLevel::Error, e->file, {t.line, t.column}, "", t.message);
+      } else if (!said) {
+        add(LintLevel::Error, e->file, {e->line, e->column}, "", e->message);
+      }
       return;
     }
     r_.image = *image;
     checkerFindings(*image);
+    noTextColourWarning(*image);
     bankFontWarnings(*image);
     colourWarnings(*image);
     tuneWarning(*image);
@@ -127,9 +136,11 @@ class Linter {
         std::move(message));
   }
 
+  // A message at the value of the description's line that sets key (the file as a whole when
+  // no line does).
   void descriptionMessage(LintLevel level, const std::string& key, std::string message) {
-    const auto line = r_.sources.keyLines.find(key);
-    add(level, name_, {line == r_.sources.keyLines.end() ? 0 : line->second, 0}, "",
+    const auto line = r_.sources.keys.find(key);
+    add(level, name_, line == r_.sources.keys.end() ? TextPosition{} : line->second, "",
         std::move(message));
   }
 
@@ -161,6 +172,7 @@ class Linter {
           break;
       }
       if (item.kind == ScriptItemKind::Command) commands_.push_back(item);
+      if (item.kind == ScriptItemKind::Character && !firstCharacter_) firstCharacter_ = item.pos;
     }
   }
 
@@ -293,10 +305,12 @@ class Linter {
     const std::string text(script_.begin(), script_.end());
     const std::size_t marker = text.find("[END]");
     if (marker == std::string::npos) {
-      ScriptItem end;
-      end.pos = script_.size();
-      add(LintLevel::Error, r_.sources.scriptFile.string(), at(end.pos), "",
-          "the script has no end marker \"[END]\"");
+      std::string why;
+      if (endMarkerCommentLine_ > 0)
+        why = "; the one on line " + std::to_string(endMarkerCommentLine_) +
+              " is in a comment (the line starts with \"#\")";
+      add(LintLevel::Error, r_.sources.scriptFile.string(), at(script_.size()), "",
+          "the script has no end marker \"[END]\"" + why);
       return;
     }
     for (const ScriptItem& item : reading.items) {
@@ -316,23 +330,108 @@ class Linter {
 
   // ---- what `check` finds in the built payload ----
 
+  // A fault that one cause leads to at many places (a setting that every font command meets) is
+  // said once, at the first, with how many more there are.
   void checkerFindings(const PayloadImage& image) {
+    std::map<std::string, std::pair<std::size_t, std::vector<TextPosition>>> said;
+    auto once = [&](const std::string& file, TextPosition where, std::string command,
+                    const std::string& message) {
+      auto [it, fresh] =
+          said.try_emplace(file + "\n" + message, r_.messages.size(), std::vector<TextPosition>{});
+      if (fresh)
+        add(LintLevel::Error, file, where, std::move(command), message);
+      else
+        it->second.second.push_back(where);
+    };
     for (const Finding& f : checkShow(image)) {
       if (f.scriptPos != Finding::kNoScriptPos && !r_.sources.scriptFile.empty()) {
         if (errorPositions_.count(f.scriptPos)) continue;  // said already, in the author's words
         const auto item = std::find_if(commands_.begin(), commands_.end(),
                                        [&](const ScriptItem& c) { return c.pos == f.scriptPos; });
-        add(LintLevel::Error, r_.sources.scriptFile.string(), at(f.scriptPos),
-            item == commands_.end() ? "" : commandText(*item), f.what);
+        once(r_.sources.scriptFile.string(), at(f.scriptPos),
+             item == commands_.end() ? "" : commandText(*item), f.what);
         continue;
       }
-      // A field's finding goes to the line that sets it, if a line does.
-      const std::string key = f.where.substr(0, f.where.find(' '));
-      descriptionMessage(LintLevel::Error, key, f.where + ": " + f.what);
+      // A note's fault is at its place in the tune file.
+      const auto& notes = r_.sources.tuneNotePositions;
+      if (f.tuneNote >= 0 && static_cast<std::size_t>(f.tuneNote) < notes.size()) {
+        once(r_.sources.tuneFile.string(), notes[static_cast<std::size_t>(f.tuneNote)], "",
+             f.where + ": " + f.what);
+        continue;
+      }
+      // A setting's fault is at the line that sets it (the first of its settings that a line
+      // sets), named as the author wrote it, without the payload's offsets.
+      const auto set =
+          std::find_if(f.settings.begin(), f.settings.end(),
+                       [&](const std::string& k) { return r_.sources.keys.count(k) > 0; });
+      std::string what = f.where.substr(0, f.where.find(" (data offset"));
+      if (set != f.settings.end()) what = *set;
+      const auto line =
+          set == f.settings.end() ? r_.sources.keys.end() : r_.sources.keys.find(*set);
+      once(name_, line == r_.sources.keys.end() ? TextPosition{} : line->second, "",
+           what + ": " + f.what);
+    }
+    for (const auto& [key, entry] : said) {
+      const auto& [index, more] = entry;
+      if (more.empty()) continue;
+      std::string lines;
+      for (std::size_t i = 0; i < more.size() && i < 5; ++i)
+        lines +=
+            (i ? ", " : "") + std::to_string(more[i].line) + ":" + std::to_string(more[i].column);
+      r_.messages[index].message += " (and " + std::to_string(more.size()) + " more place" +
+                                    (more.size() == 1 ? "" : "s") + ": " + lines +
+                                    (more.size() > 5 ? ", ..." : "") + ")";
     }
   }
 
   // ---- warnings ----
+
+  // A "#" that starts a line makes the line a comment. Comments are written "# ..."; a "#" with
+  // text right after it, below a line of text or in front of commands, looks like script that the
+  // author meant to show ("#1 in the charts!").
+  void commentWarnings() {
+    const std::string_view text = withoutByteOrderMark(r_.sources.scriptText);
+    bool textBefore = false;
+    int line = 0;
+    for (std::size_t start = 0; start <= text.size();) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string_view::npos) end = text.size();
+      std::string_view body = text.substr(start, end - start);
+      if (body.ends_with('\r')) body.remove_suffix(1);
+      ++line;
+      const bool comment = body.starts_with('#');
+      if (comment && endMarkerCommentLine_ == 0 && body.find("[END]") != std::string_view::npos)
+        endMarkerCommentLine_ = line;
+      if (comment && body.size() > 1 && body[1] != ' ' && body[1] != '#' && body[1] != '\t') {
+        const bool brackets = body.find('[') != std::string_view::npos;
+        if (textBefore || brackets)
+          add(LintLevel::Warning, r_.sources.scriptFile.string(), {line, 1}, "",
+              inQuotes(body.substr(0, std::min<std::size_t>(body.size(), 32))) +
+                  (body.size() > 32 ? "..." : "") +
+                  ": the line starts with \"#\", so it is a comment and not drawn" +
+                  (brackets ? ", its commands not read" : "") +
+                  "; to draw a \"#\" at the start of a line write \"\\x23\", and write "
+                  "comments as \"# ...\"");
+      }
+      if (!comment) textBefore = !body.empty();
+      start = end + 1;
+    }
+  }
+
+  // Every letter colour starts as 0, which is transparent: without a colour command (or
+  // cellColours in the description) no letter is ever drawn.
+  void noTextColourWarning(const PayloadImage& image) {
+    if (r_.sources.scriptFile.empty()) return;
+    for (const ScriptItem& c : commands_)
+      if (c.name == "Tc" || c.name == "Ti" || c.name == "Tg") return;
+    const auto cells = image.span(field::cellColours);
+    if (std::any_of(cells.begin(), cells.end(), [](std::uint8_t b) { return b != 0; })) return;
+    if (!firstCharacter_) return;  // nothing to draw
+    add(LintLevel::Warning, r_.sources.scriptFile.string(), at(*firstCharacter_), "",
+        "no [Tc], [Ti] or [Tg] command gives the letters a colour, and every letter colour starts "
+        "as 0, which is transparent: no text is drawn (put [Tc 15] or [Ti 1,64] in front of the "
+        "text)");
+  }
 
   void bankFontWarnings(const PayloadImage& image) {
     for (int k = 0; k < kBankFonts; ++k) {
@@ -363,7 +462,7 @@ class Linter {
   // below one tick, drawn out), so the tune runs faster than written. One warning for the tune,
   // at its first such note.
   void tuneWarning(const PayloadImage& image) {
-    const auto& lines = r_.sources.tuneNoteLines;
+    const auto& positions = r_.sources.tuneNotePositions;
     if (r_.sources.tuneFile.empty()) return;
     const auto notes = tuneNotesOf(image);
     int count = 0;
@@ -386,7 +485,7 @@ class Linter {
                   count, count == 1 ? "" : "s", count == 1 ? "s" : "", count == 1 ? "its" : "their",
                   firstExact, firstPlayed, std::abs(change), change > 0 ? "fast" : "slow");
     add(LintLevel::Warning, r_.sources.tuneFile.string(),
-        {first < lines.size() ? lines[first] : 0, 0}, "",
+        first < positions.size() ? positions[first] : TextPosition{}, "",
         std::string(what) +
             "; at T68, T91 or T136 every value down to sixteenths plays as "
             "written (docs/authoring.md, \"Tempo and timer ticks\")");
@@ -429,7 +528,7 @@ class Linter {
     };
     for (int s = 0; s < 16; ++s) {
       const std::string key = "slot " + std::to_string(s);
-      if (!r_.sources.keyLines.count(key) || image.u8(field::cycleMode, s) == 2) continue;
+      if (!r_.sources.keys.count(key) || image.u8(field::cycleMode, s) == 2) continue;
       const int first = image.u8(field::cycleFirst, s), last = image.u8(field::cycleLast, s);
       if (!anyUsed(first, last))
         descriptionMessage(LintLevel::Warning, key,
@@ -437,7 +536,7 @@ class Linter {
                                std::to_string(first) + " to " + std::to_string(last) +
                                ", which neither the picture nor the text uses");
     }
-    if (r_.sources.keyLines.count("maskColours"))
+    if (r_.sources.keys.count("maskColours"))
       for (int i = 0; i < 8; ++i) {
         const unsigned m = image.u16(field::maskColours, static_cast<std::size_t>(i));
         if (m < 256 && !inPicture[m])
@@ -481,8 +580,10 @@ class Linter {
   std::string name_;
   std::vector<std::uint8_t> script_;
   std::vector<ScriptItem> commands_;
+  std::optional<std::size_t> firstCharacter_;  // where the first character to draw starts
   std::set<std::size_t> errorPositions_;
   bool endMarkerLost_ = false;
+  int endMarkerCommentLine_ = 0;  // the first comment line that holds "[END]"
 };
 
 }  // namespace
