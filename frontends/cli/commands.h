@@ -42,6 +42,7 @@ struct LiveCommandOptions {
   int volume_percent = 50;
   std::string speakerFilter = "cone";
   std::vector<std::pair<double, std::string>> screenshotAt;
+  std::string screenshotSize = "show";  // F12: show or window
   bool watch = false;
   CLI::Option* keyAt = nullptr;  // the shared --key-at, to see whether it was given
 };

@@ -1,5 +1,6 @@
 // `intro [SHOW]`: the live player's options, and what they ask of it (live/live_player).
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 
@@ -11,6 +12,7 @@
 #include "description/show_source.h"
 #include "description/show_watch.h"
 #include "live/live_player.h"
+#include "live/pictures_folder.h"
 
 namespace intro::cli {
 
@@ -89,6 +91,13 @@ void addLiveOptions(CLI::App& app, LiveCommandOptions& options) {
                  "PNG file (repeatable; F12 saves one at any time)")
       ->option_text("SECONDS FILE")
       ->group(group);
+  app.add_option("--screenshot-size", options.screenshotSize,
+                 "What F12 saves (into the desktop's pictures folder, or the working folder where "
+                 "none is set): show, the show's own picture (320x200, or 720x400 for the text "
+                 "screen; the default), or window, the picture as the window shows it")
+      ->check(oneOf({"show", "window"}))
+      ->option_text("show|window")
+      ->group(group);
   app.add_flag("--watch", options.watch,
                "With a show description (NAME.txt): build it again and restart the show in the "
                "same window whenever a file it names is saved; a fault goes to standard error and "
@@ -131,6 +140,9 @@ int runLive(const ShowOptions& showOptions, const LiveCommandOptions& o, bool re
   options.host.standardOutput = stdout;
   options.window.title = "intro: " + show->name;
   options.tell = [](const std::string& line) { reportError(line); };
+  options.host.screenshotFolder =
+      live::picturesFolder([](const char* name) { return std::getenv(name); });
+  options.host.screenshotAtWindowSize = o.screenshotSize == "window";
   std::optional<tools::DescriptionWatch> watch;
   if (o.watch) {
     watch.emplace(showOptions.showPath, sources.files);

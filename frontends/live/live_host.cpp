@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <span>
@@ -13,6 +14,7 @@
 
 #include "hw/virtual_pc.h"
 #include "keyboard/bios_keystrokes.h"
+#include "live/pictures_folder.h"
 #include "live/png_file.h"
 #include "live/source_picture.h"
 
@@ -53,6 +55,7 @@ LiveHost::LiveHost(WindowView& view, AudioOutput* audio, LiveClock& clock,
       interrupted_(interrupted),
       scheduled_(std::move(options.scheduledKeys_ns), options.scheduledPauses_ns),
       screenshotFolder_(std::move(options.screenshotFolder)),
+      screenshotAtWindowSize_(options.screenshotAtWindowSize),
       replaceFiles_(options.replaceFiles),
       standardOutput_(options.standardOutput),
       tell_(std::move(options.tell)),
@@ -196,11 +199,18 @@ void LiveHost::present() {
     v.dac = newest.dac;
     toSourcePicture(v, picture_, indexedScratch_);
   }
-  auto shot = view_.show(picture_, !captureTo_.empty(), &overlay_);
+  // --screenshot-at saves the window's picture; F12 the show's own unless asked otherwise.
+  bool windowShot = false, ownShot = false;
+  for (const std::string& path : captureTo_)
+    (path.empty() && !screenshotAtWindowSize_ ? ownShot : windowShot) = true;
+  auto shot = view_.show(picture_, windowShot, &overlay_);
+  std::optional<media::RgbImage> own;
+  if (ownShot) own = toRgbImage(picture_);
   lent.reset();  // the frame bytes go back to the refresh
   for (const std::string& path : captureTo_) {
-    if (shot)
-      saveScreenshot(*shot, path);
+    const auto& image = path.empty() && !screenshotAtWindowSize_ ? own : shot;
+    if (image)
+      saveScreenshot(*image, path);
     else
       ++failedScreenshots_;
   }
@@ -235,7 +245,8 @@ void LiveHost::saveScreenshot(const media::RgbImage& shot, const std::string& pa
   const auto absolute = std::filesystem::absolute(saved, ec).lexically_normal();
   tell_("screenshot saved to " + (ec ? saved : absolute.string()));
   if (path.empty())
-    overlay_.showLine("Saved " + std::filesystem::path(saved).filename().string(), now);
+    overlay_.showLine(
+        "Saved " + withHomeAsTilde(ec ? saved : absolute.string(), std::getenv("HOME")), now);
 }
 
 void LiveHost::pumpEvents(hw::Nanos t_ns) {

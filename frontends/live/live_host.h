@@ -35,6 +35,7 @@ struct LiveHostOptions {
   std::vector<hw::Nanos> scheduledPauses_ns;   // presses of the Pause key at virtual times
   std::vector<ScreenshotRequest> screenshots;  // saved from the window as it was drawn
   std::string screenshotFolder = ".";          // where F12 saves
+  bool screenshotAtWindowSize = false;         // F12: the window's picture, not the show's own
   std::string title = "intro";                 // the window's title when not paused
   bool replaceFiles = false;                   // --force: screenshots replace existing files
   SoundLevel sound;                            // the volume to start with (keys change it)
@@ -143,6 +144,7 @@ class LiveHost : public hw::Host {
   std::vector<std::string> captureTo_;         // the next present is saved to these ("": F12)
   std::size_t failedScreenshots_ = 0;
   std::string screenshotFolder_;
+  bool screenshotAtWindowSize_ = false;
   bool replaceFiles_ = false;
   std::FILE* standardOutput_ = nullptr;
   std::function<void(const std::string&)> tell_;

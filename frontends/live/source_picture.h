@@ -65,6 +65,19 @@ class LentFrame {
   SourcePicture& picture_;
 };
 
+// The picture 1:1 as 8-bit RGB: what the show itself showed, 320 x 200 or 720 x 400.
+inline media::RgbImage toRgbImage(const SourcePicture& picture) {
+  media::RgbImage image{picture.size.width, picture.size.height, {}};
+  image.rgb.reserve(picture.indexes.size() * 3);
+  for (std::uint8_t i : picture.indexes) {
+    const std::uint32_t c = picture.colours[i];
+    image.rgb.push_back(static_cast<std::uint8_t>(c >> 16));
+    image.rgb.push_back(static_cast<std::uint8_t>(c >> 8));
+    image.rgb.push_back(static_cast<std::uint8_t>(c));
+  }
+  return image;
+}
+
 // Each pixel's colour, 1:1 (for a drawing path that takes whole pictures).
 inline void toPixels(const SourcePicture& picture, std::vector<std::uint32_t>& out) {
   out.resize(picture.indexes.size());

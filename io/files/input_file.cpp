@@ -37,7 +37,7 @@ struct Descriptor {
 }  // namespace
 
 std::variant<std::vector<std::uint8_t>, ReadError> readFile(const std::string& path,
-                                                            std::uint64_t maxBytes) {
+                                                            std::uint64_t maxBytes, ReadFor use) {
   // O_NONBLOCK: opening a pipe without a writer, or a terminal, returns at once.
   const Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
   if (file.fd < 0) {
@@ -52,7 +52,7 @@ std::variant<std::vector<std::uint8_t>, ReadError> readFile(const std::string& p
     return ReadError{"is not a regular file (a pipe, a device or a socket is not read)"};
   const auto size = static_cast<std::uint64_t>(st.st_size);
   if (size > maxBytes) return ReadError{"is too large", true, size};
-  noteInput(st);
+  if (use == ReadFor::Input) noteInput(st);
 
   // st_size is only a hint (files under /proc say 0): read until the end, but never more than
   // one byte past the limit.
