@@ -73,7 +73,11 @@ namespace detail {
 template <typename Table>
 constexpr bool numberedInOrderWithOperations(const Table& table) {
   for (std::size_t i = 0; i < table.size(); ++i)
-    if (table[i].number != static_cast<int>(i) || table[i].operation == nullptr) return false;
+    if (table[i].number != static_cast<int>(i)) return false;
+#ifndef INTRO_NO_CONSTANT_NULL_TESTS  // see scroller/script_language.h
+  for (const auto& row : table)
+    if (row.operation == nullptr) return false;
+#endif
   return true;
 }
 }  // namespace detail

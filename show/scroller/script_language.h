@@ -100,9 +100,13 @@ inline constexpr std::array kCommands = {
     ScriptCommand{"Sw", detail::kHundredths, operation::screenWait},
 };
 
+// GCC's null-pointer sanitizer makes a function pointer's test against null no constant
+// expression; the ordinary build checks it.
+#ifndef INTRO_NO_CONSTANT_NULL_TESTS
 static_assert(std::all_of(kCommands.begin(), kCommands.end(),
                           [](const ScriptCommand& c) { return c.operation != nullptr; }),
               "every command has its operation");
+#endif
 
 // The most arguments one command takes: Tg's pattern and up to 255 colours.
 inline constexpr std::size_t kMaxArguments = 256;
