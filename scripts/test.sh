@@ -8,9 +8,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 echo "=== build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_BENCHMARKS=ON -DINTRO_INSTALL_WEB_PAGE=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_BENCHMARKS=ON -DINTRO_INSTALL_WEB_PAGE=ON \
+  -DINTRO_WERROR=ON
 cmake --build build -j"$jobs"
-export INTRO_NATIVE_BUILD="$PWD/build" BENCH_BUILD_DIR=build
+# Every build of the run treats a warning as an error (the stages' builds too).
+export INTRO_NATIVE_BUILD="$PWD/build" BENCH_BUILD_DIR=build INTRO_WERROR=ON
 for stage in scripts/ci-stages/*.sh; do
   [ -e "$stage" ] || continue
   if [ -n "${INTRO_STAGES:-}" ] && ! [[ " $INTRO_STAGES " == *" $(basename "$stage" .sh) "* ]]; then

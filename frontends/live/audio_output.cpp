@@ -33,8 +33,8 @@ struct AudioOutput::State {
   hw::Nanos rendered_ns = 0;          // the time handed to the synthesiser so far
   std::vector<float> samples;
   sound::SoundSplice splice;
-  std::atomic<hw::Nanos> played_ns{0};
-  std::atomic<bool> held{false};  // the end of the sound handed to the device so far
+  std::atomic<hw::Nanos> played_ns{0};  // the end of the sound handed to the device so far
+  std::atomic<bool> held{false};        // Alt+Pause: the sound fades out and stands (setHeld)
 
   hw::Nanos timeOf(std::int64_t sample) const {
     // Rounded up, so the synthesiser's own rounding down lands on this very sample.

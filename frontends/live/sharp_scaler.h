@@ -77,7 +77,9 @@ using MixLanes = std::uint16_t __attribute__((vector_size(32)));
 // out[0..3] = mixPixels(a[k], b[k], weight k): each channel is (a * (256 - w) + b * w) >> 8 in
 // its own 16-bit lane, which is what mixPixels computes with its masks (no channel's sum reaches
 // the next).
-inline void mixFour(const std::uint32_t* a, const std::uint32_t* b, MixLanes wb,
+// The weights come by reference: a 32-byte vector passed by value is passed differently with and
+// without AVX, which the compiler warns of (-Wpsabi).
+inline void mixFour(const std::uint32_t* a, const std::uint32_t* b, const MixLanes& wb,
                     std::uint32_t* out) {
   using Bytes = std::uint8_t __attribute__((vector_size(16)));
   Bytes va, vb;

@@ -7,6 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(realpath -m "${1:-$root/build-web}")
 jobs=$(nproc)
+werror=${INTRO_WERROR:-OFF}  # ON: warnings are errors (scripts/test.sh sets it)
 # emscripten's JavaScript optimiser needs Debian's acorn.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 
@@ -15,7 +16,7 @@ export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 native=${INTRO_NATIVE_BUILD:-$out/native}
 if [ -z "${INTRO_NATIVE_BUILD:-}" ]; then
   cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DINTRO_TESTS=OFF \
-    -DINTRO_LIVE=OFF >/dev/null
+    -DINTRO_LIVE=OFF -DINTRO_WERROR="$werror" >/dev/null
 fi
 cmake --build "$native" -j"$jobs" --target fontgen intro
 
@@ -23,7 +24,7 @@ cmake --build "$native" -j"$jobs" --target fontgen intro
 builtin_bin="$native/generated/builtin_show.bin"
 [ -f "$builtin_bin" ] || { echo "frontends/web/build.sh: the native build made no $builtin_bin" >&2; exit 1; }
 
-emcmake cmake -S "$root" -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+emcmake cmake -S "$root" -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release -DINTRO_WERROR="$werror" \
   -DINTRO_FONTGEN="$native/fontgen" -DINTRO_BUILTIN_SHOW_BIN="$builtin_bin" >/dev/null
 cmake --build "$out/wasm" -j"$jobs" --target intro_web
 echo "web page: $out/wasm/page (serve it with: python3 -m http.server -d $out/wasm/page 8000)"

@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 jobs=$(nproc)
 build=${SANITIZE_BUILD_DIR:-build-asan}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_SANITIZE=ON
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_SANITIZE=ON \
+  -DINTRO_WERROR=ON
 cmake --build "$build" -j"$jobs"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 asan=abort_on_error=1:strict_string_checks=1

@@ -10,7 +10,7 @@ seconds=${FUZZ_SECONDS:-15}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 artifacts=$build/artifacts
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DINTRO_FUZZ=ON -DINTRO_TESTS=OFF -DINTRO_LIVE=OFF >/dev/null
+  -DINTRO_FUZZ=ON -DINTRO_TESTS=OFF -DINTRO_LIVE=OFF -DINTRO_WERROR=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzz_all
 mkdir -p "$artifacts"
 work=$(mktemp -d)
@@ -28,7 +28,7 @@ fuzz_one() {
   esac
   mkdir -p "$work/$target"
   cp -R "fuzz/corpus/$target/." "$work/$target/"
-  # The saved regressions join the corpus, except open findings (their mend has not landed yet).
+  # The saved regressions join the corpus, except open findings (not mended yet: fuzz/README.md).
   if [ -d "fuzz/regressions/$target" ]; then
     find "fuzz/regressions/$target" -type f ! -name 'open-*' -exec cp {} "$work/$target/" \;
   fi

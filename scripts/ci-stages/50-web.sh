@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(pwd)/${WEB_BUILD_DIR:-build-web}
-bash frontends/web/build.sh "$build"
+INTRO_WERROR=ON bash frontends/web/build.sh "$build"
 (cd frontends/web/test && npm ci --no-audit --no-fund --loglevel=error)
 export INTRO_PAGE_DIR="$build/wasm/page" INTRO="${INTRO_NATIVE_BUILD:-$build/native}/intro"
 (cd frontends/web/test && node --test *.test.mjs)
