@@ -24,8 +24,8 @@ std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// An input whose name starts with "open-" is a finding whose mend belongs to another part of the
-// player and has not landed yet: it is replayed and reported as skipped while it still fails.
+// An input whose name starts with "open-" is a finding that the player does not answer yet: it is
+// replayed and reported as skipped while it still fails.
 // One named "open-crash-..." faults, leaks or exhausts memory until it is mended, so it is not
 // replayed at all; taking "open-crash-" off its name puts it to work.
 bool isOpenFinding(const std::filesystem::path& path) {

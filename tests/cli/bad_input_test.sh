@@ -11,8 +11,8 @@ trap 'chmod -R u+rwX "$tmp"; rm -rf "$tmp"' EXIT
 out=$tmp/out      # where outputs go; it must look the same after every refused command
 mkdir -p "$out/a_folder" "$out/read_only"
 
-# Cases that fail today for a reason that belongs to another part and whose mend has not landed:
-# they are run and reported as OPEN without failing the test. Remove a name once it passes.
+# Cases that the player does not answer as it should yet: they are run and reported as OPEN
+# without failing the test. Remove a name once it passes.
 open_cases=""
 
 # Runs the program as a user without root's rights when we are root, so that files without read
