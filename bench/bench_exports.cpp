@@ -38,7 +38,7 @@ class ChecksumHost : public hw::Host {
   bool moreKeysPossible() const override { return keys_.more(); }
 
  private:
-  hw::ScheduledKeys keys_;
+  contract::ScheduledKeys keys_;
   media::RefreshChecksums sums_;
 };
 
@@ -47,8 +47,8 @@ void BM_TracedTenMinutes(benchmark::State& state) {
   double virtual_s = 0;
   for (auto _ : state) {
     ChecksumHost host;
-    ShowRun run(builtinShow(), host, screen);
-    const RunResult result = run.run();
+    driver::ShowRun run(builtin_show::builtinShow(), host, screen);
+    const driver::RunResult result = run.run();
     if (!result.completed) state.SkipWithError("the show did not end");
     virtual_s += static_cast<double>(result.end_ns) / 1e9;
   }
@@ -61,9 +61,9 @@ media::IndexedImage builtinPicture() {
   media::IndexedImage p;
   p.width = 320;
   p.height = 200;
-  const auto pixels = builtinShow().picturePixels();
+  const auto pixels = builtin_show::builtinShow().picturePixels();
   p.pixels.assign(pixels.begin(), pixels.end());
-  const auto palette = builtinShow().picturePalette();
+  const auto palette = builtin_show::builtinShow().picturePalette();
   for (std::size_t i = 0; i < p.palette.size(); ++i) p.palette[i] = media::dacTo8Bit(palette[i]);
   return p;
 }
@@ -135,7 +135,7 @@ struct RecordedRefreshes : hw::Host {
 const RecordedRefreshes& tenSeconds() {
   static const RecordedRefreshes recorded = [] {
     RecordedRefreshes r;
-    ShowRun(builtinShow(), r, hw::makeDosPromptScreen("intro")).run();
+    driver::ShowRun(builtin_show::builtinShow(), r, hw::makeDosPromptScreen("intro")).run();
     return r;
   }();
   return recorded;
@@ -201,9 +201,9 @@ void BM_VideoStretchLead(benchmark::State& state) {
   double virtual_s = 0;
   for (auto _ : state) {
     RefreshTimesHost host;
-    ShowRun run(builtinShow(), host, screen);
+    driver::ShowRun run(builtin_show::builtinShow(), host, screen);
     run.setTimeLimit(kLength_ns);
-    const RunResult result = run.run();
+    const driver::RunResult result = run.run();
     benchmark::DoNotOptimize(result.end_ns);
     virtual_s += static_cast<double>(kLength_ns) / 1e9;
   }

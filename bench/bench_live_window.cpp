@@ -36,7 +36,7 @@ class PictureHost : public hw::Host {
   std::vector<live::SourcePicture> pictures;
 
  private:
-  hw::ScheduledKeys keys_;
+  contract::ScheduledKeys keys_;
   media::IndexedImage scratch_;
   hw::Nanos reached_ns_ = 0;
 };
@@ -44,7 +44,7 @@ class PictureHost : public hw::Host {
 const std::vector<live::SourcePicture>& showPictures() {
   static const std::vector<live::SourcePicture> pictures = [] {
     PictureHost host;
-    ShowRun run(builtinShow(), host, hw::makeDosPromptScreen("intro"));
+    driver::ShowRun run(builtin_show::builtinShow(), host, hw::makeDosPromptScreen("intro"));
     run.run();
     return std::move(host.pictures);
   }();

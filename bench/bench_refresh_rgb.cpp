@@ -31,7 +31,7 @@ void BM_RefreshToRgb(benchmark::State& state) {
       screen[i + 1] = static_cast<std::uint8_t>(i / 2 % 251);
     }
   } else {
-    const PayloadImage image = makeTestPatternPayload();
+    const payload::PayloadImage image = payload::makeTestPatternPayload();
     pc.setVideoMode(0x13);
     pc.setDacRange(0, 256, image.picturePalette());
     pc.copyToFrame(0, image.picturePixels());

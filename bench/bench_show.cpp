@@ -33,24 +33,24 @@ using namespace intro;
 
 constexpr hw::Nanos kTenMinutes_ns = 600 * hw::kNanosPerSecond;
 
-PayloadImage makeHeavyShow() {
-  PayloadImage image = makeTestPatternPayload();
-  setEffects(image, 0, 0, 0);
+payload::PayloadImage makeHeavyShow() {
+  payload::PayloadImage image = payload::makeTestPatternPayload();
+  payload::setEffects(image, 0, 0, 0);
   std::string script = "[Tf 2][Td 1][Ti 4,16][Tm 16,48,80,112,144,176,208,240]";
   while (script.size() < 6900) script += "\xDB\xDB\xDB\xDBW";
-  setScript(image, script + "[END]");
+  payload::setScript(image, script + "[END]");
   for (int s = 0; s < 16; ++s)
-    setCycleSlot(image, s, static_cast<std::uint8_t>(16 * s),
-                 static_cast<std::uint8_t>(16 * s + 15), 0, s % 2 == 0 ? 0 : 1);
-  image.setU8(field::bounceMode, 0);
-  image.setU16(field::bandTop, 10);
-  image.setU16(field::bandBottom, 150);
-  std::vector<NoteBytes> notes;
+    payload::setCycleSlot(image, s, static_cast<std::uint8_t>(16 * s),
+                          static_cast<std::uint8_t>(16 * s + 15), 0, s % 2 == 0 ? 0 : 1);
+  image.setU8(payload::field::bounceMode, 0);
+  image.setU16(payload::field::bandTop, 10);
+  image.setU16(payload::field::bandBottom, 150);
+  std::vector<payload::NoteBytes> notes;
   for (int i = 0; i < 96; ++i)
     notes.push_back({static_cast<std::uint8_t>(3 + i % 4),
                      static_cast<std::uint8_t>((((5 * i) % 12 + 1) << 4) | (i % 3)), 24});
-  setTune(image, notes);
-  image.setU8(field::musicOn, 1);
+  payload::setTune(image, notes);
+  image.setU8(payload::field::musicOn, 1);
   return image;
 }
 
@@ -58,7 +58,7 @@ PayloadImage makeHeavyShow() {
 const bool kHeavyShowWritten = [] {
   const char* path = std::getenv("INTRO_BENCH_HEAVY_SHOW");
   if (path == nullptr || *path == '\0') return false;
-  const PayloadImage image = makeHeavyShow();
+  const payload::PayloadImage image = makeHeavyShow();
   std::FILE* f = std::fopen(path, "wb");
   const bool ok = f != nullptr &&
                   std::fwrite(image.bytes.data(), 1, image.bytes.size(), f) == image.bytes.size();
@@ -71,15 +71,16 @@ const bool kHeavyShowWritten = [] {
 // handler installed, the font ready.
 struct ShowOnScreen {
   hw::NullHost host;
-  PayloadImage image;
+  payload::PayloadImage image;
   hw::VirtualPC pc{host};
-  ShowContext ctx{image, pc};
+  context::ShowContext ctx{image, pc};
 
-  explicit ShowOnScreen(const PayloadImage& payload) : image(payload) {
+  explicit ShowOnScreen(const payload::PayloadImage& payload) : image(payload) {
     pc.setVideoMode(0x13);
     tune::loadTuneLength(ctx);
-    pc.setTickVector({[](void* c) { tune::timerTick(*static_cast<ShowContext*>(c)); }, &ctx});
-    setPicturePalette(ctx);
+    pc.setTickVector(
+        {[](void* c) { tune::timerTick(*static_cast<context::ShowContext*>(c)); }, &ctx});
+    driver::setPicturePalette(ctx);
     pc.copyToFrame(0, image.picturePixels());
     scroller::initFont(ctx);
   }
@@ -87,17 +88,17 @@ struct ShowOnScreen {
 
 void BM_AnimationFrame(benchmark::State& state) {
   const bool heavy = state.range(0) != 0;
-  PayloadImage payload = heavy ? makeHeavyShow() : makeTestPatternPayload();
+  payload::PayloadImage payload = heavy ? makeHeavyShow() : payload::makeTestPatternPayload();
   if (!heavy) {
     // A full band of text with masks on and one rotating slot.
-    setScript(payload,
-              "[Tf 2][Td 1][Ti 1,16][Tm 16,48,80,112,144,176,208,240]"
-              "\xDB\xDB\xDB\xDBW\xDB\xDB\xDB\xDBW\xDB\xDB\xDB\xDBW[END]");
+    payload::setScript(payload,
+                       "[Tf 2][Td 1][Ti 1,16][Tm 16,48,80,112,144,176,208,240]"
+                       "\xDB\xDB\xDB\xDBW\xDB\xDB\xDB\xDBW\xDB\xDB\xDB\xDBW[END]");
   }
   ShowOnScreen show(payload);
-  for (int i = 0; i < 200; ++i) runFrame(show.ctx);  // the band full before timing starts
-  for (auto _ : state) runFrame(show.ctx);
-  const auto band = show.image.span(field::ScrollBand);
+  for (int i = 0; i < 200; ++i) frame::runFrame(show.ctx);  // the band full before timing starts
+  for (auto _ : state) frame::runFrame(show.ctx);
+  const auto band = show.image.span(payload::field::ScrollBand);
   state.counters["band_drawn"] =
       static_cast<double>(band.size() -
                           static_cast<std::size_t>(std::count(band.begin(), band.end(), 0))) /
@@ -107,15 +108,15 @@ void BM_AnimationFrame(benchmark::State& state) {
 BENCHMARK(BM_AnimationFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_RotateAllColours(benchmark::State& state) {
-  PayloadImage payload = makeTestPatternPayload();
-  setCycleSlot(payload, 0, 0, 255, 0, 0);
+  payload::PayloadImage payload = payload::makeTestPatternPayload();
+  payload::setCycleSlot(payload, 0, 0, 255, 0, 0);
   ShowOnScreen show(payload);
   for (auto _ : state) palette::rotateUp(show.ctx, 0);
 }
 BENCHMARK(BM_RotateAllColours)->Unit(benchmark::kMicrosecond);
 
 void BM_FadeStep(benchmark::State& state) {
-  ShowOnScreen show(makeTestPatternPayload());
+  ShowOnScreen show(payload::makeTestPatternPayload());
   const bool in = state.range(0) != 0;
   for (auto _ : state) {
     if (in)
@@ -129,7 +130,7 @@ BENCHMARK(BM_FadeStep)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // A whole wipe (200 row steps or 320 column steps, each with a cycler frame and retrace waits).
 void BM_Wipe(benchmark::State& state) {
-  ShowOnScreen show(makeTestPatternPayload());
+  ShowOnScreen show(payload::makeTestPatternPayload());
   const auto index = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) effects::kPictureTransitions[index].operation(show.ctx);
   state.SetLabel(index == 2 ? "top down" : "left to right");
@@ -146,18 +147,18 @@ class KeysOnlyHost : public hw::NullHost {
   bool moreKeysPossible() const override { return keys_.more(); }
 
  private:
-  hw::ScheduledKeys keys_;
+  contract::ScheduledKeys keys_;
 };
 
 void BM_HeadlessTenMinutes(benchmark::State& state) {
   const bool heavy = state.range(0) != 0;
-  const PayloadImage payload = heavy ? makeHeavyShow() : builtinShow();
+  const payload::PayloadImage payload = heavy ? makeHeavyShow() : builtin_show::builtinShow();
   const auto screen = hw::makeDosPromptScreen("intro");
   double virtual_s = 0;
   for (auto _ : state) {
     KeysOnlyHost host(kTenMinutes_ns);
-    ShowRun run(payload, host, screen);
-    const RunResult result = run.run();
+    driver::ShowRun run(payload, host, screen);
+    const driver::RunResult result = run.run();
     if (!result.completed) state.SkipWithError("the show did not end");
     virtual_s += static_cast<double>(result.end_ns) / 1e9;
   }

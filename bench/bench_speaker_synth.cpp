@@ -27,22 +27,23 @@ struct EventRecorder : hw::NullHost {
 };
 
 std::vector<sound::SpeakerEvent> busyTuneEvents(hw::Nanos span_ns) {
-  PayloadImage image = makeShippedPayload();
+  payload::PayloadImage image = payload::makeShippedPayload();
   // Octave and semitone change from note to note, so one second already spans the whole range.
-  std::vector<NoteBytes> notes;
+  std::vector<payload::NoteBytes> notes;
   for (int i = 0; i < 72; ++i) {
     const int octave = 3 + i % 6, semitone = (5 * i) % 12;
     const int articulation = i % 3 == 2 ? 5 : 0;
     notes.push_back({static_cast<std::uint8_t>(octave),
                      static_cast<std::uint8_t>(((semitone + 1) << 4) | articulation), 48});
   }
-  setTune(image, notes);
-  image.setU8(field::musicOn, 1);
+  payload::setTune(image, notes);
+  image.setU8(payload::field::musicOn, 1);
   EventRecorder host;
   hw::VirtualPC pc(host);
-  ShowContext ctx{image, pc};
+  context::ShowContext ctx{image, pc};
   tune::loadTuneLength(ctx);
-  pc.setTickVector({[](void* c) { tune::timerTick(*static_cast<ShowContext*>(c)); }, &ctx});
+  pc.setTickVector(
+      {[](void* c) { tune::timerTick(*static_cast<context::ShowContext*>(c)); }, &ctx});
   pc.advanceTo(span_ns);
   return host.events;
 }
@@ -50,7 +51,7 @@ std::vector<sound::SpeakerEvent> busyTuneEvents(hw::Nanos span_ns) {
 // The speaker events of a headless run of the built-in show, up to span_ns.
 std::vector<sound::SpeakerEvent> builtinShowEvents(hw::Nanos span_ns) {
   EventRecorder host;
-  ShowRun run(builtinShow(), host, hw::makeDosPromptScreen("intro"));
+  driver::ShowRun run(builtin_show::builtinShow(), host, hw::makeDosPromptScreen("intro"));
   run.setTimeLimit(span_ns);
   run.run();
   return host.events;

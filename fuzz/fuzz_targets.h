@@ -41,10 +41,10 @@ Finding fuzzExtractAndBuild(Input input);
 Finding fuzzGifFile(Input input);
 // A payload made from a seed: even seeds any bytes, odd ones a shipped payload with random tables
 // and a random script of commands (fuzzExtractAndBuild takes an input of up to 8 bytes as one).
-PayloadImage randomPayload(std::uint64_t seed);
+payload::PayloadImage randomPayload(std::uint64_t seed);
 // The show whose extracted files (picture.png, script.txt, tune.mml, bank-font-0.png) the
 // descriptions of fuzzShowDescription may name.
-PayloadImage toolFixtureShow();
+payload::PayloadImage toolFixtureShow();
 
 struct FuzzTarget {
   const char* name;  // also the folder of its corpus and regressions

@@ -9,29 +9,29 @@ namespace {
 
 struct NamedField {
   const char* name;
-  DataField field;
+  payload::DataField field;
 };
 
 // Fields of the data block that nothing in the player writes.
 constexpr NamedField kReadOnlyFields[] = {
-    {"semitoneRatio", field::semitoneRatio},
-    {"octaveBase", field::octaveBase},
-    {"articulationTenths", field::articulationTenths},
-    {"patternOffsets", field::patternOffsets},
-    {"the colour patterns", field::ColourPatterns},
-    {"fontPlaneOpen", field::fontPlaneOpen},
-    {"fontPlaneClose", field::fontPlaneClose},
-    {"the unread bytes at 0x61A0", field::unused61A0},
-    {"startEffect", field::startEffect},
-    {"entranceEffect", field::entranceEffect},
-    {"exitEffect", field::exitEffect},
-    {"the unread byte at 0x61A5", field::unused61A5},
-    {"tune", field::tune},
-    {"scriptText", field::scriptText},
-    {"fontHeights", field::fontHeights},
-    {"fontSources", field::fontSources},
-    {"moveWordsByStep", field::moveWordsByStep},
-    {"patternLengths", field::patternLengths},
+    {"semitoneRatio", payload::field::semitoneRatio},
+    {"octaveBase", payload::field::octaveBase},
+    {"articulationTenths", payload::field::articulationTenths},
+    {"patternOffsets", payload::field::patternOffsets},
+    {"the colour patterns", payload::field::ColourPatterns},
+    {"fontPlaneOpen", payload::field::fontPlaneOpen},
+    {"fontPlaneClose", payload::field::fontPlaneClose},
+    {"the unread bytes at 0x61A0", payload::field::unused61A0},
+    {"startEffect", payload::field::startEffect},
+    {"entranceEffect", payload::field::entranceEffect},
+    {"exitEffect", payload::field::exitEffect},
+    {"the unread byte at 0x61A5", payload::field::unused61A5},
+    {"tune", payload::field::tune},
+    {"scriptText", payload::field::scriptText},
+    {"fontHeights", payload::field::fontHeights},
+    {"fontSources", payload::field::fontSources},
+    {"moveWordsByStep", payload::field::moveWordsByStep},
+    {"patternLengths", payload::field::patternLengths},
 };
 
 bool same(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
@@ -40,8 +40,8 @@ bool same(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
 
 }  // namespace
 
-std::string readOnlyPartsChanged(const PayloadImage& before, const PayloadImage& after,
-                                 bool pixelsMayBeCleared) {
+std::string readOnlyPartsChanged(const payload::PayloadImage& before,
+                                 const payload::PayloadImage& after, bool pixelsMayBeCleared) {
   for (const NamedField& f : kReadOnlyFields)
     if (!same(before.span(f.field), after.span(f.field)))
       return std::string(f.name) + " was written";
@@ -54,8 +54,8 @@ std::string readOnlyPartsChanged(const PayloadImage& before, const PayloadImage&
   return {};
 }
 
-bool scriptCanPause(const PayloadImage& image) {
-  const auto script = image.span(field::scriptText);
+bool scriptCanPause(const payload::PayloadImage& image) {
+  const auto script = image.span(payload::field::scriptText);
   for (std::size_t i = 0; i < script.size(); ++i)
     if (script[i] == '[' && script[(i + 1) % script.size()] == 'S') return true;
   return false;

@@ -11,11 +11,11 @@ namespace intro::fuzz {
 // ever read while a show runs; the one exception is clearPicture, which zeroes the pixels at
 // shut-down (pixelsMayBeCleared). Returns "" when they are as they were, else the first field
 // that changed.
-std::string readOnlyPartsChanged(const PayloadImage& before, const PayloadImage& after,
-                                 bool pixelsMayBeCleared);
+std::string readOnlyPartsChanged(const payload::PayloadImage& before,
+                                 const payload::PayloadImage& after, bool pixelsMayBeCleared);
 
 // Whether the script holds an "S" group command ("[S", taken round the end of scriptText too),
 // the only commands that can keep a show from looking at its keyboard for long.
-bool scriptCanPause(const PayloadImage& image);
+bool scriptCanPause(const payload::PayloadImage& image);
 
 }  // namespace intro::fuzz

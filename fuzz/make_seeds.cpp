@@ -28,7 +28,9 @@ bool write(const std::filesystem::path& path, const Bytes& bytes) {
   return static_cast<bool>(out);
 }
 
-Bytes imageBytes(const PayloadImage& image) { return {image.bytes.begin(), image.bytes.end()}; }
+Bytes imageBytes(const payload::PayloadImage& image) {
+  return {image.bytes.begin(), image.bytes.end()};
+}
 
 // A script-target input (see script_target.cpp): frames byte, field writes, script.
 struct FieldWrite {
@@ -46,9 +48,9 @@ Bytes scriptInput(std::uint8_t framesByte, std::vector<FieldWrite> writes,
   return in;
 }
 
-std::uint8_t fieldIndex(DataField f) {
-  for (std::size_t i = 0; i < std::size(field::kAll); ++i)
-    if (field::kAll[i].offset == f.offset) return static_cast<std::uint8_t>(i);
+std::uint8_t fieldIndex(payload::DataField f) {
+  for (std::size_t i = 0; i < std::size(payload::field::kAll); ++i)
+    if (payload::field::kAll[i].offset == f.offset) return static_cast<std::uint8_t>(i);
   return 0;
 }
 
@@ -75,15 +77,16 @@ int main(int argc, char** argv) {
   };
 
   // The whole show.
-  put("whole_payload", "shipped.bin", imageBytes(makeShippedPayload()));
-  put("whole_payload", "builtin_show.bin", imageBytes(builtinShow()));
+  put("whole_payload", "shipped.bin", imageBytes(payload::makeShippedPayload()));
+  put("whole_payload", "builtin_show.bin", imageBytes(builtin_show::builtinShow()));
   {
-    PayloadImage p = makeTestPatternPayload();
-    setEffects(p, 3, 7, 9);
-    setScript(p, kEveryCommand);
-    const NoteBytes notes[] = {{3, 0xA2, 480}, {4, 0x10, 100}, {2, 0x00, 48}, {5, 0xC0, 12287}};
-    setTune(p, notes);
-    p.setU8(field::musicOn, 1);
+    payload::PayloadImage p = payload::makeTestPatternPayload();
+    payload::setEffects(p, 3, 7, 9);
+    payload::setScript(p, kEveryCommand);
+    const payload::NoteBytes notes[] = {
+        {3, 0xA2, 480}, {4, 0x10, 100}, {2, 0x00, 48}, {5, 0xC0, 12287}};
+    payload::setTune(p, notes);
+    p.setU8(payload::field::musicOn, 1);
     Bytes bytes = imageBytes(p);
     bytes.push_back(40);  // the key at 4 s, after the entrance
     put("whole_payload", "every_command.bin", bytes);
@@ -95,17 +98,17 @@ int main(int argc, char** argv) {
   put("script", "no_end_marker", scriptInput(32, {}, "[Tc 9]no end marker [Sw 1"));
   put("script", "odd_settings",
       scriptInput(128,
-                  {{fieldIndex(field::bandRow), 0, 200},
-                   {fieldIndex(field::bounceMode), 0, 1},
-                   {fieldIndex(field::fontNumber), 0, 11},
-                   {fieldIndex(field::fontSources), 8, 0},
-                   {fieldIndex(field::scrollStep), 0, 7},
-                   {fieldIndex(field::glyphTop), 1, 0x80},
-                   {fieldIndex(field::textPos), 0, 0x50}},
+                  {{fieldIndex(payload::field::bandRow), 0, 200},
+                   {fieldIndex(payload::field::bounceMode), 0, 1},
+                   {fieldIndex(payload::field::fontNumber), 0, 11},
+                   {fieldIndex(payload::field::fontSources), 8, 0},
+                   {fieldIndex(payload::field::scrollStep), 0, 7},
+                   {fieldIndex(payload::field::glyphTop), 1, 0x80},
+                   {fieldIndex(payload::field::textPos), 0, 0x50}},
                   "[Tc 3][Tf 3][Tv 40]x[Tr 999][Tl 400]y[Ts 9][END]"));
 
   // The show-file loader.
-  const Bytes image = imageBytes(makeShippedPayload());
+  const Bytes image = imageBytes(payload::makeShippedPayload());
   Bytes program{'M', 'Z'};
   program.resize(0x123A);
   program.insert(program.end(), image.begin(), image.end());
@@ -119,7 +122,7 @@ int main(int argc, char** argv) {
   {
     // The files a description may name, and the description that extract writes for them.
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "intro-fuzz-seeds";
-    tools::extractShow(fuzz::toolFixtureShow(), dir, "seed");
+    inspect::extractShow(fuzz::toolFixtureShow(), dir, "seed");
     auto file = [&](const char* name) {
       std::ifstream in(dir / name, std::ios::binary);
       return Bytes(std::istreambuf_iterator<char>(in), {});
@@ -143,7 +146,7 @@ int main(int argc, char** argv) {
   put("note_bytes", "three_notes",
       Bytes{3, 0xA2, 0xE0, 0x01, 0, 0x00, 0x30, 0x00, 8, 0xCA, 0xFF, 0x2F});
   put("script_reading", "every_command", text(kEveryCommand));
-  put("extract_build", "shipped", imageBytes(makeShippedPayload()));
+  put("extract_build", "shipped", imageBytes(payload::makeShippedPayload()));
   {
     Bytes gifFile;
     std::array<std::uint8_t, 768> palette{};

@@ -15,10 +15,10 @@ Finding fuzzPayloadFile(Input input) {
                                               (input[0] == 'Z' && input[1] == 'M'));
   // A payload image may begin with "MZ" like any other bytes; a program file needs room for its
   // program in front of the payload.
-  const bool isProgram = startsMZ && input.size() > kPayloadSize;
-  const bool isShow = isProgram || input.size() == kPayloadSize;
-  const auto loaded = payloadFromBytes(input);
-  if (const auto* error = std::get_if<LoadError>(&loaded)) {
+  const bool isProgram = startsMZ && input.size() > payload::kPayloadSize;
+  const bool isShow = isProgram || input.size() == payload::kPayloadSize;
+  const auto loaded = payload::payloadFromBytes(input);
+  if (const auto* error = std::get_if<payload::LoadError>(&loaded)) {
     if (isShow) return "a show file was refused: " + error->message;
     if (error->message.empty()) return "a refusal without a reason";
     if (error->message.find_first_of("\r\n") != std::string::npos)
@@ -26,10 +26,10 @@ Finding fuzzPayloadFile(Input input) {
     return {};
   }
   if (!isShow) return "a file of " + std::to_string(input.size()) + " bytes was taken as a show";
-  const auto& show = std::get<LoadedPayload>(loaded);
-  if (show.payloadStart != input.size() - kPayloadSize)
+  const auto& show = std::get<payload::LoadedPayload>(loaded);
+  if (show.payloadStart != input.size() - payload::kPayloadSize)
     return "the payload starts in the wrong place";
-  if (show.form != (isProgram ? PayloadForm::ProgramFile : PayloadForm::Image))
+  if (show.form != (isProgram ? payload::PayloadForm::ProgramFile : payload::PayloadForm::Image))
     return "the file's form is wrong";
   if (!std::equal(show.image.bytes.begin(), show.image.bytes.end(),
                   input.begin() + static_cast<std::ptrdiff_t>(show.payloadStart)))

@@ -31,23 +31,23 @@ constexpr hw::Nanos kTimeLimit_ns = 300 * hw::kNanosPerSecond;
 
 // The fields a write can reach: the whole data block, and the tune's count and notes by name.
 constexpr auto kWritableFields = [] {
-  std::array<DataField, std::size(field::kAll) + 2> fields{};
-  std::copy(std::begin(field::kAll), std::end(field::kAll), fields.begin());
-  fields[std::size(field::kAll)] = field::tuneNoteCount;
-  fields[std::size(field::kAll) + 1] = field::tuneNotes;
+  std::array<payload::DataField, std::size(payload::field::kAll) + 2> fields{};
+  std::copy(std::begin(payload::field::kAll), std::end(payload::field::kAll), fields.begin());
+  fields[std::size(payload::field::kAll)] = payload::field::tuneNoteCount;
+  fields[std::size(payload::field::kAll) + 1] = payload::field::tuneNotes;
   return fields;
 }();
 
-const PayloadImage& basePayload() {
-  static const PayloadImage base = [] {
-    PayloadImage image = makeTestPatternPayload();
+const payload::PayloadImage& basePayload() {
+  static const payload::PayloadImage base = [] {
+    payload::PayloadImage image = payload::makeTestPatternPayload();
     // A scale with rests, every articulation and a long note, so that M commands make sound.
-    std::array<NoteBytes, 12> notes{};
+    std::array<payload::NoteBytes, 12> notes{};
     for (std::size_t k = 0; k < notes.size(); ++k)
       notes[k] = {static_cast<std::uint8_t>(k % 9),
                   static_cast<std::uint8_t>(((k + 1) << 4) | (k % 11)),
                   static_cast<std::uint16_t>(48 * (k + 1))};
-    setTune(image, notes);
+    payload::setTune(image, notes);
     auto bank = image.fontBank();
     for (std::size_t i = 0; i < bank.size(); ++i)
       bank[i] = static_cast<std::uint8_t>((i * 37) ^ (i >> 8));
@@ -56,38 +56,38 @@ const PayloadImage& basePayload() {
   return base;
 }
 
-void tickThunk(void* context) { tune::timerTick(*static_cast<ShowContext*>(context)); }
+void tickThunk(void* context) { tune::timerTick(*static_cast<context::ShowContext*>(context)); }
 
 }  // namespace
 
 Finding fuzzScript(Input input) {
-  PayloadImage image = basePayload();
+  payload::PayloadImage image = basePayload();
   const int frames = kFramesBase + (input.size() > 0 ? input[0] & 0x3F : 0);
   const std::size_t writes = input.size() > 1 ? (input[1] & 0x3F) : 0;
   std::size_t at = kHeaderBytes;
   for (std::size_t w = 0; w < writes && at + kWriteBytes <= input.size(); ++w, at += kWriteBytes) {
-    const DataField f = kWritableFields[input[at] % kWritableFields.size()];
+    const payload::DataField f = kWritableFields[input[at] % kWritableFields.size()];
     const std::size_t pos = (input[at + 1] | (input[at + 2] << 8)) % f.size;
     image.span(f)[pos] = input[at + 3];
   }
-  const auto script = image.span(field::scriptText);
+  const auto script = image.span(payload::field::scriptText);
   std::fill(script.begin(), script.end(), 0);
   if (at < input.size())
     std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(at),
                 std::min(input.size() - at, script.size()), script.begin());
-  const PayloadImage before = image;
+  const payload::PayloadImage before = image;
 
   hw::NullHost host;
   hw::VirtualPC pc(host);
-  ShowContext ctx{image, pc};
+  context::ShowContext ctx{image, pc};
   pc.setTimeLimit(kTimeLimit_ns);
   try {
     pc.setVideoMode(0x13);
     tune::loadTuneLength(ctx);
     pc.setTickVector(hw::TickVector{&tickThunk, &ctx});
-    setPicturePalette(ctx);
+    driver::setPicturePalette(ctx);
     scroller::initFont(ctx);
-    for (int f = 0; f < frames; ++f) runFrame(ctx);
+    for (int f = 0; f < frames; ++f) frame::runFrame(ctx);
   } catch (const hw::RunStopped&) {
     // A script that pauses longer than the limit: what ran so far is checked all the same.
   }

@@ -68,7 +68,7 @@ struct WorkFolder {
   fs::path dir = fs::temp_directory_path() / ("intro-fuzz-tools-" + std::to_string(getpid()));
   WorkFolder() {
     fs::create_directories(dir);
-    tools::extractShow(toolFixtureShow(), dir / "good", "fuzz");
+    inspect::extractShow(toolFixtureShow(), dir / "good", "fuzz");
   }
   ~WorkFolder() {
     std::error_code ec;
@@ -86,9 +86,9 @@ Bytes withoutTrailingZeros(Bytes b) {
 }
 
 Finding scriptBytesRoundTrip(const Bytes& bytes) {
-  const std::string text = tools::scriptToText(bytes);
-  const auto again = tools::parseScriptText(text);
-  if (const auto* error = std::get_if<tools::TextError>(&again))
+  const std::string text = description::scriptToText(bytes);
+  const auto again = description::parseScriptText(text);
+  if (const auto* error = std::get_if<description::TextError>(&again))
     return "scriptToText wrote text that does not parse: line " + std::to_string(error->line) +
            ": " + error->message;
   if (withoutTrailingZeros(std::get<Bytes>(again)) != withoutTrailingZeros(bytes))
@@ -96,15 +96,15 @@ Finding scriptBytesRoundTrip(const Bytes& bytes) {
   return {};
 }
 
-Finding notesRoundTrip(const std::vector<NoteBytes>& notes) {
-  const std::string text = tools::notesToMml(notes);
-  const auto again = tools::parseMmlTune(text);
-  if (const auto* error = std::get_if<tools::TextError>(&again))
+Finding notesRoundTrip(const std::vector<payload::NoteBytes>& notes) {
+  const std::string text = description::notesToMml(notes);
+  const auto again = description::parseMmlTune(text);
+  if (const auto* error = std::get_if<description::TextError>(&again))
     return "notesToMml wrote a tune that does not parse: " + error->message;
-  const auto& back = std::get<std::vector<NoteBytes>>(again);
+  const auto& back = std::get<std::vector<payload::NoteBytes>>(again);
   const bool same =
       std::equal(notes.begin(), notes.end(), back.begin(), back.end(),
-                 [](const NoteBytes& a, const NoteBytes& b) {
+                 [](const payload::NoteBytes& a, const payload::NoteBytes& b) {
                    return a.octave == b.octave && a.tone == b.tone && a.length == b.length;
                  });
   return same ? "" : "notes changed through notesToMml and back";
@@ -119,7 +119,7 @@ struct ReadCommand {
 
 // The characters and commands the player's script reader yields on one pass, and whether the
 // pass ran off the end of the script; nothing when its commands pause longer than the limit.
-struct PlayerPass : ShowObserver {
+struct PlayerPass : context::ShowObserver {
   void commandRead(std::string_view name, std::span<const std::uint16_t> arguments) override {
     commands.push_back({std::string(name), {arguments.begin(), arguments.end()}});
   }
@@ -127,12 +127,12 @@ struct PlayerPass : ShowObserver {
   std::vector<ReadCommand> commands;
   bool ranOff = false;
 };
-std::optional<PlayerPass> playerPass(const PayloadImage& payload) {
-  PayloadImage image = payload;
+std::optional<PlayerPass> playerPass(const payload::PayloadImage& payload) {
+  payload::PayloadImage image = payload;
   hw::NullHost host;
   hw::VirtualPC pc(host);
   PlayerPass pass;
-  ShowContext ctx{image, pc, &pass};
+  context::ShowContext ctx{image, pc, &pass};
   pc.setTimeLimit(60 * hw::kNanosPerSecond);
   try {
     pc.setVideoMode(0x13);
@@ -150,39 +150,39 @@ std::optional<PlayerPass> playerPass(const PayloadImage& payload) {
 
 }  // namespace
 
-PayloadImage toolFixtureShow() {
-  PayloadImage show = makeTestPatternPayload();
-  std::array<std::uint8_t, kBankFontSize> font{};
+payload::PayloadImage toolFixtureShow() {
+  payload::PayloadImage show = payload::makeTestPatternPayload();
+  std::array<std::uint8_t, payload::kBankFontSize> font{};
   for (std::size_t i = 0; i < font.size(); ++i) font[i] = static_cast<std::uint8_t>(i * 13);
-  setBankFont(show, 0, font);
+  payload::setBankFont(show, 0, font);
   return show;
 }
 
 Finding fuzzShowDescription(Input body) {
-  const auto built = tools::buildShow(asText(body), workFolder() / "good", "show.txt");
-  if (const auto* error = std::get_if<tools::BuildError>(&built))
+  const auto built = description::buildShow(asText(body), workFolder() / "good", "show.txt");
+  if (const auto* error = std::get_if<description::BuildError>(&built))
     return oneLine(error->text()) ? "" : "a build error of more than one line: " + error->text();
-  tools::checkShow(std::get<PayloadImage>(built));
+  description::checkShow(std::get<payload::PayloadImage>(built));
   return {};
 }
 
 Finding fuzzScriptText(Input body) {
-  const auto parsed = tools::parseScriptText(asText(body));
-  if (const auto* error = std::get_if<tools::TextError>(&parsed))
+  const auto parsed = description::parseScriptText(asText(body));
+  if (const auto* error = std::get_if<description::TextError>(&parsed))
     return oneLine(error->message) ? "" : "a script error of more than one line";
   return scriptBytesRoundTrip(std::get<Bytes>(parsed));
 }
 
 Finding fuzzTuneText(Input body) {
-  const auto parsed = tools::parseMmlTune(asText(body));
-  if (const auto* error = std::get_if<tools::TextError>(&parsed))
+  const auto parsed = description::parseMmlTune(asText(body));
+  if (const auto* error = std::get_if<description::TextError>(&parsed))
     return oneLine(error->message) ? "" : "a tune error of more than one line";
-  return notesRoundTrip(std::get<std::vector<NoteBytes>>(parsed));
+  return notesRoundTrip(std::get<std::vector<payload::NoteBytes>>(parsed));
 }
 
 Finding fuzzNoteBytes(Input body) {
-  std::vector<NoteBytes> notes;
-  for (std::size_t i = 0; i + 4 <= body.size() && notes.size() < kMaxNotes; i += 4)
+  std::vector<payload::NoteBytes> notes;
+  for (std::size_t i = 0; i + 4 <= body.size() && notes.size() < payload::kMaxNotes; i += 4)
     notes.push_back(
         {body[i], body[i + 1], static_cast<std::uint16_t>(body[i + 2] | body[i + 3] << 8)});
   return notesRoundTrip(notes);
@@ -191,7 +191,7 @@ Finding fuzzNoteBytes(Input body) {
 Finding fuzzPicturePng(Input body) {
   const fs::path path = workFolder() / "input.png";
   if (!writeFile(path, body)) return {};
-  const auto read = tools::readPng(path.string());
+  const auto read = description::readPng(path.string());
   if (auto* why = std::get_if<std::string>(&read))
     return oneLine(*why) ? "" : "a PNG error of more than one line";
   const auto& image = std::get<media::PngImage>(read);
@@ -200,27 +200,29 @@ Finding fuzzPicturePng(Input body) {
     return "a PNG read with the wrong pixel count";
   if (image.colours < 1 || image.colours > 256)
     return "a PNG read with " + std::to_string(image.colours) + " colours";
-  tools::withPicture(makeShippedPayload(), path);
+  description::withPicture(payload::makeShippedPayload(), path);
   return {};
 }
 
 Finding fuzzScriptReading(Input body) {
-  PayloadImage image = makeShippedPayload();
-  const auto script = image.span(field::scriptText);
+  payload::PayloadImage image = payload::makeShippedPayload();
+  const auto script = image.span(payload::field::scriptText);
   std::fill(script.begin(), script.end(), 0);
   std::copy_n(body.begin(), std::min(body.size(), script.size()), script.begin());
-  const tools::ScriptReading reading = tools::readScript(script, image.span(field::patternLengths));
+  const description::ScriptReading reading =
+      description::readScript(script, image.span(payload::field::patternLengths));
   std::vector<std::uint8_t> characters;
   std::vector<ReadCommand> commands;
   bool ranOff = false;
-  for (const tools::ScriptItem& item : reading.items) {
-    if (item.kind == tools::ScriptItemKind::Character) characters.push_back(item.character);
-    if (item.kind == tools::ScriptItemKind::RanOff) ranOff = true;
-    if (item.kind != tools::ScriptItemKind::Command) continue;
+  for (const description::ScriptItem& item : reading.items) {
+    if (item.kind == description::ScriptItemKind::Character) characters.push_back(item.character);
+    if (item.kind == description::ScriptItemKind::RanOff) ranOff = true;
+    if (item.kind != description::ScriptItemKind::Command) continue;
     ReadCommand c{item.name, {}};
     for (std::size_t i = 0; i < item.arguments.size(); ++i)
-      c.arguments.push_back(tools::argumentIsByte(item.name, i) ? item.arguments[i].value & 0xFF
-                                                                : item.arguments[i].value);
+      c.arguments.push_back(description::argumentIsByte(item.name, i)
+                                ? item.arguments[i].value & 0xFF
+                                : item.arguments[i].value);
     commands.push_back(std::move(c));
   }
   auto player = playerPass(image);
@@ -247,7 +249,7 @@ Finding fuzzScriptReading(Input body) {
   return {};
 }
 
-PayloadImage randomPayload(std::uint64_t seed) {
+payload::PayloadImage randomPayload(std::uint64_t seed) {
   std::uint64_t state = seed * 0x9E3779B97F4A7C15u + 1;
   auto next = [&state] {  // xorshift64*
     state ^= state >> 12;
@@ -255,31 +257,32 @@ PayloadImage randomPayload(std::uint64_t seed) {
     state ^= state >> 27;
     return static_cast<std::uint8_t>((state * 0x2545F4914F6CDD1Du) >> 56);
   };
-  PayloadImage payload;
+  payload::PayloadImage payload;
   if (seed % 2 == 0) {  // any bytes at all
     for (auto& b : payload.bytes) b = next();
     return payload;
   }
   // A shipped payload with random tables and settings, and a script of random commands that
   // ends with an end marker, so that the script's reading depends on the tables.
-  payload = makeShippedPayload();
-  for (const DataField f : {field::patternLengths, field::fontHeights, field::fontSources,
-                            field::moveWordsByStep, field::patternOffsets})
+  payload = payload::makeShippedPayload();
+  for (const payload::DataField f :
+       {payload::field::patternLengths, payload::field::fontHeights, payload::field::fontSources,
+        payload::field::moveWordsByStep, payload::field::patternOffsets})
     for (auto& b : payload.span(f)) b = next();
   static constexpr char kPieces[][6] = {"[Tg", "[Ti", "[Cc", "[Pr", "[Tf", "[Ts", "[S", "[M",
                                         ",",   "]",   "1",   "12",  "300", "A",   "[[", "[END]"};
   std::string script;
   while (script.size() < 200) script += kPieces[next() % 16];
   script += "[END]";
-  const auto text = payload.span(field::scriptText);
+  const auto text = payload.span(payload::field::scriptText);
   std::fill(text.begin(), text.end(), 0);
   std::copy(script.begin(), script.end(), text.begin());
   return payload;
 }
 
 Finding fuzzExtractAndBuild(Input body) {
-  PayloadImage payload{};
-  std::copy_n(body.begin(), std::min(body.size(), kPayloadSize), payload.bytes.begin());
+  payload::PayloadImage payload{};
+  std::copy_n(body.begin(), std::min(body.size(), payload::kPayloadSize), payload.bytes.begin());
   // A short input is the seed of a random payload, so that the search also starts from payloads
   // that no corpus file resembles.
   if (body.size() <= 8) {
@@ -287,16 +290,16 @@ Finding fuzzExtractAndBuild(Input body) {
     for (const std::uint8_t b : body) seed = seed << 8 | b;
     payload = randomPayload(seed);
   }
-  tools::checkShow(payload);
+  description::checkShow(payload);
   const fs::path dir = workFolder() / "extracted";
   std::error_code ec;
   fs::remove_all(dir, ec);
-  const auto extracted = tools::extractShow(payload, dir, "fuzz");
+  const auto extracted = inspect::extractShow(payload, dir, "fuzz");
   if (auto* error = std::get_if<std::string>(&extracted)) return "extract failed: " + *error;
-  const auto built = tools::buildShowFile(dir / tools::kDescriptionFileName);
-  if (const auto* error = std::get_if<tools::BuildError>(&built))
+  const auto built = description::buildShowFile(dir / inspect::kDescriptionFileName);
+  if (const auto* error = std::get_if<description::BuildError>(&built))
     return "the extracted show does not build: " + error->text();
-  const auto& again = std::get<PayloadImage>(built);
+  const auto& again = std::get<payload::PayloadImage>(built);
   const auto diff = std::mismatch(payload.bytes.begin(), payload.bytes.end(), again.bytes.begin());
   if (diff.first != payload.bytes.end())
     return "extract and build changed payload byte " +

@@ -41,7 +41,7 @@ class WatchingHost : public hw::Host {
   int exitCode = -1;
 
  private:
-  hw::ScheduledKeys keys_;
+  contract::ScheduledKeys keys_;
 };
 
 std::string asMillis(hw::Nanos t_ns) { return std::to_string(t_ns / 1'000'000) + " ms"; }
@@ -49,19 +49,20 @@ std::string asMillis(hw::Nanos t_ns) { return std::to_string(t_ns / 1'000'000) +
 }  // namespace
 
 Finding fuzzWholePayload(Input input) {
-  PayloadImage payload{};
-  std::copy_n(input.begin(), std::min(input.size(), kPayloadSize), payload.bytes.begin());
-  const hw::Nanos key_ns =
-      input.size() > kPayloadSize ? input[kPayloadSize] * kKeyTimeUnit_ns : kDefaultKey_ns;
+  payload::PayloadImage payload{};
+  std::copy_n(input.begin(), std::min(input.size(), payload::kPayloadSize), payload.bytes.begin());
+  const hw::Nanos key_ns = input.size() > payload::kPayloadSize
+                               ? input[payload::kPayloadSize] * kKeyTimeUnit_ns
+                               : kDefaultKey_ns;
 
   WatchingHost host(key_ns);
-  ShowRun run(payload, host, hw::makeDosPromptScreen("INTRO"));
+  driver::ShowRun run(payload, host, hw::makeDosPromptScreen("INTRO"));
   run.setTimeLimit(key_ns + kShutDownWithin_ns);
-  const RunResult result = run.run();
+  const driver::RunResult result = run.run();
   const hw::VirtualPC& pc = run.pc;
   const int reads = host.reads;
   if (reads > 1) return "the show read " + std::to_string(reads) + " keystrokes";
-  const bool exitClears = static_cast<std::int8_t>(payload.u8(field::exitEffect)) != 10;
+  const bool exitClears = static_cast<std::int8_t>(payload.u8(payload::field::exitEffect)) != 10;
   if (auto changed = readOnlyPartsChanged(payload, run.image, reads == 1 && exitClears);
       !changed.empty())
     return changed;

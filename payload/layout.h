@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace intro {
+namespace intro::payload {
 
 inline constexpr std::size_t kPayloadSize = 128464;
 inline constexpr std::size_t kDataBlockSize = 43216;
@@ -176,4 +176,4 @@ inline constexpr std::size_t kShippedProgramSize = 133130;
 inline constexpr std::size_t kShippedPayloadStart = 0x123A;
 static_assert(kShippedProgramSize - kShippedPayloadStart == kPayloadSize);
 
-}  // namespace intro
+}  // namespace intro::payload

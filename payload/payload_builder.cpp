@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace intro {
+namespace intro::payload {
 
 namespace {
 
@@ -230,4 +230,4 @@ PayloadImage makeTestPatternPayload() {
   return image;
 }
 
-}  // namespace intro
+}  // namespace intro::payload

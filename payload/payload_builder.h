@@ -9,7 +9,7 @@
 
 #include "payload/payload_image.h"
 
-namespace intro {
+namespace intro::payload {
 
 // A note as stored in the tune: octave, tone (semitone + 1 in the high nibble, articulation index
 // in the low nibble) and length in 48ths of a timer tick.
@@ -47,4 +47,4 @@ void setCycleSlot(PayloadImage& image, int slot, std::uint8_t first, std::uint8_
 // that the shipped cycling slot rotates.
 PayloadImage makeTestPatternPayload();
 
-}  // namespace intro
+}  // namespace intro::payload

@@ -5,7 +5,7 @@
 
 #include "files/input_file.h"
 
-namespace intro {
+namespace intro::payload {
 
 bool hasProgramSignature(std::span<const std::uint8_t> file) {
   return file.size() >= 2 &&
@@ -51,4 +51,4 @@ std::variant<LoadedPayload, LoadError> loadPayloadFile(const std::string& path) 
   return payloadFromBytes(std::get<std::vector<std::uint8_t>>(read));
 }
 
-}  // namespace intro
+}  // namespace intro::payload

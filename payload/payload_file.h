@@ -9,7 +9,7 @@
 
 #include "payload/payload_image.h"
 
-namespace intro {
+namespace intro::payload {
 
 enum class PayloadForm { Image, ProgramFile };
 
@@ -38,4 +38,4 @@ inline constexpr std::uint64_t kMaxShowFileBytes = 64u << 20;
 // LoadError.
 std::variant<LoadedPayload, LoadError> loadPayloadFile(const std::string& path);
 
-}  // namespace intro
+}  // namespace intro::payload

@@ -9,7 +9,7 @@
 
 #include "payload/layout.h"
 
-namespace intro {
+namespace intro::payload {
 
 class PayloadImage {
  public:
@@ -74,4 +74,4 @@ class PayloadImage {
   }
 };
 
-}  // namespace intro
+}  // namespace intro::payload

@@ -66,12 +66,12 @@ class RecordingHost : public hw::Host {
   int exitCode = -1;
 
  private:
-  hw::ScheduledKeys keys_;
+  contract::ScheduledKeys keys_;
   bool keepRefreshes_;
 };
 
 // Counts the script's end markers as the show meets them.
-struct ScriptEndCounter : ShowObserver {
+struct ScriptEndCounter : context::ShowObserver {
   void scriptEnded() override { ++count; }
   std::uint64_t count = 0;
 };
@@ -80,16 +80,17 @@ inline hw::Nanos seconds(double s) { return static_cast<hw::Nanos>(s * 1e9); }
 
 // A whole run of a payload with keys at the given times; the run is kept for inspection.
 struct TestRun {
-  TestRun(const PayloadImage& payload, std::vector<hw::Nanos> keyTimes, bool keepRefreshes = true,
+  TestRun(const payload::PayloadImage& payload, std::vector<hw::Nanos> keyTimes,
+          bool keepRefreshes = true,
           const hw::TextScreenBytes& screen = hw::makeDosPromptScreen("INTRO"))
       : host(std::move(keyTimes), keepRefreshes), run(payload, host, screen, &scriptEnds) {}
-  RunResult go(hw::Nanos limit_ns = seconds(3600)) {
+  driver::RunResult go(hw::Nanos limit_ns = seconds(3600)) {
     run.setTimeLimit(limit_ns);
     return run.run();
   }
   RecordingHost host;
   ScriptEndCounter scriptEnds;
-  ShowRun run;
+  driver::ShowRun run;
 };
 
 }  // namespace intro::testing

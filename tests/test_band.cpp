@@ -21,7 +21,7 @@ using testing::BareShow;
 constexpr char kFullBlock = '\xDB';
 
 std::uint8_t bandPixel(const BareShow& show, int row, int column) {
-  return show.image.u8(field::ScrollBand, kBandWidth * row + column);
+  return show.image.u8(payload::field::ScrollBand, payload::kBandWidth * row + column);
 }
 
 // "[Ts step]" and then solid glyphs of the colours 1, 2, 3, ... in turn.
@@ -46,9 +46,9 @@ TEST_P(BandSteps, TakeAGlyphEveryFewFramesAndGlyphsAbut) {
   constexpr int kRow = 16;  // inside every font's glyph rows
   std::vector<int> entryFrames;
   for (int frame = 1; frame <= 40 * c.framesPerGlyph; ++frame) {
-    const std::uint16_t before = show->image.u16(field::textPos);
+    const std::uint16_t before = show->image.u16(payload::field::textPos);
     scroller::bandStep(show->ctx);
-    if (show->image.u16(field::textPos) == before) continue;
+    if (show->image.u16(payload::field::textPos) == before) continue;
     entryFrames.push_back(frame);
     const int glyph = static_cast<int>(entryFrames.size());  // its colour
     // The step of the frame in which the Ts command was read is already the new one.
@@ -77,13 +77,13 @@ TEST(Band, TheEndMarkerGivesASpaceAndIsCounted) {
   // A font whose space is solid shows the space that the end marker draws.
   std::vector<std::uint8_t> font(4096, 0);
   std::fill_n(font.begin() + 16 * 32, 16, 0xFF);
-  setBankFont(show->image, 0, font);
-  show->image.setU16(field::fontSources, 0, 3);
-  show->image.setU8(field::fontNumber, 3);
+  payload::setBankFont(show->image, 0, font);
+  show->image.setU16(payload::field::fontSources, 0, 3);
+  show->image.setU8(payload::field::fontNumber, 3);
   scroller::initFont(show->ctx);
   for (int frame = 0; frame < 6; ++frame) scroller::bandStep(show->ctx);
   EXPECT_EQ(show->scriptEnds.count, 3u);
-  EXPECT_EQ(show->image.u16(field::textPos), 0xFFFF);
+  EXPECT_EQ(show->image.u16(payload::field::textPos), 0xFFFF);
   EXPECT_EQ(bandPixel(*show, 16, 316), 5);
 }
 
@@ -91,8 +91,8 @@ TEST(Band, TheStoredStateTakesAGlyphInTheFirstFrame) {
   auto show = bareShow("A[END]");
   scroller::initFont(show->ctx);
   scroller::bandStep(show->ctx);
-  EXPECT_EQ(show->image.u16(field::textPos), 0);
-  EXPECT_EQ(show->image.u16(field::scrolledSinceGlyph), 4);
+  EXPECT_EQ(show->image.u16(payload::field::textPos), 0);
+  EXPECT_EQ(show->image.u16(payload::field::scrolledSinceGlyph), 4);
 }
 
 struct BounceCase {
@@ -106,14 +106,14 @@ class Bounce : public ::testing::TestWithParam<BounceCase> {};
 TEST_P(Bounce, MovesOneRowAFrameAndTurnsOneRowShortOfEachLimit) {
   const BounceCase& c = GetParam();
   auto show = bareShow();
-  show->image.setU16(field::bandRow, c.row);
-  show->image.setU16(field::bandTop, c.top);
-  show->image.setU16(field::bandBottom, c.bottom);
-  show->image.setU8(field::bounceMode, c.mode);
+  show->image.setU16(payload::field::bandRow, c.row);
+  show->image.setU16(payload::field::bandTop, c.top);
+  show->image.setU16(payload::field::bandBottom, c.bottom);
+  show->image.setU8(payload::field::bounceMode, c.mode);
   std::vector<int> rows;
   for (std::size_t i = 0; i < c.rows.size(); ++i) {
     scroller::bounceStep(show->ctx);
-    rows.push_back(show->image.u16(field::bandRow));
+    rows.push_back(show->image.u16(payload::field::bandRow));
   }
   EXPECT_EQ(rows, c.rows);
 }
@@ -134,25 +134,26 @@ INSTANTIATE_TEST_SUITE_P(
 std::unique_ptr<BareShow> pictureShow(const std::string& script) {
   auto show = bareShow(script);
   auto pixels = show->image.picturePixels();
-  for (int y = 0; y < kScreenHeight; ++y)
-    for (int x = 0; x < kScreenWidth; ++x)
-      pixels[kScreenWidth * y + x] = x >= 100 && x < 120 ? 50 : 1;
+  for (int y = 0; y < payload::kScreenHeight; ++y)
+    for (int x = 0; x < payload::kScreenWidth; ++x)
+      pixels[payload::kScreenWidth * y + x] = x >= 100 && x < 120 ? 50 : 1;
   show->pc.setVideoMode(0x13);
   scroller::initFont(show->ctx);
   return show;
 }
 
 void runFrames(BareShow& show, int n) {
-  for (int i = 0; i < n; ++i) runFrame(show.ctx);
+  for (int i = 0; i < n; ++i) frame::runFrame(show.ctx);
 }
 
 // The screen rows in which colour c appears.
 std::vector<int> rowsWithColour(const BareShow& show, std::uint8_t c) {
   std::vector<int> rows;
   const auto frame = show.pc.frameBuffer();
-  for (int y = 0; y < kScreenHeight; ++y)
-    if (std::find(frame.begin() + kScreenWidth * y, frame.begin() + kScreenWidth * (y + 1), c) !=
-        frame.begin() + kScreenWidth * (y + 1))
+  for (int y = 0; y < payload::kScreenHeight; ++y)
+    if (std::find(frame.begin() + payload::kScreenWidth * y,
+                  frame.begin() + payload::kScreenWidth * (y + 1),
+                  c) != frame.begin() + payload::kScreenWidth * (y + 1))
       rows.push_back(y);
   return rows;
 }
@@ -168,12 +169,12 @@ TEST(Band, BouncingBandShowsTheTurningRowsForTwoFramesAndLeavesNoTrail) {
   std::string script = "[Ts 2][Tf 2][Td 1][Tc 9]";
   script += std::string(40, kFullBlock) + "[END]";
   auto show = pictureShow(script);
-  show->image.setU16(field::bandRow, 100);
-  show->image.setU8(field::bounceMode, 0);  // down
-  runFrames(*show, 45);                     // the band is full of text from column 0 on
+  show->image.setU16(payload::field::bandRow, 100);
+  show->image.setU8(payload::field::bounceMode, 0);  // down
+  runFrames(*show, 45);                              // the band is full of text from column 0 on
   std::vector<int> seen;
   for (int frame = 0; frame < 300; ++frame) {
-    runFrame(show->ctx);
+    frame::runFrame(show->ctx);
     const std::vector<int> rows = rowsWithColour(*show, 9);
     ASSERT_FALSE(rows.empty()) << frame;
     // The text covers the band's rows 1 to 32 and nothing else: no trail above or below.
@@ -199,20 +200,20 @@ TEST(Band, MaskedPictureColoursShowThroughTheText) {
   const int y = 80 + 16;  // a text row
   const auto frame = show->pc.frameBuffer();
   for (int x = 0; x < 319; ++x)
-    ASSERT_EQ(frame[kScreenWidth * y + x], x >= 100 && x < 120 ? 50 : 9) << x;
+    ASSERT_EQ(frame[payload::kScreenWidth * y + x], x >= 100 && x < 120 ? 50 : 9) << x;
   // With every entry 256 or more the text covers the picture wherever it has pixels.
   for (int e = 0; e < 8; ++e)
-    show->image.setU16(field::maskColours, static_cast<std::uint16_t>(256 + e), e);
+    show->image.setU16(payload::field::maskColours, static_cast<std::uint16_t>(256 + e), e);
   runFrames(*show, 1);
-  for (int x = 0; x < 319; ++x) ASSERT_EQ(frame[kScreenWidth * y + x], 9) << x;
+  for (int x = 0; x < 319; ++x) ASSERT_EQ(frame[payload::kScreenWidth * y + x], 9) << x;
 }
 
 TEST(Band, IsMaskedComparesTheColourWidenedToSixteenBits) {
   auto show = bareShow();
   EXPECT_FALSE(scroller::isMasked(show->ctx, 21));  // 277 is 21 in its low byte
-  show->image.setU16(field::maskColours, 21, 0);
+  show->image.setU16(payload::field::maskColours, 21, 0);
   EXPECT_TRUE(scroller::isMasked(show->ctx, 21));
-  show->image.setU16(field::maskColours, 0, 7);
+  show->image.setU16(payload::field::maskColours, 0, 7);
   EXPECT_TRUE(scroller::isMasked(show->ctx, 0));
   EXPECT_FALSE(scroller::isMasked(show->ctx, 255));
 }
@@ -227,14 +228,14 @@ class BandColumns : public ::testing::TestWithParam<ColumnsCase> {};
 TEST_P(BandColumns, OnlyColumnsFromLeftUpToRightShowText) {
   const ColumnsCase& c = GetParam();
   auto show = pictureShow("[Ts 2][Tc 9]" + std::string(45, kFullBlock) + "[END]");
-  show->image.setU16(field::bandLeft, c.left);
-  show->image.setU16(field::bandRight, c.right);
+  show->image.setU16(payload::field::bandLeft, c.left);
+  show->image.setU16(payload::field::bandRight, c.right);
   runFrames(*show, 45);
   const int y = 80 + 16;
   const auto frame = show->pc.frameBuffer();
-  for (int x = 0; x < kScreenWidth; ++x) {
+  for (int x = 0; x < payload::kScreenWidth; ++x) {
     const bool text = x >= c.firstText && x <= c.lastText;
-    ASSERT_EQ(frame[kScreenWidth * y + x] == 9, text) << x;
+    ASSERT_EQ(frame[payload::kScreenWidth * y + x] == 9, text) << x;
   }
 }
 
@@ -249,21 +250,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, BandColumns,
 TEST(Band, NewLimitsTakeEffectInTheNextComposition) {
   auto show = pictureShow("[Ts 2][Tc 9]" + std::string(45, kFullBlock) + "[END]");
   runFrames(*show, 45);
-  show->image.setU16(field::bandLeft, 200);
+  show->image.setU16(payload::field::bandLeft, 200);
   scroller::composeBand(show->ctx);
   const int y = 80 + 16;
-  EXPECT_EQ(show->pc.frameBuffer()[kScreenWidth * y + 199], 1);
-  EXPECT_EQ(show->pc.frameBuffer()[kScreenWidth * y + 200], 9);
+  EXPECT_EQ(show->pc.frameBuffer()[payload::kScreenWidth * y + 199], 1);
+  EXPECT_EQ(show->pc.frameBuffer()[payload::kScreenWidth * y + 200], 9);
 }
 
 TEST(Band, TransparentBandPixelsNeverCoverThePicture) {
   auto show = pictureShow("[Ts 2][Tc 9]" + std::string(45, ' ') + "[END]");
   runFrames(*show, 45);
-  for (int y = 0; y < kScreenHeight; ++y)
-    for (int x = 0; x < kScreenWidth; ++x)
-      ASSERT_EQ(show->pc.frameBuffer()[kScreenWidth * y + x],
+  for (int y = 0; y < payload::kScreenHeight; ++y)
+    for (int x = 0; x < payload::kScreenWidth; ++x)
+      ASSERT_EQ(show->pc.frameBuffer()[payload::kScreenWidth * y + x],
                 y >= 80 && (y < 114 || (y == 114 && x < 272))
-                    ? show->image.picturePixels()[kScreenWidth * y + x]
+                    ? show->image.picturePixels()[payload::kScreenWidth * y + x]
                     : 0)
           << x << "," << y;
 }
@@ -283,10 +284,10 @@ TEST_P(Window, CoversThirtyFourRowsAndTheStartOfTheNext) {
     pixels[i] = static_cast<std::uint8_t>(1 + i % 200);
   auto frame = show->pc.frameBuffer();
   std::fill(frame.begin(), frame.end(), 0xEE);
-  show->image.setU16(field::bandRow, c.bandRow);
+  show->image.setU16(payload::field::bandRow, c.bandRow);
   scroller::composeBand(show->ctx);
   for (std::size_t i = 0; i < frame.size(); ++i) {
-    const bool inside = i >= c.first && i < c.first + kWorkBufferSize;
+    const bool inside = i >= c.first && i < c.first + payload::kWorkBufferSize;
     ASSERT_EQ(frame[i], inside ? pixels[i] : 0xEE) << i;
   }
 }
@@ -311,11 +312,11 @@ TEST(Band, ValuesBeyondTheirLimitsKeepTheBandsEdgesBlank) {
   for (const Case& c : {Case{0, 164}, Case{400, 0}, Case{2, 60000}, Case{4, 2}, Case{327, 1}}) {
     auto show = pictureShow("[Td 1][Tc 9]" + std::string(40, kFullBlock) + "[END]");
     for (int frame = 0; frame < 30; ++frame) {
-      show->image.setU16(field::scrollStep, c.step);
-      show->image.setU16(field::moveWords, c.moveWords);
-      runFrame(show->ctx);
+      show->image.setU16(payload::field::scrollStep, c.step);
+      show->image.setU16(payload::field::moveWords, c.moveWords);
+      frame::runFrame(show->ctx);
     }
-    for (int x = 0; x < kBandWidth; ++x) {
+    for (int x = 0; x < payload::kBandWidth; ++x) {
       ASSERT_EQ(bandPixel(*show, 0, x), 0) << c.step << " " << c.moveWords;
       ASSERT_EQ(bandPixel(*show, 33, x), 0) << c.step << " " << c.moveWords;
     }
@@ -323,11 +324,11 @@ TEST(Band, ValuesBeyondTheirLimitsKeepTheBandsEdgesBlank) {
 }
 
 TEST(Band, ExitByFadeKeepsTheTextMovingWhileThePaletteDarkens) {
-  PayloadImage p = makeTestPatternPayload();
-  setEffects(p, 0, 0, 10);
+  payload::PayloadImage p = payload::makeTestPatternPayload();
+  payload::setEffects(p, 0, 0, 10);
   std::string script = "[Tc 200]";
   for (int i = 0; i < 40; ++i) script += kFullBlock + std::string(" ");
-  setScript(p, script + "[END]");
+  payload::setScript(p, script + "[END]");
   testing::TestRun t(p, {testing::seconds(2)});
   ASSERT_TRUE(t.go().completed);
   const auto& refreshes = t.host.refreshes;
@@ -338,8 +339,8 @@ TEST(Band, ExitByFadeKeepsTheTextMovingWhileThePaletteDarkens) {
   ASSERT_GT(fade.size(), 100u);
   // The text moves: the band's rows change from one frame (two refreshes) to the next.
   const auto bandRows = [](const testing::RecordedRefresh& r) {
-    return std::vector<std::uint8_t>(r.frame.begin() + 96 * kScreenWidth,
-                                     r.frame.begin() + 97 * kScreenWidth);
+    return std::vector<std::uint8_t>(r.frame.begin() + 96 * payload::kScreenWidth,
+                                     r.frame.begin() + 97 * payload::kScreenWidth);
   };
   int changes = 0;
   for (std::size_t i = 2; i < fade.size(); ++i)

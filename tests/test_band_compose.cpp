@@ -27,31 +27,31 @@ class ComposeByRule : public ::testing::TestWithParam<ComposeCase> {};
 TEST_P(ComposeByRule, EveryPixelAsTheRuleGivesIt) {
   const ComposeCase& c = GetParam();
   auto show = testing::bareShow();
-  PayloadImage& image = show->image;
+  payload::PayloadImage& image = show->image;
   std::mt19937 random(1234);
   // Few picture colours, so masked ones are met often; band pixels in runs and singly.
   auto pixels = image.picturePixels();
   for (auto& p : pixels) p = static_cast<std::uint8_t>(random() % 12 * 23);
-  auto band = image.span(field::ScrollBand);
+  auto band = image.span(payload::field::ScrollBand);
   for (std::size_t i = 0; i < band.size();) {
     const std::size_t run = 1 + random() % 13;
     const bool empty = static_cast<int>(random() % 100) < c.bandZeroPercent;
     for (std::size_t k = 0; k < run && i < band.size(); ++k, ++i)
       band[i] = empty ? 0 : static_cast<std::uint8_t>(random() % 4 == 0 ? 0x80 : random());
   }
-  image.setU16(field::bandLeft, c.left);
-  image.setU16(field::bandRight, c.right);
-  for (int e = 0; e < 8; ++e) image.setU16(field::maskColours, c.masks[e], e);
+  image.setU16(payload::field::bandLeft, c.left);
+  image.setU16(payload::field::bandRight, c.right);
+  for (int e = 0; e < 8; ++e) image.setU16(payload::field::maskColours, c.masks[e], e);
 
   for (const std::uint16_t bandRow : {std::uint16_t{0}, std::uint16_t{37}, std::uint16_t{165}}) {
-    image.setU16(field::bandRow, bandRow);
+    image.setU16(payload::field::bandRow, bandRow);
     scroller::composeBand(show->ctx);
     const auto frame = show->pc.frameBuffer();
-    const std::size_t right = std::min<std::size_t>(c.right, kScreenWidth);
-    for (std::size_t r = 0; r < kBandRows; ++r) {
-      for (std::size_t x = 0; x < kScreenWidth; ++x) {
-        const std::size_t at = kScreenWidth * (bandRow + r) + x;
-        const std::uint8_t b = band[kBandWidth * r + x], p = pixels[at];
+    const std::size_t right = std::min<std::size_t>(c.right, payload::kScreenWidth);
+    for (std::size_t r = 0; r < payload::kBandRows; ++r) {
+      for (std::size_t x = 0; x < payload::kScreenWidth; ++x) {
+        const std::size_t at = payload::kScreenWidth * (bandRow + r) + x;
+        const std::uint8_t b = band[payload::kBandWidth * r + x], p = pixels[at];
         const bool covers = x >= c.left && x < right && b != 0 && !scroller::isMasked(show->ctx, p);
         ASSERT_EQ(frame[at], covers ? b : p) << "row " << bandRow + r << ", column " << x;
       }

@@ -17,8 +17,8 @@ namespace {
 struct CyclerBench {
   hw::NullHost host;
   hw::VirtualPC pc{host};
-  PayloadImage image = makeShippedPayload();
-  ShowContext ctx{image, pc};
+  payload::PayloadImage image = payload::makeShippedPayload();
+  context::ShowContext ctx{image, pc};
 
   CyclerBench() {
     pc.setVideoMode(0x13);
@@ -29,7 +29,7 @@ struct CyclerBench {
       rgb[3 * i + 2] = 7;
     }
     pc.setDacRange(0, 256, rgb);
-    for (int s = 0; s < 16; ++s) setCycleSlot(image, s, 21, 21, 21, 2, 0);
+    for (int s = 0; s < 16; ++s) payload::setCycleSlot(image, s, 21, 21, 21, 2, 0);
   }
   // Which original colour entry j holds now.
   int colourAt(int j) const { return pc.dac()[3 * j] + 64 * pc.dac()[3 * j + 1]; }
@@ -87,7 +87,7 @@ TEST(CycleStep, RangesRotateByOnePlaceAlongTheirRing) {
   };
   for (const Case& c : cases) {
     CyclerBench b;
-    setCycleSlot(b.image, 3, c.first, c.last, 0, c.mode);
+    payload::setCycleSlot(b.image, 3, c.first, c.last, 0, c.mode);
     palette::cycleStep(b.ctx);
     EXPECT_EQ(b.colours(), rotatedRing(c.ringStart, c.ringLength, c.up))
         << "first " << int{c.first} << " last " << int{c.last} << " mode " << int{c.mode};
@@ -96,25 +96,25 @@ TEST(CycleStep, RangesRotateByOnePlaceAlongTheirRing) {
 
 TEST(CycleStep, ASlotOffMovesNothingAndKeepsItsCounter) {
   CyclerBench b;
-  setCycleSlot(b.image, 0, 10, 20, 0, 2, 5);
+  payload::setCycleSlot(b.image, 0, 10, 20, 0, 2, 5);
   for (int call = 0; call < 10; ++call) palette::cycleStep(b.ctx);
   EXPECT_EQ(b.colours(), identity());
-  EXPECT_EQ(b.image.i8(field::cycleCounter, 0), 5);
+  EXPECT_EQ(b.image.i8(payload::field::cycleCounter, 0), 5);
   // Switched on again it counts on from where it stood: delay 8 is reached on the third call.
-  b.image.setU8(field::cycleMode, 0, 0);
-  b.image.setU8(field::cycleDelay, 8, 0);
+  b.image.setU8(payload::field::cycleMode, 0, 0);
+  b.image.setU8(payload::field::cycleDelay, 8, 0);
   palette::cycleStep(b.ctx);
   palette::cycleStep(b.ctx);
   EXPECT_EQ(b.colours(), identity());
   palette::cycleStep(b.ctx);
   EXPECT_EQ(b.colours(), rotatedRing(10, 11, true));
-  EXPECT_EQ(b.image.i8(field::cycleCounter, 0), 0);
+  EXPECT_EQ(b.image.i8(payload::field::cycleCounter, 0), 0);
 }
 
 // The calls (counting from 1) on which a slot rotates, over the first `calls` calls.
 std::vector<int> rotationCalls(std::int8_t delay, std::int8_t counter, int calls) {
   CyclerBench b;
-  setCycleSlot(b.image, 0, 112, 143, delay, 0, counter);
+  payload::setCycleSlot(b.image, 0, 112, 143, delay, 0, counter);
   std::vector<int> rotated;
   for (int call = 1; call <= calls; ++call) {
     const int before = b.colourAt(112);
@@ -160,8 +160,8 @@ TEST(CycleStep, TwoOppositeSlotsOnOneRangeCancel) {
   };
   for (const Case& c : {Case{30, 90}, Case{200, 40}, Case{77, 77}, Case{0, 255}}) {
     CyclerBench b;
-    setCycleSlot(b.image, 4, c.first, c.last, 0, 0);
-    setCycleSlot(b.image, 9, c.first, c.last, 0, 1);
+    payload::setCycleSlot(b.image, 4, c.first, c.last, 0, 0);
+    payload::setCycleSlot(b.image, 9, c.first, c.last, 0, 1);
     for (int call = 0; call < 3; ++call) palette::cycleStep(b.ctx);
     EXPECT_EQ(b.colours(), identity()) << int{c.first} << ".." << int{c.last};
   }
@@ -169,8 +169,8 @@ TEST(CycleStep, TwoOppositeSlotsOnOneRangeCancel) {
 
 TEST(CycleStep, ALaterSlotMovesWhatAnEarlierSlotHasJustMoved) {
   CyclerBench b;
-  setCycleSlot(b.image, 0, 10, 12, 0, 0);
-  setCycleSlot(b.image, 1, 12, 14, 0, 0);
+  payload::setCycleSlot(b.image, 0, 10, 12, 0, 0);
+  payload::setCycleSlot(b.image, 1, 12, 14, 0, 0);
   palette::cycleStep(b.ctx);
   // Slot 0: 10 <- 12, 11 <- 10, 12 <- 11; then slot 1 on that: 12 <- 14, 13 <- 11, 14 <- 13.
   const int expected[] = {12, 10, 14, 11, 13};
@@ -181,7 +181,7 @@ TEST(CycleStep, ALaterSlotMovesWhatAnEarlierSlotHasJustMoved) {
 
 TEST(CycleStep, TheShippedSlotTableRotates112To143UpOnEveryCallAndNothingElse) {
   CyclerBench b;
-  b.image = makeShippedPayload();
+  b.image = payload::makeShippedPayload();
   std::array<int, 256> expected = identity();
   for (int call = 1; call <= 40; ++call) {
     palette::cycleStep(b.ctx);
@@ -189,7 +189,7 @@ TEST(CycleStep, TheShippedSlotTableRotates112To143UpOnEveryCallAndNothingElse) {
     for (int j = 112; j <= 143; ++j) expected[j] = before[j == 112 ? 143 : j - 1];
     ASSERT_EQ(b.colours(), expected) << "call " << call;
   }
-  for (int s = 1; s < 16; ++s) EXPECT_EQ(b.image.i8(field::cycleCounter, s), 0) << s;
+  for (int s = 1; s < 16; ++s) EXPECT_EQ(b.image.i8(payload::field::cycleCounter, s), 0) << s;
 }
 
 TEST(CycleStep, WaitsForTheRetraceEvenWhenEverySlotIsOff) {
@@ -202,22 +202,22 @@ TEST(CycleStep, WaitsForTheRetraceEvenWhenEverySlotIsOff) {
 
 TEST(CycleStep, ARotationKeepsTheSavedColourInRgbScratchAndLeavesThePalettesAlone) {
   CyclerBench b;
-  b.image.setU8(field::paletteWork, 33, 5);
+  b.image.setU8(payload::field::paletteWork, 33, 5);
   b.image.picturePalette()[9] = 44;
-  setCycleSlot(b.image, 0, 112, 143, 0, 0);
+  payload::setCycleSlot(b.image, 0, 112, 143, 0, 0);
   palette::cycleStep(b.ctx);
-  const auto scratch = b.image.span(field::rgbScratch);
+  const auto scratch = b.image.span(payload::field::rgbScratch);
   EXPECT_EQ(scratch[0] + 64 * scratch[1], 143);  // rotateUp saves the last colour
-  setCycleSlot(b.image, 0, 50, 60, 0, 1);
+  payload::setCycleSlot(b.image, 0, 50, 60, 0, 1);
   palette::cycleStep(b.ctx);
   EXPECT_EQ(scratch[0] + 64 * scratch[1], 50);  // rotateDown the first
-  EXPECT_EQ(b.image.u8(field::paletteWork, 5), 33);
+  EXPECT_EQ(b.image.u8(payload::field::paletteWork, 5), 33);
   EXPECT_EQ(b.image.picturePalette()[9], 44);
 }
 
 TEST(RotateUpDown, SlotNumbersWrapModulo16) {
   CyclerBench b;
-  setCycleSlot(b.image, 2, 100, 103, 21, 2);
+  payload::setCycleSlot(b.image, 2, 100, 103, 21, 2);
   palette::rotateUp(b.ctx, 18);
   EXPECT_EQ(b.colours(), rotatedRing(100, 4, true));
   palette::rotateDown(b.ctx, -14);
@@ -239,7 +239,8 @@ TEST(CycleStep, ATickNeverFallsInsideASingleColourOperation) {
   CyclerBench b;
   // Sixteen slots of 256 moves each: about 33 ms of DAC work per call, so ticks fall inside it.
   for (int s = 0; s < 16; ++s)
-    setCycleSlot(b.image, s, static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(s), 0, 0);
+    payload::setCycleSlot(b.image, s, static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(s), 0,
+                          0);
   TickLateness ticks{&b.pc, {}};
   b.pc.setTickVector({&TickLateness::handler, &ticks});
   for (int call = 0; call < 20; ++call) palette::cycleStep(b.ctx);

@@ -13,8 +13,8 @@ using testing::seconds;
 using testing::TestRun;
 
 TEST(Driver, EndsWithOneCarriageReturnAndExitCodeZero) {
-  TestRun t(makeTestPatternPayload(), {seconds(1)}, false);
-  const RunResult r = t.go();
+  TestRun t(payload::makeTestPatternPayload(), {seconds(1)}, false);
+  const driver::RunResult r = t.go();
   ASSERT_TRUE(r.completed);
   EXPECT_EQ(t.host.stdoutBytes, "\r");
   EXPECT_EQ(t.host.exitCode, 0);
@@ -24,8 +24,8 @@ TEST(Driver, EndsWithOneCarriageReturnAndExitCodeZero) {
 }
 
 TEST(Driver, AKeyPressedDuringStartUpEndsTheShowAfterExactlyOneFrame) {
-  PayloadImage p = makeTestPatternPayload();
-  setEffects(p, 0, 0, 0);
+  payload::PayloadImage p = payload::makeTestPatternPayload();
+  payload::setEffects(p, 0, 0, 0);
   // With every slot off the frame's retrace waits are its only pace; count them through the
   // refreshes between the entrance and the exit.
   TestRun t(p, {0}, true);
@@ -49,7 +49,7 @@ TEST(Driver, AKeyPressedDuringStartUpEndsTheShowAfterExactlyOneFrame) {
 }
 
 TEST(Driver, SeveralKeystrokesLeaveAllButOneInTheQueue) {
-  TestRun t(makeTestPatternPayload(), {seconds(1), seconds(1), seconds(1)}, false);
+  TestRun t(payload::makeTestPatternPayload(), {seconds(1), seconds(1), seconds(1)}, false);
   ASSERT_TRUE(t.go().completed);
   // The first key ended the show; the two others were not read.
   int reads = 0;
@@ -61,9 +61,9 @@ TEST(Driver, SeveralKeystrokesLeaveAllButOneInTheQueue) {
 
 TEST(Driver, SettingsOutsideTheirRangesDoNotFault) {
   for (int s : {4, 0x7F, 0x80, 0xFF}) {
-    PayloadImage p = makeTestPatternPayload();
-    setEffects(p, static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(s),
-               static_cast<std::uint8_t>(s));
+    payload::PayloadImage p = payload::makeTestPatternPayload();
+    payload::setEffects(p, static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(s),
+                        static_cast<std::uint8_t>(s));
     TestRun t(p, {seconds(0.5)}, false);
     EXPECT_TRUE(t.go().completed) << s;
     EXPECT_EQ(t.host.stdoutBytes, "\r");
@@ -74,26 +74,26 @@ TEST(Driver, SettingsOutsideTheirRangesDoNotFault) {
 }
 
 TEST(Driver, EntranceTransitionTenDoesNotFault) {
-  PayloadImage p = makeTestPatternPayload();
-  setEffects(p, 0, 10, 10);
+  payload::PayloadImage p = payload::makeTestPatternPayload();
+  payload::setEffects(p, 0, 10, 10);
   TestRun t(p, {seconds(1)}, false);
   EXPECT_TRUE(t.go().completed);
 }
 
 TEST(Driver, ClearPictureSparesTheExitByFade) {
-  PayloadImage p = makeTestPatternPayload();
+  payload::PayloadImage p = payload::makeTestPatternPayload();
   hw::NullHost host;
   hw::VirtualPC pc(host);
-  ShowContext ctx{p, pc};
-  clearPicture(ctx, 10);
+  context::ShowContext ctx{p, pc};
+  driver::clearPicture(ctx, 10);
   EXPECT_NE(p.picturePixels()[0], 0);
-  clearPicture(ctx, 5);
+  driver::clearPicture(ctx, 5);
   for (auto v : p.picturePixels()) ASSERT_EQ(v, 0);
 }
 
 TEST(Driver, TheSamePayloadAndKeysGiveTheSameRun) {
-  PayloadImage p = makeTestPatternPayload();
-  setScript(p, "[M 2][Ti 1,112]Hello [Sw 20]world[END]");
+  payload::PayloadImage p = payload::makeTestPatternPayload();
+  payload::setScript(p, "[M 2][Ti 1,112]Hello [Sw 20]world[END]");
   TestRun a(p, {seconds(3)}), b(p, {seconds(3)});
   a.go();
   b.go();

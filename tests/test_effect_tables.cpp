@@ -22,16 +22,16 @@ constexpr int kWidth = 320, kHeight = 200;
 
 // A picture with no pixel of colour 0 and a colour 0 that is not black; nothing cycles, the band
 // shows no letters, so every pixel on the screen is the picture's or one a transition drew.
-PayloadImage testShow(int start, int entrance, int exit) {
-  PayloadImage image = makeTestPatternPayload();
+payload::PayloadImage testShow(int start, int entrance, int exit) {
+  payload::PayloadImage image = payload::makeTestPatternPayload();
   auto pixels = image.picturePixels();
   for (std::size_t p = 0; p < pixels.size(); ++p)
     if (pixels[p] == 0) pixels[p] = static_cast<std::uint8_t>(1 + p % 255);
   auto palette = image.picturePalette();
   palette[0] = 20, palette[1] = 30, palette[2] = 40;
-  for (int s = 0; s < 16; ++s) setCycleSlot(image, s, 21, 21, 21, 2, 0);
-  setEffects(image, static_cast<std::uint8_t>(start), static_cast<std::uint8_t>(entrance),
-             static_cast<std::uint8_t>(exit));
+  for (int s = 0; s < 16; ++s) payload::setCycleSlot(image, s, 21, 21, 21, 2, 0);
+  payload::setEffects(image, static_cast<std::uint8_t>(start), static_cast<std::uint8_t>(entrance),
+                      static_cast<std::uint8_t>(exit));
   return image;
 }
 
@@ -93,7 +93,8 @@ const Direction* directionIn(std::string_view words) {
 }
 
 struct EffectRun {
-  explicit EffectRun(const PayloadImage& image) : picture(image), run(image, {seconds(2)}, true) {
+  explicit EffectRun(const payload::PayloadImage& image)
+      : picture(image), run(image, {seconds(2)}, true) {
     run.go();
     for (const auto& k : run.host.keys)
       if (k.event == hw::KeyEvent::Read) keyRead_ns = k.t_ns;
@@ -107,7 +108,7 @@ struct EffectRun {
     return std::equal(r.frame.begin(), r.frame.end(), picture.picturePixels().begin()) &&
            std::equal(r.dac.begin(), r.dac.end(), picture.picturePalette().begin());
   }
-  PayloadImage picture;
+  payload::PayloadImage picture;
   TestRun run;
   hw::Nanos keyRead_ns = 0;
   std::vector<const RecordedRefresh*> text, entrance, exit;

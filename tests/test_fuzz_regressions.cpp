@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(EveryTarget, SavedFuzzInputs,
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(FuzzChecks, ReadOnlyPartsCatchAWriteAnywhereInThem) {
-  const PayloadImage before = makeTestPatternPayload();
+  const payload::PayloadImage before = payload::makeTestPatternPayload();
   struct Case {
     const char* what;
     std::size_t pos;
@@ -76,22 +76,23 @@ TEST(FuzzChecks, ReadOnlyPartsCatchAWriteAnywhereInThem) {
     bool found;
   };
   const Case cases[] = {
-      {"a table", field::semitoneRatio.pos() + 3, false, true},
-      {"the script's last byte", field::scriptText.pos() + kScriptSize - 1, false, true},
-      {"a note", field::tuneNotes.pos() + 100, false, true},
-      {"the font bank", kFontBankStart + 5000, false, true},
-      {"the palette", kPictureBlockStart + 2, true, true},
-      {"one pixel, even when the picture may be cleared", kPayloadSize - 1, true, true},
-      {"state: the band", field::ScrollBand.pos() + 7, false, false},
-      {"state: a setting", field::bandRow.pos(), false, false},
+      {"a table", payload::field::semitoneRatio.pos() + 3, false, true},
+      {"the script's last byte", payload::field::scriptText.pos() + payload::kScriptSize - 1, false,
+       true},
+      {"a note", payload::field::tuneNotes.pos() + 100, false, true},
+      {"the font bank", payload::kFontBankStart + 5000, false, true},
+      {"the palette", payload::kPictureBlockStart + 2, true, true},
+      {"one pixel, even when the picture may be cleared", payload::kPayloadSize - 1, true, true},
+      {"state: the band", payload::field::ScrollBand.pos() + 7, false, false},
+      {"state: a setting", payload::field::bandRow.pos(), false, false},
   };
   for (const Case& c : cases) {
-    PayloadImage after = before;
+    payload::PayloadImage after = before;
     after.bytes[c.pos] ^= 0x5A;
     EXPECT_EQ(readOnlyPartsChanged(before, after, c.pixelsMayBeCleared).empty(), !c.found)
         << c.what;
   }
-  PayloadImage cleared = before;
+  payload::PayloadImage cleared = before;
   std::fill(cleared.picturePixels().begin(), cleared.picturePixels().end(), 0);
   EXPECT_EQ(readOnlyPartsChanged(before, cleared, true), "");
   EXPECT_NE(readOnlyPartsChanged(before, cleared, false), "");
@@ -108,14 +109,14 @@ TEST(FuzzChecks, ScriptCanPauseOnlyWithAnSCommand) {
       {"S[ [s [END]", false},  {"[END]", false},
   };
   for (const Case& c : cases) {
-    PayloadImage p = makeShippedPayload();
-    setScript(p, c.script);
+    payload::PayloadImage p = payload::makeShippedPayload();
+    payload::setScript(p, c.script);
     EXPECT_EQ(scriptCanPause(p), c.pauses) << c.script;
   }
   // Round the end of scriptText: "[" as its last byte and "S" as its first.
-  PayloadImage p = makeShippedPayload();
-  p.setU8(field::scriptText, 'S', 0);
-  p.setU8(field::scriptText, '[', kScriptSize - 1);
+  payload::PayloadImage p = payload::makeShippedPayload();
+  p.setU8(payload::field::scriptText, 'S', 0);
+  p.setU8(payload::field::scriptText, '[', payload::kScriptSize - 1);
   EXPECT_TRUE(scriptCanPause(p));
 }
 

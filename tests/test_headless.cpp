@@ -18,12 +18,12 @@ namespace {
 using testing::seconds;
 
 // A short show: the prompt slides away, the picture wipes in, a tune plays, a key ends it.
-PayloadImage shortShow() {
-  PayloadImage p = makeTestPatternPayload();
-  setEffects(p, 2, 2, 1);
-  setScript(p, "[M 2]ab[END]");
-  const NoteBytes notes[] = {{4, 0x10, 48}, {4, 0x50, 96}};
-  setTune(p, notes);
+payload::PayloadImage shortShow() {
+  payload::PayloadImage p = payload::makeTestPatternPayload();
+  payload::setEffects(p, 2, 2, 1);
+  payload::setScript(p, "[M 2]ab[END]");
+  const payload::NoteBytes notes[] = {{4, 0x10, 48}, {4, 0x50, 96}};
+  payload::setTune(p, notes);
   return p;
 }
 
@@ -47,13 +47,13 @@ std::uint32_t crc(const std::vector<std::uint8_t>& bytes) {
 // The trace a run gives, and what the same run recorded.
 struct TracedRun {
   TracedRun(std::vector<hw::Nanos> keys) {
-    const PayloadImage payload = shortShow();
+    const payload::PayloadImage payload = shortShow();
     char* buffer = nullptr;
     std::size_t size = 0;
     std::FILE* trace = open_memstream(&buffer, &size);
     std::FILE* out = open_memstream(&outBuffer, &outSize);
-    headless::HeadlessHost host(hw::ScheduledKeys(keys), trace, out);
-    ShowRun run(payload, host, hw::makeDosPromptScreen("INTRO"));
+    headless::HeadlessHost host(contract::ScheduledKeys(keys), trace, out);
+    driver::ShowRun run(payload, host, hw::makeDosPromptScreen("INTRO"));
     run.setTimeLimit(seconds(60));
     result = run.run();
     std::fclose(trace);
@@ -65,7 +65,7 @@ struct TracedRun {
     recorded = std::make_unique<testing::TestRun>(payload, keys);
     recorded->go(seconds(60));
   }
-  RunResult result;
+  driver::RunResult result;
   std::vector<std::string> traceLines;
   std::string standardOutput;
   std::unique_ptr<testing::TestRun> recorded;
@@ -117,7 +117,7 @@ TEST(HeadlessTrace, EveryRecordInItsFormWithTheChecksumsOfWhatWasShown) {
 }
 
 TEST(HeadlessTrace, WithoutATraceNoPicturesAreAskedFor) {
-  headless::HeadlessHost host(hw::ScheduledKeys(std::vector<hw::Nanos>{}), nullptr, nullptr);
+  headless::HeadlessHost host(contract::ScheduledKeys(std::vector<hw::Nanos>{}), nullptr, nullptr);
   EXPECT_FALSE(host.wantsRefreshes());
   host.speakerChanged(0, true, 100);  // nothing to write to: no fault
   host.standardOutput('\r');          // nor for the show's standard output

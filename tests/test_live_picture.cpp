@@ -307,7 +307,7 @@ TEST(LiveSharpScaler, DrawsOnlyWhatChangedAndEndsAsAWholeDrawWould) {
 
 TEST(LiveSourcePicture, MatchesTheSharedRefreshImageInBothModes) {
   // A run of the test pattern: its refreshes in text mode (start screen) and graphics mode.
-  testing::TestRun t(makeTestPatternPayload(), {testing::seconds(2)});
+  testing::TestRun t(payload::makeTestPatternPayload(), {testing::seconds(2)});
   t.go();
   bool sawText = false, sawGraphics = false;
   for (const auto& r : t.host.refreshes) {

@@ -88,7 +88,7 @@ TEST(Media, DacComponentsScaleTo8BitsRounded) {
 }
 
 TEST(Media, PngSnapshotShowsTheDacColoursOfTheRefresh) {
-  TestRun t(makeTestPatternPayload(), {seconds(3)});
+  TestRun t(payload::makeTestPatternPayload(), {seconds(3)});
   ASSERT_TRUE(t.go().completed);
   // A refresh of the running show (picture, band and cycled colours), and its next one.
   for (std::size_t k : {std::size_t{150}, std::size_t{151}}) {
@@ -191,8 +191,8 @@ TEST(Media, TextRefreshShowsNineDotCellsThroughTheAttributeColours) {
     screen[2 * i] = cells[i][0];
     screen[2 * i + 1] = cells[i][1];
   }
-  PayloadImage p = makeTestPatternPayload();
-  setEffects(p, 1, 0, 0);  // a start effect, so that text refreshes are shown
+  payload::PayloadImage p = payload::makeTestPatternPayload();
+  payload::setEffects(p, 1, 0, 0);  // a start effect, so that text refreshes are shown
   TestRun t(p, {0}, true, screen);
   ASSERT_TRUE(t.go().completed);
   ASSERT_FALSE(t.host.refreshes.empty());

@@ -21,12 +21,12 @@ using testing::seconds;
 
 // The prompt slides away, the picture wipes in, its colours cycle; a key at 2.5 s ends it, with
 // the tune playing through the exit transition.
-PayloadImage heldShow() {
-  PayloadImage p = makeTestPatternPayload();
-  setEffects(p, 2, 2, 1);
-  setScript(p, "[M 2]ab[END]");
-  const NoteBytes notes[] = {{4, 0x10, 48}, {4, 0x50, 96}, {5, 0x30, 48}};
-  setTune(p, notes);
+payload::PayloadImage heldShow() {
+  payload::PayloadImage p = payload::makeTestPatternPayload();
+  payload::setEffects(p, 2, 2, 1);
+  payload::setScript(p, "[M 2]ab[END]");
+  const payload::NoteBytes notes[] = {{4, 0x10, 48}, {4, 0x50, 96}, {5, 0x30, 48}};
+  payload::setTune(p, notes);
   return p;
 }
 const std::vector<hw::Nanos> kKeys = {seconds(2.5)};
@@ -35,20 +35,21 @@ const std::vector<hw::Nanos> kKeys = {seconds(2.5)};
 
 TEST(PlayerHolds, HoldsBeginAndEndAtRetracePulsesOnTheOutputsTimeline) {
   // Refresh n starts at refreshStart_ns(n), about n x 14.27 ms.
-  EXPECT_EQ(hw::pulseAtOrAfter(0), 1);  // pulse 0 opens the run and is never waited for
-  EXPECT_EQ(hw::pulseAtOrAfter(hw::refreshStart_ns(70)), 70);
-  EXPECT_EQ(hw::pulseAtOrAfter(hw::refreshStart_ns(70) + 1), 71);
+  EXPECT_EQ(contract::pulseAtOrAfter(0), 1);  // pulse 0 opens the run and is never waited for
+  EXPECT_EQ(contract::pulseAtOrAfter(hw::refreshStart_ns(70)), 70);
+  EXPECT_EQ(contract::pulseAtOrAfter(hw::refreshStart_ns(70) + 1), 71);
 
   // From 1.0 s to 1.5 s, then from 2.0 s to 2.2 s of the output.
-  const hw::ScheduledHolds holds({{seconds(1.0), seconds(1.5)}, {seconds(2.0), seconds(2.2)}});
+  const contract::ScheduledHolds holds(
+      {{seconds(1.0), seconds(1.5)}, {seconds(2.0), seconds(2.2)}});
   ASSERT_EQ(holds.holds().size(), 2u);
-  const hw::PlayerHold first = holds.holds()[0], second = holds.holds()[1];
-  EXPECT_EQ(first.pulse, hw::pulseAtOrAfter(seconds(1.0)));  // 71
-  EXPECT_EQ(first.refreshes, hw::pulseAtOrAfter(seconds(1.5)) - first.pulse);
+  const contract::PlayerHold first = holds.holds()[0], second = holds.holds()[1];
+  EXPECT_EQ(first.pulse, contract::pulseAtOrAfter(seconds(1.0)));  // 71
+  EXPECT_EQ(first.refreshes, contract::pulseAtOrAfter(seconds(1.5)) - first.pulse);
   // The second one's output time is the virtual time plus the first one's refreshes.
-  EXPECT_EQ(second.pulse + first.refreshes, hw::pulseAtOrAfter(seconds(2.0)));
+  EXPECT_EQ(second.pulse + first.refreshes, contract::pulseAtOrAfter(seconds(2.0)));
   EXPECT_EQ(second.heldBefore, first.refreshes);
-  EXPECT_EQ(second.outputEnd_ns(), hw::refreshStart_ns(hw::pulseAtOrAfter(seconds(2.2))));
+  EXPECT_EQ(second.outputEnd_ns(), hw::refreshStart_ns(contract::pulseAtOrAfter(seconds(2.2))));
 
   EXPECT_EQ(holds.beginningAt(first.pulse), &holds.holds()[0]);
   EXPECT_EQ(holds.beginningAt(first.pulse + 1), nullptr);
@@ -70,7 +71,7 @@ TEST(PlayerHolds, SpansThatHoldForNoRefreshOrTouchTheOneBeforeAreLeftOut) {
   const hw::Nanos pulse = hw::refreshStart_ns(100);
   struct Case {
     const char* what;
-    std::vector<hw::ScheduledHolds::Span> spans;
+    std::vector<contract::ScheduledHolds::Span> spans;
     std::size_t holds;
   } cases[] = {
       {"within one refresh", {{pulse + 1, pulse + 1000}}, 0},
@@ -79,19 +80,19 @@ TEST(PlayerHolds, SpansThatHoldForNoRefreshOrTouchTheOneBeforeAreLeftOut) {
       {"one refresh apart", {{seconds(1), pulse}, {pulse + 1, seconds(3)}}, 2},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(hw::ScheduledHolds(c.spans).holds().size(), c.holds) << c.what;
+    EXPECT_EQ(contract::ScheduledHolds(c.spans).holds().size(), c.holds) << c.what;
 }
 
 // ---- the headless run's trace ----
 
-std::vector<std::string> traceOf(const std::vector<hw::ScheduledHolds::Span>& spans) {
+std::vector<std::string> traceOf(const std::vector<contract::ScheduledHolds::Span>& spans) {
   char* buffer = nullptr;
   std::size_t size = 0;
   std::FILE* trace = open_memstream(&buffer, &size);
   std::FILE* out = std::tmpfile();
-  headless::HeadlessHost host(hw::ScheduledKeys(kKeys), trace, out);
-  host.holdAt(hw::ScheduledHolds(spans));
-  ShowRun run(heldShow(), host, hw::makeDosPromptScreen("INTRO"));
+  headless::HeadlessHost host(contract::ScheduledKeys(kKeys), trace, out);
+  host.holdAt(contract::ScheduledHolds(spans));
+  driver::ShowRun run(heldShow(), host, hw::makeDosPromptScreen("INTRO"));
   run.setTimeLimit(seconds(60));
   EXPECT_TRUE(run.run().completed);
   std::fclose(trace);
@@ -105,8 +106,8 @@ std::vector<std::string> traceOf(const std::vector<hw::ScheduledHolds::Span>& sp
 
 TEST(PlayerHolds, AHeldRunsTraceIsTheRunWithoutTheHoldWithTwoRecordsWhereTheClockStood) {
   const std::vector<std::string> plain = traceOf({});
-  const hw::ScheduledHolds holds({{seconds(1.0), seconds(1.5)}});
-  const hw::PlayerHold hold = holds.holds().at(0);
+  const contract::ScheduledHolds holds({{seconds(1.0), seconds(1.5)}});
+  const contract::PlayerHold hold = holds.holds().at(0);
   std::vector<std::string> held = traceOf({{seconds(1.0), seconds(1.5)}});
 
   char expected[2][160];
@@ -145,9 +146,9 @@ struct Rendered {
   std::vector<float> samples;
 };
 
-Rendered render(const std::vector<hw::ScheduledHolds::Span>& spans) {
-  render::RenderHost host(hw::ScheduledKeys(kKeys), std::nullopt);
-  host.holdAt(hw::ScheduledHolds(spans));
+Rendered render(const std::vector<contract::ScheduledHolds::Span>& spans) {
+  render::RenderHost host(contract::ScheduledKeys(kKeys), std::nullopt);
+  host.holdAt(contract::ScheduledHolds(spans));
   Rendered out;
   host.onRefresh([&](const hw::RefreshView& v) {
     ShownRefresh r{v.n, v.start_ns, v.end_ns, {}, {v.dac.begin(), v.dac.end()}};
@@ -158,9 +159,9 @@ Rendered render(const std::vector<hw::ScheduledHolds::Span>& spans) {
   host.onSamples(&synth, [&](std::span<const float> s) {
     out.samples.insert(out.samples.end(), s.begin(), s.end());
   });
-  ShowRun run(heldShow(), host, hw::makeDosPromptScreen("INTRO"), &host);
+  driver::ShowRun run(heldShow(), host, hw::makeDosPromptScreen("INTRO"), &host);
   run.setTimeLimit(seconds(60));
-  const RunResult result = run.run();
+  const driver::RunResult result = run.run();
   EXPECT_TRUE(result.completed);
   host.finishSound(host.holds().outputTime(result.end_ns));
   return out;
@@ -169,8 +170,8 @@ Rendered render(const std::vector<hw::ScheduledHolds::Span>& spans) {
 TEST(PlayerHolds, ARenderShowsTheHeldPictureAndSilenceThenTheRunWithoutTheHoldShifted) {
   const Rendered plain = render({});
   // While the tune plays (after the key, through the exit transition).
-  const std::vector<hw::ScheduledHolds::Span> spans = {{seconds(6.75), seconds(7.25)}};
-  const hw::PlayerHold hold = hw::ScheduledHolds(spans).holds().at(0);
+  const std::vector<contract::ScheduledHolds::Span> spans = {{seconds(6.75), seconds(7.25)}};
+  const contract::PlayerHold hold = contract::ScheduledHolds(spans).holds().at(0);
   const Rendered held = render(spans);
 
   // Refreshes: every one on the display's grid, one after another.

@@ -33,15 +33,15 @@ class ChecksumHost : public hw::Host {
   std::vector<hw::DisplayChanges> changes;
 
  private:
-  hw::ScheduledKeys keys_;
+  contract::ScheduledKeys keys_;
   media::RefreshChecksums sums_;
 };
 
 TEST(RefreshChecksums, KeptSumsEqualFreshOnesThroughTheBuiltInShow) {
   ChecksumHost host({testing::seconds(20)});
-  ShowRun run(builtinShow(), host, hw::makeDosPromptScreen("INTRO"));
+  driver::ShowRun run(builtin_show::builtinShow(), host, hw::makeDosPromptScreen("INTRO"));
   run.setTimeLimit(testing::seconds(60));
-  const RunResult result = run.run();
+  const driver::RunResult result = run.run();
   EXPECT_TRUE(result.completed);
   EXPECT_GT(host.refreshes, 1000);
   EXPECT_EQ(host.wrong, 0);

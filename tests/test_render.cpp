@@ -100,17 +100,18 @@ TEST(Render, SnapshotNames) {
 // A show with a short script, instant effects, and the keystroke after the N-th end marker.
 struct ScriptRun {
   explicit ScriptRun(std::optional<std::uint64_t> afterEnds, std::vector<hw::Nanos> keys = {})
-      : payload(makeTestPatternPayload()), host(hw::ScheduledKeys(std::move(keys)), afterEnds) {
-    setEffects(payload, 0, 0, 0);
-    setScript(payload, "abc[END]");
-    run = std::make_unique<ShowRun>(payload, host, hw::makeDosPromptScreen("INTRO"), &host);
+      : payload(payload::makeTestPatternPayload()),
+        host(contract::ScheduledKeys(std::move(keys)), afterEnds) {
+    payload::setEffects(payload, 0, 0, 0);
+    payload::setScript(payload, "abc[END]");
+    run = std::make_unique<driver::ShowRun>(payload, host, hw::makeDosPromptScreen("INTRO"), &host);
     run->setTimeLimit(seconds(120));
     result = run->run();
   }
-  PayloadImage payload;
+  payload::PayloadImage payload;
   RenderHost host;
-  std::unique_ptr<ShowRun> run;
-  RunResult result;
+  std::unique_ptr<driver::ShowRun> run;
+  driver::RunResult result;
 };
 
 TEST(Render, KeystrokeAfterTheScriptsNthEnd) {
@@ -134,21 +135,23 @@ TEST(Render, KeystrokeAfterTheScriptsNthEnd) {
   EXPECT_EQ(none.result.stoppedBy, hw::RunStopped::Reason::TimeLimit);
 }
 
-constexpr NoteBytes note(int octave, int semitone, int ticks) {
+constexpr payload::NoteBytes note(int octave, int semitone, int ticks) {
   return {static_cast<std::uint8_t>(octave), static_cast<std::uint8_t>((semitone + 1) << 4),
           static_cast<std::uint16_t>(48 * ticks)};
 }
-constexpr NoteBytes rest(int ticks) { return {0, 0, static_cast<std::uint16_t>(48 * ticks)}; }
+constexpr payload::NoteBytes rest(int ticks) {
+  return {0, 0, static_cast<std::uint16_t>(48 * ticks)};
+}
 
 // The WAV's sound: each note starts at the tick that started it, and the file lasts exactly as
 // long as the run.
 TEST(Render, SoundStartsEachNoteAtItsTick) {
-  PayloadImage p = makeTestPatternPayload();
-  setEffects(p, 0, 0, 0);
-  const std::vector<NoteBytes> tune = {note(4, 9, 3), rest(2),       note(5, 0, 2),
-                                       rest(3),       note(3, 4, 4), rest(2)};
-  setTune(p, tune);
-  p.setU8(field::musicOn, 1);
+  payload::PayloadImage p = payload::makeTestPatternPayload();
+  payload::setEffects(p, 0, 0, 0);
+  const std::vector<payload::NoteBytes> tune = {note(4, 9, 3), rest(2),       note(5, 0, 2),
+                                                rest(3),       note(3, 4, 4), rest(2)};
+  payload::setTune(p, tune);
+  p.setU8(payload::field::musicOn, 1);
   const hw::Nanos limit_ns = seconds(2.5);
 
   intro::testing::TestRun reference(p, {}, false);
@@ -158,12 +161,12 @@ TEST(Render, SoundStartsEachNoteAtItsTick) {
     if (e.on) noteStarts.push_back(e.t_ns);
   ASSERT_GE(noteStarts.size(), 6u);
 
-  RenderHost host(hw::ScheduledKeys{}, std::nullopt);
+  RenderHost host(contract::ScheduledKeys{}, std::nullopt);
   sound::SpeakerSynth synth(48000);
   std::vector<float> samples;
   host.onSamples(
       &synth, [&](std::span<const float> s) { samples.insert(samples.end(), s.begin(), s.end()); });
-  ShowRun run(p, host, hw::makeDosPromptScreen("INTRO"));
+  driver::ShowRun run(p, host, hw::makeDosPromptScreen("INTRO"));
   run.setTimeLimit(limit_ns);
   EXPECT_EQ(run.run().stoppedBy, hw::RunStopped::Reason::TimeLimit);
   host.finishSound(limit_ns);

@@ -14,13 +14,13 @@ using testing::readGlyphs;
 
 TEST(ScriptReader, EndMarkerAloneRunsTextPosZeroToFourAndBack) {
   auto show = bareShow("[END]");
-  EXPECT_EQ(show->image.u16(field::textPos), 0xFFFF);
+  EXPECT_EQ(show->image.u16(payload::field::textPos), 0xFFFF);
   for (int pass = 0; pass < 3; ++pass) {
     const scroller::ScriptChar c =
         scroller::processCommands(show->ctx, scroller::readScriptChar(show->ctx));
     EXPECT_TRUE(c.end);
-    EXPECT_EQ(show->image.u16(field::textPos), 4);  // the "]" was read last
-    show->image.setU16(field::textPos, 0xFFFF);
+    EXPECT_EQ(show->image.u16(payload::field::textPos), 4);  // the "]" was read last
+    show->image.setU16(payload::field::textPos, 0xFFFF);
   }
 }
 
@@ -85,22 +85,22 @@ TEST(ScriptReader, TooFewArgumentsGiveZeroForTheMissingOnes) {
 
 TEST(ScriptReader, MissingSeparatorReadsTheArgumentFromTheNextByte) {
   auto show = bareShow("[M1]xy]Z[END]");
-  show->image.setU8(field::musicOn, 7);
+  show->image.setU8(payload::field::musicOn, 7);
   EXPECT_EQ(readGlyphs(show->ctx, 1), "Z");
-  EXPECT_EQ(show->image.u8(field::musicOn), 0);  // the field "]xy]" starts with no digit
+  EXPECT_EQ(show->image.u8(payload::field::musicOn), 0);  // the field "]xy]" starts with no digit
 }
 
 TEST(ScriptReader, SpaceAfterCommaMakesTheArgumentZero) {
   auto show = bareShow("[Cs 1, 5]A[END]");
-  ASSERT_EQ(show->image.u8(field::cycleDelay, 1), 21);
+  ASSERT_EQ(show->image.u8(payload::field::cycleDelay, 1), 21);
   EXPECT_EQ(readGlyphs(show->ctx, 1), "A");
-  EXPECT_EQ(show->image.u8(field::cycleDelay, 1), 0);
+  EXPECT_EQ(show->image.u8(payload::field::cycleDelay, 1), 0);
 }
 
 TEST(ScriptReader, TooManyArgumentsStillApplyTheFirst) {
   auto show = bareShow("[Tf 1,23]X[END]");
   readGlyphs(show->ctx, 1);
-  EXPECT_EQ(show->image.u8(field::fontNumber), 1);
+  EXPECT_EQ(show->image.u8(payload::field::fontNumber), 1);
 }
 
 struct NumberCase {
@@ -114,7 +114,7 @@ TEST_P(Numbers, TheLeadingDigitsOfTheFieldGiveTheValue) {
   const NumberCase& c = GetParam();
   auto show = bareShow(std::string("[Tl ") + c.field + "]A[END]");
   EXPECT_EQ(readGlyphs(show->ctx, 2), "A|") << c.field;
-  EXPECT_EQ(show->image.u16(field::bandLeft), c.value) << c.field;
+  EXPECT_EQ(show->image.u16(payload::field::bandLeft), c.value) << c.field;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Numbers,
@@ -128,25 +128,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, Numbers,
 
 TEST(ScriptReader, FieldEndingInCommaIsNotGivenBack) {
   auto show = bareShow("[Tl 12,3]");
-  show->image.setU16(field::textPos, 3);  // just before the field
+  show->image.setU16(payload::field::textPos, 3);  // just before the field
   EXPECT_EQ(scroller::readNumber(show->ctx), 12);
-  EXPECT_EQ(show->image.u16(field::textPos), 6);  // the "," stays read
+  EXPECT_EQ(show->image.u16(payload::field::textPos), 6);  // the "," stays read
   EXPECT_EQ(scroller::readNumber(show->ctx), 3);
 }
 
 TEST(ScriptReader, EmptyFieldTakesTheTextUpToTheNextBracket) {
   // The first byte of a field never ends it, so "]" there runs on to the end marker's "]".
   auto show = bareShow("[Tl ]AB[END]C[END]");
-  show->image.setU16(field::bandLeft, 9);
+  show->image.setU16(payload::field::bandLeft, 9);
   EXPECT_EQ(readGlyphs(show->ctx, 2), "C|");
-  EXPECT_EQ(show->image.u16(field::bandLeft), 0);
+  EXPECT_EQ(show->image.u16(payload::field::bandLeft), 0);
 }
 
 TEST(ScriptReader, BracketFieldIsGivenBack) {
   auto show = bareShow("[Tl 12]");
-  show->image.setU16(field::textPos, 3);
+  show->image.setU16(payload::field::textPos, 3);
   EXPECT_EQ(scroller::readNumber(show->ctx), 12);
-  EXPECT_EQ(show->image.u16(field::textPos), 5);  // the "]" at 6 will be read again
+  EXPECT_EQ(show->image.u16(payload::field::textPos), 5);  // the "]" at 6 will be read again
   EXPECT_EQ(scroller::readScriptChar(show->ctx), ']');
 }
 
@@ -158,29 +158,29 @@ TEST(ScriptReader, FindLetterStopsAtTheListsNul) {
 }
 
 TEST(ScriptReader, ScriptWithoutEndMarkerRestartsAfterItsLastByte) {
-  auto show = bareShow(std::string(kScriptSize, 'A'));
-  const std::string glyphs = readGlyphs(show->ctx, kScriptSize + 2);
-  EXPECT_EQ(glyphs, std::string(kScriptSize, 'A') + "|A");
+  auto show = bareShow(std::string(payload::kScriptSize, 'A'));
+  const std::string glyphs = readGlyphs(show->ctx, payload::kScriptSize + 2);
+  EXPECT_EQ(glyphs, std::string(payload::kScriptSize, 'A') + "|A");
 }
 
 TEST(ScriptReader, CommandCutByTheScriptsEndTakesEffectAndEndsThePass) {
-  std::string script(kScriptSize - 5, 'A');
+  std::string script(payload::kScriptSize - 5, 'A');
   script += "[Tc 9";
   auto show = bareShow(script);
-  const std::string glyphs = readGlyphs(show->ctx, kScriptSize - 3);
-  EXPECT_EQ(glyphs, std::string(kScriptSize - 5, 'A') + "|A");
-  EXPECT_EQ(show->image.u8(field::cellColours, 100), 9);
+  const std::string glyphs = readGlyphs(show->ctx, payload::kScriptSize - 3);
+  EXPECT_EQ(glyphs, std::string(payload::kScriptSize - 5, 'A') + "|A");
+  EXPECT_EQ(show->image.u8(payload::field::cellColours, 100), 9);
 }
 
 TEST(ScriptReader, UnendedFieldRunsToTheScriptsEndAndStops) {
-  auto show = bareShow(std::string("[Tg 4,") + std::string(kScriptSize - 6, '7'));
+  auto show = bareShow(std::string("[Tg 4,") + std::string(payload::kScriptSize - 6, '7'));
   EXPECT_EQ(readGlyphs(show->ctx, 2), "||");
 }
 
 TEST(ScriptReader, StoredTextPosBeyondTheScriptStartsAgainFromTheTop) {
   for (std::uint16_t stored : {std::uint16_t{6999}, std::uint16_t{7000}, std::uint16_t{0xFFFE}}) {
     auto show = bareShow("AB[END]");
-    show->image.setU16(field::textPos, stored);
+    show->image.setU16(payload::field::textPos, stored);
     EXPECT_EQ(readGlyphs(show->ctx, 3), "|AB") << stored;
   }
 }

@@ -33,8 +33,8 @@ class ScrollStep : public ::testing::TestWithParam<StepCase> {};
 TEST_P(ScrollStep, TsGivesTheStepAndInitFontItsWordCount) {
   const StepCase& c = GetParam();
   auto show = afterCommands(std::string("[Ts ") + c.arg + "]");
-  EXPECT_EQ(show->image.u16(field::scrollStep), c.step) << c.arg;
-  EXPECT_EQ(show->image.u16(field::moveWords), c.moveWords) << c.arg;
+  EXPECT_EQ(show->image.u16(payload::field::scrollStep), c.step) << c.arg;
+  EXPECT_EQ(show->image.u16(payload::field::moveWords), c.moveWords) << c.arg;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScrollStep,
@@ -55,9 +55,9 @@ class BounceCommand : public ::testing::TestWithParam<BounceCase> {};
 TEST_P(BounceCommand, TwSetsOrSwapsTheMode) {
   const BounceCase& c = GetParam();
   auto show = bareShow(std::string("[Tw ") + c.arg + "]A[END]");
-  show->image.setU8(field::bounceMode, c.before);
+  show->image.setU8(payload::field::bounceMode, c.before);
   readGlyphs(show->ctx, 1);
-  EXPECT_EQ(show->image.u8(field::bounceMode), c.after) << int{c.before} << " " << c.arg;
+  EXPECT_EQ(show->image.u8(payload::field::bounceMode), c.after) << int{c.before} << " " << c.arg;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BounceCommand,
@@ -68,18 +68,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, BounceCommand,
 
 TEST(ScriptCommands, TcFillsTheWholeCellWithOneColour) {
   auto show = afterCommands("[Tc 300]");  // a byte argument: 300 gives 44
-  for (int i = 0; i < 256; ++i) ASSERT_EQ(show->image.u8(field::cellColours, i), 44) << i;
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(show->image.u8(payload::field::cellColours, i), 44) << i;
 }
 
 TEST(ScriptCommands, TiCountsColoursUpFromTheStartRoundColour255) {
   auto show = bareShow("[Ti 2,250]A[END]");  // pattern 2 has the length 8
-  show->image.setU8(field::paletteWork, 77, 9);
+  show->image.setU8(payload::field::paletteWork, 77, 9);
   readGlyphs(show->ctx, 1);
   const int expected[] = {250, 251, 252, 253, 254, 255, 0, 1, 2};
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(show->image.u8(field::paletteWork, i), expected[i]) << i;
-  EXPECT_EQ(show->image.u8(field::paletteWork, 9), 77);  // one past the length + 1 entries
+  for (int i = 0; i < 9; ++i)
+    EXPECT_EQ(show->image.u8(payload::field::paletteWork, i), expected[i]) << i;
+  EXPECT_EQ(show->image.u8(payload::field::paletteWork, 9), 77);  // one past the length + 1 entries
   // Pattern 2 is column x on every row: the cell takes entries 0 to 7 across.
-  for (int x = 0; x < 8; ++x) EXPECT_EQ(show->image.u8(field::cellColours, 8 * 5 + x), expected[x]);
+  for (int x = 0; x < 8; ++x)
+    EXPECT_EQ(show->image.u8(payload::field::cellColours, 8 * 5 + x), expected[x]);
 }
 
 TEST(ScriptCommands, TgReadsAsManyColoursAsThePatternLengthAndLeavesTheNextEntry) {
@@ -87,24 +89,26 @@ TEST(ScriptCommands, TgReadsAsManyColoursAsThePatternLengthAndLeavesTheNextEntry
   for (int i = 0; i < 38; ++i) script += "," + std::to_string(100 + i);
   script += "]";
   auto show = bareShow(script + "A[END]");
-  show->image.setU8(field::paletteWork, 5, 38);
+  show->image.setU8(payload::field::paletteWork, 5, 38);
   EXPECT_EQ(readGlyphs(show->ctx, 1), "A");
-  for (int i = 0; i < 38; ++i) EXPECT_EQ(show->image.u8(field::paletteWork, i), 100 + i) << i;
-  EXPECT_EQ(show->image.u8(field::paletteWork, 38), 5);
+  for (int i = 0; i < 38; ++i)
+    EXPECT_EQ(show->image.u8(payload::field::paletteWork, i), 100 + i) << i;
+  EXPECT_EQ(show->image.u8(payload::field::paletteWork, 38), 5);
   // Pattern 4 is k + x: the top-left cell takes entry 0, the bottom-right entry 38.
-  EXPECT_EQ(show->image.u8(field::cellColours, 0), 100);
-  EXPECT_EQ(show->image.u8(field::cellColours, 255), 5);
+  EXPECT_EQ(show->image.u8(payload::field::cellColours, 0), 100);
+  EXPECT_EQ(show->image.u8(payload::field::cellColours, 255), 5);
 }
 
 TEST(ScriptCommands, TmFillsTheMaskEntriesFromSevenDown) {
   auto show = afterCommands("[Tm 1,2,3,4,5,6,7,277]");
   const int expected[8] = {277, 7, 6, 5, 4, 3, 2, 1};  // entries 0 to 7
-  for (int e = 0; e < 8; ++e) EXPECT_EQ(show->image.u16(field::maskColours, e), expected[e]) << e;
+  for (int e = 0; e < 8; ++e)
+    EXPECT_EQ(show->image.u16(payload::field::maskColours, e), expected[e]) << e;
 }
 
 struct WordFieldCase {
   const char* command;
-  DataField target;
+  payload::DataField target;
 };
 
 class WordFields : public ::testing::TestWithParam<WordFieldCase> {};
@@ -116,40 +120,40 @@ TEST_P(WordFields, StoreTheFullSixteenBits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WordFields,
-                         ::testing::Values(WordFieldCase{"Tl", field::bandLeft},
-                                           WordFieldCase{"Tr", field::bandRight},
-                                           WordFieldCase{"Tt", field::bandTop},
-                                           WordFieldCase{"Tb", field::bandBottom},
-                                           WordFieldCase{"Tv", field::glyphTop}));
+                         ::testing::Values(WordFieldCase{"Tl", payload::field::bandLeft},
+                                           WordFieldCase{"Tr", payload::field::bandRight},
+                                           WordFieldCase{"Tt", payload::field::bandTop},
+                                           WordFieldCase{"Tb", payload::field::bandBottom},
+                                           WordFieldCase{"Tv", payload::field::glyphTop}));
 
 TEST(ScriptCommands, TfAndTdSetTheirFieldAndRerunInitFont) {
   auto show = afterCommands("[Tf 1][Td 1]");
-  EXPECT_EQ(show->image.u8(field::fontNumber), 1);
-  EXPECT_EQ(show->image.u8(field::doubleHeight), 1);
-  EXPECT_EQ(show->image.u16(field::glyphHeight), 28);
-  EXPECT_EQ(show->image.u16(field::glyphTop), 2);
+  EXPECT_EQ(show->image.u8(payload::field::fontNumber), 1);
+  EXPECT_EQ(show->image.u8(payload::field::doubleHeight), 1);
+  EXPECT_EQ(show->image.u16(payload::field::glyphHeight), 28);
+  EXPECT_EQ(show->image.u16(payload::field::glyphTop), 2);
 }
 
 TEST(ScriptCommands, TvHoldsUntilTheNextInitFont) {
   auto show = afterCommands("[Tv 3]");
-  EXPECT_EQ(show->image.u16(field::glyphTop), 3);
+  EXPECT_EQ(show->image.u16(payload::field::glyphTop), 3);
   show = afterCommands("[Tv 3][Tf 0]");
-  EXPECT_EQ(show->image.u16(field::glyphTop), 12);
+  EXPECT_EQ(show->image.u16(payload::field::glyphTop), 12);
 }
 
 TEST(ScriptCommands, CcSetsFirstLastModeAndDelayInScriptOrder) {
   auto show = afterCommands("[Cc 3,16,31,0,2]");
-  EXPECT_EQ(show->image.u8(field::cycleFirst, 3), 16);
-  EXPECT_EQ(show->image.u8(field::cycleLast, 3), 31);
-  EXPECT_EQ(show->image.u8(field::cycleMode, 3), 0);
-  EXPECT_EQ(show->image.u8(field::cycleDelay, 3), 2);
-  EXPECT_EQ(show->image.u8(field::cycleCounter, 3), 0);
-  EXPECT_EQ(show->image.u8(field::cycleFirst, 4), 21);  // other slots as they were
+  EXPECT_EQ(show->image.u8(payload::field::cycleFirst, 3), 16);
+  EXPECT_EQ(show->image.u8(payload::field::cycleLast, 3), 31);
+  EXPECT_EQ(show->image.u8(payload::field::cycleMode, 3), 0);
+  EXPECT_EQ(show->image.u8(payload::field::cycleDelay, 3), 2);
+  EXPECT_EQ(show->image.u8(payload::field::cycleCounter, 3), 0);
+  EXPECT_EQ(show->image.u8(payload::field::cycleFirst, 4), 21);  // other slots as they were
 }
 
 struct SlotFieldCase {
   const char* command;
-  DataField target;
+  payload::DataField target;
 };
 
 class SlotFields : public ::testing::TestWithParam<SlotFieldCase> {};
@@ -165,10 +169,10 @@ TEST_P(SlotFields, SetOneFieldOfOneSlot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SlotFields,
-                         ::testing::Values(SlotFieldCase{"Cs", field::cycleDelay},
-                                           SlotFieldCase{"Cd", field::cycleMode},
-                                           SlotFieldCase{"Cf", field::cycleFirst},
-                                           SlotFieldCase{"Cl", field::cycleLast}));
+                         ::testing::Values(SlotFieldCase{"Cs", payload::field::cycleDelay},
+                                           SlotFieldCase{"Cd", payload::field::cycleMode},
+                                           SlotFieldCase{"Cf", payload::field::cycleFirst},
+                                           SlotFieldCase{"Cl", payload::field::cycleLast}));
 
 TEST(ScriptCommands, PcLoadsOneDacColourThroughRgbScratch) {
   auto show = afterCommands("[Pc 260,10,20,30]");  // colour 260 is colour 4
@@ -176,7 +180,7 @@ TEST(ScriptCommands, PcLoadsOneDacColourThroughRgbScratch) {
   EXPECT_EQ(dac[12], 10);
   EXPECT_EQ(dac[13], 20);
   EXPECT_EQ(dac[14], 30);
-  EXPECT_EQ(show->image.u8(field::rgbScratch, 2), 30);
+  EXPECT_EQ(show->image.u8(payload::field::rgbScratch, 2), 30);
   for (auto b : show->image.picturePalette()) ASSERT_EQ(b, 0);  // the picture palette stays
 }
 
@@ -211,14 +215,14 @@ TEST(ScriptCommands, PrWithEveryColourAndMoreLoadsTheWholePalette) {
 }
 
 TEST(ScriptCommands, PrAcrossARetraceShowsThePaletteAsFarAsItWasLoaded) {
-  PayloadImage image = makeShippedPayload();
-  setScript(image, "[Pr 0,256]A[END]");
+  payload::PayloadImage image = payload::makeShippedPayload();
+  payload::setScript(image, "[Pr 0,256]A[END]");
   auto palette = image.picturePalette();
   for (std::size_t i = 0; i < palette.size(); ++i)
     palette[i] = static_cast<std::uint8_t>(1 + i % 60);
   testing::RecordingHost host;
   hw::VirtualPC pc(host);
-  ShowContext ctx{image, pc};
+  context::ShowContext ctx{image, pc};
   // The load writes the DAC's index (1 us), then a colour every 3 us: the retrace pulse begins
   // 2 us into colour 200's writes.
   const hw::Nanos pulse = hw::refreshStart_ns(3);
@@ -273,12 +277,12 @@ class MusicCommand : public ::testing::TestWithParam<MusicCase> {};
 TEST_P(MusicCommand, SetsTheSwitchOrRestartsTheTune) {
   const MusicCase& c = GetParam();
   auto show = bareShow(std::string("[M ") + c.arg + "]A[END]");
-  show->image.setU16(field::noteIndex, 7);
+  show->image.setU16(payload::field::noteIndex, 7);
   show->pc.setToneFrequency(440);
   show->pc.speakerOn();
   readGlyphs(show->ctx, 1);
-  EXPECT_EQ(show->image.u8(field::musicOn), c.musicOn) << c.arg;
-  EXPECT_EQ(show->image.u16(field::noteIndex), c.noteIndex) << c.arg;
+  EXPECT_EQ(show->image.u8(payload::field::musicOn), c.musicOn) << c.arg;
+  EXPECT_EQ(show->image.u16(payload::field::noteIndex), c.noteIndex) << c.arg;
   EXPECT_EQ(show->pc.speakerSounding(), c.speakerOn) << c.arg;
 }
 
@@ -289,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MusicCommand,
                                            MusicCase{"5", 5, 7, true}));
 
 struct TickSeen {
-  PayloadImage* image;
+  payload::PayloadImage* image;
   int ticks = 0;
   std::uint8_t musicOn = 0;
   std::uint16_t noteIndex = 0;
@@ -298,13 +302,13 @@ struct TickSeen {
 void recordTick(void* context) {
   auto* seen = static_cast<TickSeen*>(context);
   ++seen->ticks;
-  seen->musicOn = seen->image->u8(field::musicOn);
-  seen->noteIndex = seen->image->u16(field::noteIndex);
+  seen->musicOn = seen->image->u8(payload::field::musicOn);
+  seen->noteIndex = seen->image->u16(payload::field::noteIndex);
 }
 
 TEST(ScriptCommands, TheRestartIsOneStepForTheTimerTick) {
   auto show = bareShow("[M 2]A[END]");
-  show->image.setU16(field::noteIndex, 7);
+  show->image.setU16(payload::field::noteIndex, 7);
   TickSeen seen{&show->image};
   show->pc.setTickVector({&recordTick, &seen});
   // The speaker's port accesses cross the next tick boundary.

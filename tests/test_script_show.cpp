@@ -15,16 +15,16 @@ using testing::seconds;
 
 constexpr double kTenMinutes_s = 600;
 
-PayloadImage showWithScript(const std::string& script) {
-  PayloadImage p = makeTestPatternPayload();
-  setEffects(p, 1, 4, 10);
-  setScript(p, script);
-  std::vector<NoteBytes> notes;
+payload::PayloadImage showWithScript(const std::string& script) {
+  payload::PayloadImage p = payload::makeTestPatternPayload();
+  payload::setEffects(p, 1, 4, 10);
+  payload::setScript(p, script);
+  std::vector<payload::NoteBytes> notes;
   for (int i = 0; i < 24; ++i)
     notes.push_back({static_cast<std::uint8_t>(3 + i % 3),
                      static_cast<std::uint8_t>(((1 + i % 13) << 4) | (i % 11)),
                      static_cast<std::uint16_t>(96 + 48 * (i % 4))});
-  setTune(p, notes);
+  payload::setTune(p, notes);
   return p;
 }
 
@@ -38,7 +38,7 @@ class LongShow : public ::testing::TestWithParam<LongShowCase> {};
 TEST_P(LongShow, RunsTenVirtualMinutesToAnOrdinaryExit) {
   const LongShowCase& c = GetParam();
   testing::TestRun t(showWithScript(c.script), {seconds(kTenMinutes_s)}, false);
-  const RunResult r = t.go(seconds(kTenMinutes_s + 60));
+  const driver::RunResult r = t.go(seconds(kTenMinutes_s + 60));
   ASSERT_TRUE(r.completed) << c.name;
   EXPECT_GE(r.end_ns, seconds(kTenMinutes_s));
   EXPECT_EQ(t.host.exitCode, 0);

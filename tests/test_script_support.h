@@ -15,28 +15,28 @@
 namespace intro::testing {
 
 struct BareShow {
-  PayloadImage image = makeShippedPayload();
+  payload::PayloadImage image = payload::makeShippedPayload();
   hw::NullHost host;
   hw::VirtualPC pc{host};
   ScriptEndCounter scriptEnds;
-  ShowContext ctx{image, pc, &scriptEnds};
+  context::ShowContext ctx{image, pc, &scriptEnds};
 };
 
 inline std::unique_ptr<BareShow> bareShow(std::string_view script = "[END]") {
   auto show = std::make_unique<BareShow>();
-  setScript(show->image, script);
+  payload::setScript(show->image, script);
   return show;
 }
 
 // The characters the band would be handed for its next n glyphs, as bandStep asks for them;
 // "|" stands for the end marker (the band draws a space there and the script starts again).
-inline std::string readGlyphs(ShowContext& ctx, int n) {
+inline std::string readGlyphs(context::ShowContext& ctx, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) {
     const scroller::ScriptChar c = scroller::processCommands(ctx, scroller::readScriptChar(ctx));
     if (c.end) {
       out += '|';
-      ctx.image.setU16(field::textPos, 0xFFFF);
+      ctx.image.setU16(payload::field::textPos, 0xFFFF);
     } else {
       out += static_cast<char>(c.ch);
     }

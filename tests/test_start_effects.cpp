@@ -36,8 +36,8 @@ struct TextBench {
   }
   RecordingHost host;
   hw::VirtualPC pc{host};
-  PayloadImage image = makeShippedPayload();
-  ShowContext ctx{image, pc};
+  payload::PayloadImage image = payload::makeShippedPayload();
+  context::ShowContext ctx{image, pc};
 };
 
 bool allZero(std::span<const std::uint8_t> bytes) {
@@ -57,8 +57,8 @@ TEST(StartEffectNone, ChangesNothingAndTakesNoTime) {
 }
 
 TEST(StartEffectNone, TheShowGoesStraightToTheGraphicsMode) {
-  PayloadImage p = makeTestPatternPayload();
-  setEffects(p, 0, 0, 0);
+  payload::PayloadImage p = payload::makeTestPatternPayload();
+  payload::setEffects(p, 0, 0, 0);
   testing::TestRun t(p, {testing::seconds(1)});
   ASSERT_TRUE(t.go().completed);
   // Refresh 0 already falls inside the mode set; text comes back only with the set to mode 3 at
@@ -81,7 +81,7 @@ TEST(FadeTextToBlack, EveryComponentFallsOneUnitARefreshAndAllSixtyFourStepsWait
   std::array<std::uint8_t, 768> start{};
   for (std::size_t i = 0; i < start.size(); ++i) start[i] = static_cast<std::uint8_t>(i * 7 % 43);
   b.pc.setDacRange(0, 256, start);
-  auto work = b.image.span(field::paletteWork);
+  auto work = b.image.span(payload::field::paletteWork);
   std::fill(work.begin(), work.end(), 33);
   b.run(1);
   // Refresh k shows the colours after k steps: black from refresh 42 on, and the remaining 22
@@ -148,7 +148,7 @@ TEST(SlideCharacters, EachStepShiftsEveryPatternByOnePixelAfterItsPause) {
     original[kProbe] = 0x81;
     original[32 * 200 + 31] = 0xFF;  // the rows below the character height shift as well
     b.pc.writeFontPlane(original);
-    auto work = b.image.span(field::WorkBuffer);
+    auto work = b.image.span(payload::field::WorkBuffer);
     std::fill(work.begin(), work.end(), 0xAA);
     const std::uint32_t ticksBefore = b.pc.readTicks();
     b.run(c.effect);
@@ -191,8 +191,8 @@ TEST(StartEffects, AWholeShowsTextRefreshesChangeAsTheEffectRuns) {
   // while steps 4 and 7 write the patterns back (2.9 ms and 1.5 ms into the writes) show those
   // steps part done: ten screens.
   for (const Case& c : {Case{1, 64, 64}, Case{2, 0, 10}, Case{3, 0, 10}}) {
-    PayloadImage p = makeTestPatternPayload();
-    setEffects(p, static_cast<std::uint8_t>(c.effect), 0, 0);
+    payload::PayloadImage p = payload::makeTestPatternPayload();
+    payload::setEffects(p, static_cast<std::uint8_t>(c.effect), 0, 0);
     testing::TestRun t(p, {testing::seconds(2)});
     ASSERT_TRUE(t.go().completed);
     std::vector<const RecordedRefresh*> text;

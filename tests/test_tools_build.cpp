@@ -15,7 +15,7 @@
 #include "payload/payload_file.h"
 #include "test_folder.h"
 
-namespace intro::tools {
+namespace intro::description {
 namespace {
 
 namespace fs = std::filesystem;
@@ -42,7 +42,7 @@ class Build : public ::testing::Test {
     img.pixels.assign(static_cast<std::size_t>(w) * h, 0);
     for (int i = 0; i < w * h; ++i) img.pixels[i] = static_cast<std::uint8_t>(i % 7);
     for (int i = 0; i < 768; ++i) img.palette[i] = static_cast<std::uint8_t>(i * 5);
-    ASSERT_EQ(writeIndexedPng((dir_ / name).string(), img), "");
+    ASSERT_EQ(description::writeIndexedPng((dir_ / name).string(), img), "");
   }
   // An RGB picture of 320 x 200 with `colours` different colours.
   void rgbPicture(const std::string& name, int colours) {
@@ -60,9 +60,10 @@ class Build : public ::testing::Test {
     ASSERT_TRUE(
         png_image_write_to_file(&image, (dir_ / name).string().c_str(), 0, rgb.data(), 0, nullptr));
   }
-  std::variant<PayloadImage, BuildError> build(const std::string& description) {
+  std::variant<payload::PayloadImage, description::BuildError> build(
+      const std::string& description) {
     write("show.txt", description);
-    return buildShowFile(dir_ / "show.txt");
+    return description::buildShowFile(dir_ / "show.txt");
   }
   fs::path dir_;
 };
@@ -73,35 +74,36 @@ TEST_F(Build, MakesThePayloadFromItsParts) {
       "startEffect = 3\nentranceEffect = 4 # a comment\nexitEffect = 5\n"
       "slot 2 = first 10, last 20, delay -3, mode down, counter 4\n"
       "maskColours = 7\nbandRow = 0x20\nbytes WorkBuffer+2 = 0A ff\n");
-  ASSERT_TRUE(std::holds_alternative<PayloadImage>(built)) << std::get<BuildError>(built).text();
-  const auto& p = std::get<PayloadImage>(built);
-  EXPECT_EQ(p.u8(field::startEffect), 3);
-  EXPECT_EQ(p.u8(field::entranceEffect), 4);
-  EXPECT_EQ(p.u8(field::exitEffect), 5);
-  EXPECT_EQ(p.u8(field::cycleFirst, 2), 10);
-  EXPECT_EQ(p.u8(field::cycleLast, 2), 20);
-  EXPECT_EQ(p.i8(field::cycleDelay, 2), -3);
-  EXPECT_EQ(p.u8(field::cycleMode, 2), 1);
-  EXPECT_EQ(p.i8(field::cycleCounter, 2), 4);
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(p.u16(field::maskColours, i), 7);
-  EXPECT_EQ(p.u16(field::bandRow), 0x20);
-  EXPECT_EQ(p.u8(field::WorkBuffer, 2), 0x0A);
-  EXPECT_EQ(p.u8(field::WorkBuffer, 3), 0xFF);
-  EXPECT_EQ(p.u16(field::tuneNoteCount), 3);
-  EXPECT_EQ(p.u8(field::scriptText, 0), 'H');
-  EXPECT_EQ(p.u8(field::scriptText, 10), 0);  // the line break is layout, not script
+  ASSERT_TRUE(std::holds_alternative<payload::PayloadImage>(built))
+      << std::get<description::BuildError>(built).text();
+  const auto& p = std::get<payload::PayloadImage>(built);
+  EXPECT_EQ(p.u8(payload::field::startEffect), 3);
+  EXPECT_EQ(p.u8(payload::field::entranceEffect), 4);
+  EXPECT_EQ(p.u8(payload::field::exitEffect), 5);
+  EXPECT_EQ(p.u8(payload::field::cycleFirst, 2), 10);
+  EXPECT_EQ(p.u8(payload::field::cycleLast, 2), 20);
+  EXPECT_EQ(p.i8(payload::field::cycleDelay, 2), -3);
+  EXPECT_EQ(p.u8(payload::field::cycleMode, 2), 1);
+  EXPECT_EQ(p.i8(payload::field::cycleCounter, 2), 4);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(p.u16(payload::field::maskColours, i), 7);
+  EXPECT_EQ(p.u16(payload::field::bandRow), 0x20);
+  EXPECT_EQ(p.u8(payload::field::WorkBuffer, 2), 0x0A);
+  EXPECT_EQ(p.u8(payload::field::WorkBuffer, 3), 0xFF);
+  EXPECT_EQ(p.u16(payload::field::tuneNoteCount), 3);
+  EXPECT_EQ(p.u8(payload::field::scriptText, 0), 'H');
+  EXPECT_EQ(p.u8(payload::field::scriptText, 10), 0);  // the line break is layout, not script
   // 8-bit palette values back to the DAC's 6 bits; the pixels as they are.
   for (int i = 0; i < 768; ++i)
-    EXPECT_EQ(p.picturePalette()[i], dacFrom8Bit(static_cast<std::uint8_t>(i * 5)));
+    EXPECT_EQ(p.picturePalette()[i], description::dacFrom8Bit(static_cast<std::uint8_t>(i * 5)));
   EXPECT_EQ(p.picturePixels()[320 * 199 + 319], (320 * 199 + 319) % 7);
   // What the description does not name keeps the shipped value.
-  EXPECT_EQ(p.u16(field::textPos), 0xFFFF);
-  EXPECT_EQ(p.u16(field::scrollStep), 4);
+  EXPECT_EQ(p.u16(payload::field::textPos), 0xFFFF);
+  EXPECT_EQ(p.u16(payload::field::scrollStep), 4);
 }
 
 TEST_F(Build, SixBitValuesSurviveTheEightBitPalette) {
   for (int v = 0; v < 64; ++v)
-    EXPECT_EQ(dacFrom8Bit(media::dacTo8Bit(static_cast<std::uint8_t>(v))), v);
+    EXPECT_EQ(description::dacFrom8Bit(media::dacTo8Bit(static_cast<std::uint8_t>(v))), v);
 }
 
 TEST_F(Build, RefusesBadInputWithFileAndLine) {
@@ -152,8 +154,8 @@ TEST_F(Build, RefusesBadInputWithFileAndLine) {
   };
   for (const Case& c : cases) {
     auto built = build(c.description);
-    ASSERT_TRUE(std::holds_alternative<BuildError>(built)) << c.description;
-    const BuildError& e = std::get<BuildError>(built);
+    ASSERT_TRUE(std::holds_alternative<description::BuildError>(built)) << c.description;
+    const description::BuildError& e = std::get<description::BuildError>(built);
     EXPECT_EQ(fs::path(e.file).filename().string(), c.file) << c.description << e.text();
     EXPECT_EQ(e.line, c.line) << c.description << e.text();
     EXPECT_NE(e.message.find(c.says), std::string::npos) << c.description << e.text();
@@ -161,8 +163,8 @@ TEST_F(Build, RefusesBadInputWithFileAndLine) {
   // An RGB picture is refused even with few colours: renumbering them would make the cycling
   // slots and colour commands name other colours. The message says how to mend it.
   auto built = build("picture = enough.png\n");
-  ASSERT_TRUE(std::holds_alternative<BuildError>(built));
-  const std::string why = std::get<BuildError>(built).text();
+  ASSERT_TRUE(std::holds_alternative<description::BuildError>(built));
+  const std::string why = std::get<description::BuildError>(built).text();
   EXPECT_NE(why.find("enough.png: the picture has no palette"), std::string::npos) << why;
   EXPECT_NE(why.find("indexed PNG"), std::string::npos) << why;
   EXPECT_EQ(why.find('\n'), std::string::npos);
@@ -170,28 +172,31 @@ TEST_F(Build, RefusesBadInputWithFileAndLine) {
 
 TEST_F(Build, KeysLeftOutDoNothing) {
   auto built = build("picture = picture.png\nslot 3 = first 16, last 31\n");
-  ASSERT_TRUE(std::holds_alternative<PayloadImage>(built)) << std::get<BuildError>(built).text();
-  const auto& p = std::get<PayloadImage>(built);
+  ASSERT_TRUE(std::holds_alternative<payload::PayloadImage>(built))
+      << std::get<description::BuildError>(built).text();
+  const auto& p = std::get<payload::PayloadImage>(built);
   for (int s = 0; s < 16; ++s) {
     if (s == 3) continue;
-    EXPECT_EQ(p.u8(field::cycleMode, s), 2) << "slot " << s << " is off";
+    EXPECT_EQ(p.u8(payload::field::cycleMode, s), 2) << "slot " << s << " is off";
   }
   // A slot line that names only its colours cycles them up on every frame.
-  EXPECT_EQ(p.u8(field::cycleFirst, 3), 16);
-  EXPECT_EQ(p.u8(field::cycleLast, 3), 31);
-  EXPECT_EQ(p.u8(field::cycleMode, 3), 0);
-  EXPECT_EQ(p.i8(field::cycleDelay, 3), 0);
-  for (int i = 0; i < 8; ++i) EXPECT_GE(p.u16(field::maskColours, i), 256) << "nothing masked";
-  EXPECT_EQ(p.u16(field::bandLeft), 0);
-  EXPECT_EQ(p.u16(field::bandRight), 320);
-  EXPECT_EQ(p.u8(field::startEffect), 0);
-  EXPECT_EQ(p.u8(field::entranceEffect), 0);
-  EXPECT_EQ(p.u8(field::exitEffect), 0);
-  EXPECT_EQ(p.u8(field::musicOn), 0);
+  EXPECT_EQ(p.u8(payload::field::cycleFirst, 3), 16);
+  EXPECT_EQ(p.u8(payload::field::cycleLast, 3), 31);
+  EXPECT_EQ(p.u8(payload::field::cycleMode, 3), 0);
+  EXPECT_EQ(p.i8(payload::field::cycleDelay, 3), 0);
+  for (int i = 0; i < 8; ++i)
+    EXPECT_GE(p.u16(payload::field::maskColours, i), 256) << "nothing masked";
+  EXPECT_EQ(p.u16(payload::field::bandLeft), 0);
+  EXPECT_EQ(p.u16(payload::field::bandRight), 320);
+  EXPECT_EQ(p.u8(payload::field::startEffect), 0);
+  EXPECT_EQ(p.u8(payload::field::entranceEffect), 0);
+  EXPECT_EQ(p.u8(payload::field::exitEffect), 0);
+  EXPECT_EQ(p.u8(payload::field::musicOn), 0);
   // A slot line without its colours is refused rather than guessed.
   auto partial = build("slot 2 = delay 3\n");
-  ASSERT_TRUE(std::holds_alternative<BuildError>(partial));
-  EXPECT_NE(std::get<BuildError>(partial).message.find("first N, last N"), std::string::npos);
+  ASSERT_TRUE(std::holds_alternative<description::BuildError>(partial));
+  EXPECT_NE(std::get<description::BuildError>(partial).message.find("first N, last N"),
+            std::string::npos);
 }
 
 TEST_F(Build, ABankFontSheetIsItsFontAtItsHeight) {
@@ -201,28 +206,31 @@ TEST_F(Build, ABankFontSheetIsItsFontAtItsHeight) {
   sheet.colours = 2;
   sheet.palette[3] = sheet.palette[4] = sheet.palette[5] = 255;
   sheet.pixels.assign(128 * 128, 1);
-  ASSERT_EQ(writeIndexedPng((dir_ / "font8.png").string(), sheet), "");
+  ASSERT_EQ(description::writeIndexedPng((dir_ / "font8.png").string(), sheet), "");
   auto built = build("bankFont 2 = font8.png\n");
-  ASSERT_TRUE(std::holds_alternative<PayloadImage>(built)) << std::get<BuildError>(built).text();
-  const auto& p = std::get<PayloadImage>(built);
-  EXPECT_EQ(p.u16(field::fontSources, 5) & 0xFF, 0) << "font 5 takes bank font 2";
-  EXPECT_EQ(p.u16(field::fontHeights, 5), 8);
-  EXPECT_EQ(p.u16(field::fontSources, 3), 6) << "the other fonts stay as they were";
+  ASSERT_TRUE(std::holds_alternative<payload::PayloadImage>(built))
+      << std::get<description::BuildError>(built).text();
+  const auto& p = std::get<payload::PayloadImage>(built);
+  EXPECT_EQ(p.u16(payload::field::fontSources, 5) & 0xFF, 0) << "font 5 takes bank font 2";
+  EXPECT_EQ(p.u16(payload::field::fontHeights, 5), 8);
+  EXPECT_EQ(p.u16(payload::field::fontSources, 3), 6) << "the other fonts stay as they were";
   // What the description says itself holds.
   auto own = build("bankFont 2 = font8.png\nfontHeights = 8, 14, 16, 16, 16, 16, 16, 16\n");
-  ASSERT_TRUE(std::holds_alternative<PayloadImage>(own)) << std::get<BuildError>(own).text();
-  EXPECT_EQ(std::get<PayloadImage>(own).u16(field::fontHeights, 5), 16);
-  EXPECT_EQ(std::get<PayloadImage>(own).u16(field::fontSources, 5) & 0xFF, 0);
+  ASSERT_TRUE(std::holds_alternative<payload::PayloadImage>(own))
+      << std::get<description::BuildError>(own).text();
+  EXPECT_EQ(std::get<payload::PayloadImage>(own).u16(payload::field::fontHeights, 5), 16);
+  EXPECT_EQ(std::get<payload::PayloadImage>(own).u16(payload::field::fontSources, 5) & 0xFF, 0);
   // info counts the sheet's 256 glyphs at its own height.
-  const std::string info = showInfoText(std::get<PayloadImage>(built), "show");
+  const std::string info = inspect::showInfoText(std::get<payload::PayloadImage>(built), "show");
   EXPECT_NE(info.find("bank font 2: 256 glyphs drawn of 8 rows, font number 5"), std::string::npos)
       << info;
 }
 
 TEST_F(Build, InfoListsMaskColoursInTheDescriptionsOrder) {
   auto built = build("maskColours = 5, 300, 7, 300, 300, 300, 300, 9\n");
-  ASSERT_TRUE(std::holds_alternative<PayloadImage>(built)) << std::get<BuildError>(built).text();
-  const std::string info = showInfoText(std::get<PayloadImage>(built), "show");
+  ASSERT_TRUE(std::holds_alternative<payload::PayloadImage>(built))
+      << std::get<description::BuildError>(built).text();
+  const std::string info = inspect::showInfoText(std::get<payload::PayloadImage>(built), "show");
   EXPECT_NE(info.find("masked colours: 5 7 9\n"), std::string::npos) << info;
 }
 
@@ -230,19 +238,22 @@ TEST_F(Build, AcceptsAByteOrderMark) {
   auto built = build(
       "\xEF\xBB\xBF"
       "bandRow = 12\n");
-  ASSERT_TRUE(std::holds_alternative<PayloadImage>(built)) << std::get<BuildError>(built).text();
-  EXPECT_EQ(std::get<PayloadImage>(built).u16(field::bandRow), 12);
+  ASSERT_TRUE(std::holds_alternative<payload::PayloadImage>(built))
+      << std::get<description::BuildError>(built).text();
+  EXPECT_EQ(std::get<payload::PayloadImage>(built).u16(payload::field::bandRow), 12);
 }
 
 TEST_F(Build, BankFontSheetsReadBack) {
-  std::vector<std::uint8_t> font(kBankFontSize);
+  std::vector<std::uint8_t> font(payload::kBankFontSize);
   for (std::size_t i = 0; i < font.size(); ++i) font[i] = static_cast<std::uint8_t>(i * 37 + 1);
-  ASSERT_EQ(writeIndexedPng((dir_ / "font.png").string(), fontSheet(font, 16)), "");
+  ASSERT_EQ(
+      description::writeIndexedPng((dir_ / "font.png").string(), inspect::fontSheet(font, 16)), "");
   auto built = build("bankFont 3 = font.png\n");
-  ASSERT_TRUE(std::holds_alternative<PayloadImage>(built)) << std::get<BuildError>(built).text();
-  const auto bank = std::get<PayloadImage>(built).fontBank();
-  for (std::size_t i = 0; i < kBankFontSize; ++i)
-    ASSERT_EQ(bank[3 * kBankFontSize + i], font[i]) << i;
+  ASSERT_TRUE(std::holds_alternative<payload::PayloadImage>(built))
+      << std::get<description::BuildError>(built).text();
+  const auto bank = std::get<payload::PayloadImage>(built).fontBank();
+  for (std::size_t i = 0; i < payload::kBankFontSize; ++i)
+    ASSERT_EQ(bank[3 * payload::kBankFontSize + i], font[i]) << i;
   EXPECT_EQ(bank[0], 0);
 }
 
@@ -277,14 +288,15 @@ TEST_F(Build, AnRgbFontSheetOfManyColoursIsReadAsLightAndDark) {
     ASSERT_TRUE(png_image_write_to_file(&image, (dir_ / "aa.png").string().c_str(), 0,
                                         pixels.data(), 0, nullptr));
     auto built = build("bankFont 1 = aa.png\n");
-    ASSERT_TRUE(std::holds_alternative<PayloadImage>(built)) << std::get<BuildError>(built).text();
-    const auto bank = std::get<PayloadImage>(built).fontBank();
+    ASSERT_TRUE(std::holds_alternative<payload::PayloadImage>(built))
+        << std::get<description::BuildError>(built).text();
+    const auto bank = std::get<payload::PayloadImage>(built).fontBank();
     for (int g = 0; g < 256; ++g) {
       for (int r = 0; r < 8; ++r) {
         int bits = 0;
         for (int x = 0; x < 8; ++x)
           if (light[((g / 16) * 8 + r) * 128 + (g % 16) * 8 + x]) bits |= 0x80 >> x;
-        ASSERT_EQ(bank[kBankFontSize + g * 8 + r], bits)
+        ASSERT_EQ(bank[payload::kBankFontSize + g * 8 + r], bits)
             << "channels " << c.channels << " glyph " << g << " row " << r;
       }
     }
@@ -292,27 +304,28 @@ TEST_F(Build, AnRgbFontSheetOfManyColoursIsReadAsLightAndDark) {
 }
 
 TEST_F(Build, IntoAProgramFileLeavesTheProgramAsItWas) {
-  std::vector<char> program(kShippedProgramSize, 'p');
+  std::vector<char> program(payload::kShippedProgramSize, 'p');
   program[0] = 'M';
   program[1] = 'Z';
   std::ofstream(dir_ / "SHOW.EXE", std::ios::binary).write(program.data(), program.size());
-  PayloadImage image = makeTestPatternPayload();
-  ASSERT_EQ(writeIntoProgram(dir_ / "SHOW.EXE", image, dir_ / "NEW.EXE"), "");
-  auto loaded = loadPayloadFile((dir_ / "NEW.EXE").string());
-  ASSERT_TRUE(std::holds_alternative<LoadedPayload>(loaded));
-  EXPECT_EQ(std::get<LoadedPayload>(loaded).payloadStart, kShippedPayloadStart);
-  EXPECT_EQ(std::get<LoadedPayload>(loaded).image.bytes, image.bytes);
-  EXPECT_EQ(fs::file_size(dir_ / "SHOW.EXE"), kShippedProgramSize);
+  payload::PayloadImage image = payload::makeTestPatternPayload();
+  ASSERT_EQ(description::writeIntoProgram(dir_ / "SHOW.EXE", image, dir_ / "NEW.EXE"), "");
+  auto loaded = payload::loadPayloadFile((dir_ / "NEW.EXE").string());
+  ASSERT_TRUE(std::holds_alternative<payload::LoadedPayload>(loaded));
+  EXPECT_EQ(std::get<payload::LoadedPayload>(loaded).payloadStart, payload::kShippedPayloadStart);
+  EXPECT_EQ(std::get<payload::LoadedPayload>(loaded).image.bytes, image.bytes);
+  EXPECT_EQ(fs::file_size(dir_ / "SHOW.EXE"), payload::kShippedProgramSize);
   std::ifstream in(dir_ / "SHOW.EXE", std::ios::binary);
   std::vector<char> after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(after, program);
   // The program itself is never the output, and a bare image is no program.
-  EXPECT_NE(writeIntoProgram(dir_ / "SHOW.EXE", image, dir_ / "SHOW.EXE"), "");
+  EXPECT_NE(description::writeIntoProgram(dir_ / "SHOW.EXE", image, dir_ / "SHOW.EXE"), "");
   std::ofstream(dir_ / "bare.bin", std::ios::binary)
-      .write(reinterpret_cast<const char*>(image.bytes.data()), kPayloadSize);
-  EXPECT_NE(writeIntoProgram(dir_ / "bare.bin", image, dir_ / "x.exe").find("not a program"),
-            std::string::npos);
+      .write(reinterpret_cast<const char*>(image.bytes.data()), payload::kPayloadSize);
+  EXPECT_NE(
+      description::writeIntoProgram(dir_ / "bare.bin", image, dir_ / "x.exe").find("not a program"),
+      std::string::npos);
 }
 
 }  // namespace
-}  // namespace intro::tools
+}  // namespace intro::description

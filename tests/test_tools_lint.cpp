@@ -10,7 +10,7 @@
 #include "description/show_lint.h"
 #include "test_folder.h"
 
-namespace intro::tools {
+namespace intro::description {
 namespace {
 
 namespace fs = std::filesystem;
@@ -30,19 +30,19 @@ class Lint : public ::testing::Test {
     for (std::size_t i = 0; i < img.pixels.size(); ++i)
       img.pixels[i] = static_cast<std::uint8_t>(1 + i % 4);
     for (int i = 0; i < 48; ++i) img.palette[static_cast<std::size_t>(i)] = 200;
-    ASSERT_EQ(writeIndexedPng((dir_ / "picture.png").string(), img), "");
+    ASSERT_EQ(description::writeIndexedPng((dir_ / "picture.png").string(), img), "");
   }
   void TearDown() override { fs::remove_all(dir_); }
 
   void write(const std::string& name, const std::string& text) {
     std::ofstream(dir_ / name, std::ios::binary) << text;
   }
-  LintResult lint(const std::string& script, const std::string& extra = "") {
+  description::LintResult lint(const std::string& script, const std::string& extra = "") {
     write("script.txt", script);
     write("show.txt", "picture = picture.png\nscript = script.txt\n" + extra);
-    return lintDescription(dir_ / "show.txt");
+    return description::lintDescription(dir_ / "show.txt");
   }
-  static std::string all(const LintResult& r) {
+  static std::string all(const description::LintResult& r) {
     std::string s;
     for (const auto& m : r.messages) s += m.text() + "\n";
     return s;
@@ -74,8 +74,8 @@ TEST_P(LintTypo, IsAnErrorAtItsLineAndColumn) {
   const Typo& t = GetParam();
   const auto r = lint(std::string("Hello\nab") + t.script + " end [Tc 2]x[END]\n");
   ASSERT_FALSE(r.messages.empty()) << t.script;
-  const LintMessage& m = r.messages.front();
-  EXPECT_EQ(m.level, LintLevel::Error) << m.text();
+  const description::LintMessage& m = r.messages.front();
+  EXPECT_EQ(m.level, description::LintLevel::Error) << m.text();
   EXPECT_EQ(m.file, script());
   EXPECT_EQ(m.line, 2) << m.text();
   EXPECT_EQ(m.column, 3) << m.text();
@@ -110,7 +110,7 @@ TEST_F(Lint, AnEndMarkerSwallowedIsReportedAtTheCommandThatSwallowsIt) {
   const auto r = lint("Hello\n[Tc] there\n[END]\n");
   ASSERT_GE(r.messages.size(), 2u) << all(r);
   EXPECT_FALSE(r.image.has_value());
-  const LintMessage& m = r.messages.back();
+  const description::LintMessage& m = r.messages.back();
   EXPECT_EQ(m.line, 2);
   EXPECT_EQ(m.column, 1);
   EXPECT_NE(m.message.find("end marker on line 3:1"), std::string::npos) << m.text();
@@ -129,7 +129,7 @@ TEST_F(Lint, DescriptionFaultsAreAtTheirLine) {
   ASSERT_EQ(r.messages.size(), 1u) << all(r);
   EXPECT_EQ(r.messages[0].file, (dir_ / "show.txt").string());
   EXPECT_EQ(r.messages[0].line, 3);
-  EXPECT_EQ(r.messages[0].level, LintLevel::Error);
+  EXPECT_EQ(r.messages[0].level, description::LintLevel::Error);
   const auto broken = lint("[END]", "bandRow = -1\n");
   ASSERT_EQ(broken.messages.size(), 1u) << all(broken);
   EXPECT_EQ(broken.messages[0].line, 3);
@@ -189,7 +189,7 @@ TEST_P(LintWarning, IsAWarningOnly) {
   const Doubt& d = GetParam();
   const auto r = lint(d.script, d.description);
   ASSERT_EQ(r.messages.size(), 1u) << all(r);
-  EXPECT_EQ(r.messages[0].level, LintLevel::Warning);
+  EXPECT_EQ(r.messages[0].level, description::LintLevel::Warning);
   EXPECT_NE(r.messages[0].text().find(": warning: "), std::string::npos);
   EXPECT_NE(r.messages[0].message.find(d.says), std::string::npos) << r.messages[0].text();
   EXPECT_FALSE(r.hasErrors());
@@ -225,7 +225,7 @@ TEST_F(Lint, ATuneThatFallsBetweenTimerTicksIsAWarningAtItsFirstSuchNote) {
   write("tune.mml", "T136 L8 C D E\nT120 L4 C\nL8 D E\n");  // T120: eighths of 4.55 ticks
   const auto r = lint("[Tc 2][M 1][END]", "tune = tune.mml\n");
   ASSERT_EQ(r.messages.size(), 1u) << all(r);
-  EXPECT_EQ(r.messages[0].level, LintLevel::Warning);
+  EXPECT_EQ(r.messages[0].level, description::LintLevel::Warning);
   EXPECT_EQ(r.messages[0].line, 3) << r.messages[0].text();
   EXPECT_NE(r.messages[0].message.find("2 notes"), std::string::npos) << r.messages[0].text();
   EXPECT_NE(r.messages[0].message.find("14 % fast"), std::string::npos) << r.messages[0].text();
@@ -250,7 +250,7 @@ TEST_F(Lint, ATuneThatNeverStartsIsAWarning) {
         << c.script << " " << c.extra << ": " << said;
     if (c.warned) {
       ASSERT_EQ(r.messages.size(), 1u) << said;
-      EXPECT_EQ(r.messages[0].level, LintLevel::Warning);
+      EXPECT_EQ(r.messages[0].level, description::LintLevel::Warning);
       EXPECT_EQ(r.messages[0].line, 3) << said;  // show.txt's "tune =" line
     }
   }
@@ -286,4 +286,4 @@ TEST_F(Lint, AnyScriptIsReadWithoutAFault) {
 }
 
 }  // namespace
-}  // namespace intro::tools
+}  // namespace intro::description

@@ -10,7 +10,7 @@
 #include "payload/payload_builder.h"
 #include "test_folder.h"
 
-namespace intro::tools {
+namespace intro::description {
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,32 +24,32 @@ class RoundTrip : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   // Extracts, builds from the description and compares; returns the description's text.
-  void expectSame(const PayloadImage& image, const std::string& label) {
+  void expectSame(const payload::PayloadImage& image, const std::string& label) {
     const fs::path dir = dir_ / label;
-    const auto extracted = extractShow(image, dir, label);
+    const auto extracted = inspect::extractShow(image, dir, label);
     ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(extracted))
         << label << ": " << std::get<std::string>(extracted);
-    auto built = buildShowFile(dir / kDescriptionFileName);
-    ASSERT_TRUE(std::holds_alternative<PayloadImage>(built))
-        << label << ": " << std::get<BuildError>(built).text();
-    const auto& again = std::get<PayloadImage>(built);
-    for (std::size_t i = 0; i < kPayloadSize; ++i)
+    auto built = description::buildShowFile(dir / inspect::kDescriptionFileName);
+    ASSERT_TRUE(std::holds_alternative<payload::PayloadImage>(built))
+        << label << ": " << std::get<description::BuildError>(built).text();
+    const auto& again = std::get<payload::PayloadImage>(built);
+    for (std::size_t i = 0; i < payload::kPayloadSize; ++i)
       ASSERT_EQ(again.bytes[i], image.bytes[i]) << label << ": first difference at byte " << i;
   }
   fs::path dir_;
 };
 
-TEST_F(RoundTrip, BuiltinShow) { expectSame(builtinShow(), "builtin"); }
+TEST_F(RoundTrip, BuiltinShow) { expectSame(builtin_show::builtinShow(), "builtin"); }
 
 TEST_F(RoundTrip, ShippedAndTestPattern) {
-  expectSame(makeShippedPayload(), "shipped");
-  expectSame(makeTestPatternPayload(), "pattern");
+  expectSame(payload::makeShippedPayload(), "shipped");
+  expectSame(payload::makeTestPatternPayload(), "pattern");
 }
 
 TEST_F(RoundTrip, ArbitraryBytesInEveryField) {
   for (std::uint32_t seed : {1u, 2u, 3u}) {
     std::mt19937 random(seed);
-    PayloadImage image;
+    payload::PayloadImage image;
     for (auto& b : image.bytes) b = static_cast<std::uint8_t>(random());
     expectSame(image, "random-" + std::to_string(seed));
   }
@@ -60,38 +60,43 @@ TEST_F(RoundTrip, ArbitraryBytesInEveryField) {
 TEST_F(RoundTrip, PayloadsTheFilesCannotCarry) {
   struct Case {
     const char* label;
-    void (*change)(PayloadImage&);
+    void (*change)(payload::PayloadImage&);
   };
   const Case cases[] = {
-      {"no-end-marker", [](PayloadImage& p) { setScript(p, "text that never ends"); }},
-      {"end-marker-unreachable", [](PayloadImage& p) { setScript(p, "[[END] and more"); }},
+      {"no-end-marker",
+       [](payload::PayloadImage& p) { payload::setScript(p, "text that never ends"); }},
+      {"end-marker-unreachable",
+       [](payload::PayloadImage& p) { payload::setScript(p, "[[END] and more"); }},
       {"script-bytes-after-end",
-       [](PayloadImage& p) {
-         setScript(p, "A[END]");
-         p.setU8(field::scriptText, 0x7F, 6999);
+       [](payload::PayloadImage& p) {
+         payload::setScript(p, "A[END]");
+         p.setU8(payload::field::scriptText, 0x7F, 6999);
        }},
-      {"palette-above-63", [](PayloadImage& p) { p.picturePalette()[5] = 200; }},
-      {"note-count-past-the-tune", [](PayloadImage& p) { p.setU16(field::tuneNoteCount, 60000); }},
+      {"palette-above-63", [](payload::PayloadImage& p) { p.picturePalette()[5] = 200; }},
+      {"note-count-past-the-tune",
+       [](payload::PayloadImage& p) { p.setU16(payload::field::tuneNoteCount, 60000); }},
       {"odd-notes",
-       [](PayloadImage& p) {
-         const NoteBytes notes[] = {{9, 0xD3, 50000}, {3, 0x0F, 47}, {8, 0xCA, 12287}};
-         setTune(p, notes);
+       [](payload::PayloadImage& p) {
+         const payload::NoteBytes notes[] = {{9, 0xD3, 50000}, {3, 0x0F, 47}, {8, 0xCA, 12287}};
+         payload::setTune(p, notes);
        }},
       {"bank-font-and-heights",
-       [](PayloadImage& p) {
-         std::vector<std::uint8_t> font(kBankFontSize);
+       [](payload::PayloadImage& p) {
+         std::vector<std::uint8_t> font(payload::kBankFontSize);
          for (std::size_t i = 0; i < font.size(); ++i) font[i] = static_cast<std::uint8_t>(i * 7);
-         setBankFont(p, 2, font);
-         p.setU16(field::fontHeights, 8, 5);  // bank font 2 is used at 8 rows: half of it spare
+         payload::setBankFont(p, 2, font);
+         p.setU16(payload::field::fontHeights, 8,
+                  5);  // bank font 2 is used at 8 rows: half of it spare
        }},
-      {"signed-slot-fields", [](PayloadImage& p) { setCycleSlot(p, 4, 250, 5, -3, 77, -128); }},
+      {"signed-slot-fields",
+       [](payload::PayloadImage& p) { payload::setCycleSlot(p, 4, 250, 5, -3, 77, -128); }},
   };
   for (const Case& c : cases) {
-    PayloadImage image = makeTestPatternPayload();
+    payload::PayloadImage image = payload::makeTestPatternPayload();
     c.change(image);
     expectSame(image, c.label);
   }
 }
 
 }  // namespace
-}  // namespace intro::tools
+}  // namespace intro::description

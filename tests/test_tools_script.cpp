@@ -9,31 +9,31 @@
 #include "description/script_reading.h"
 #include "payload/payload_builder.h"
 
-namespace intro::tools {
+namespace intro::description {
 namespace {
 
 // One pass as a compact text: characters as they are, commands as {Name a,b}, dropped groups as
 // <Name>, the end marker as $, running off the end as !.
 std::string summarise(std::string_view script) {
   std::vector<std::uint8_t> bytes(script.begin(), script.end());
-  const PayloadImage shipped = makeShippedPayload();
-  const auto reading = readScript(bytes, shipped.span(field::patternLengths));
+  const payload::PayloadImage shipped = payload::makeShippedPayload();
+  const auto reading = description::readScript(bytes, shipped.span(payload::field::patternLengths));
   std::string s;
   for (const auto& item : reading.items) {
     switch (item.kind) {
-      case ScriptItemKind::Character:
+      case description::ScriptItemKind::Character:
         s += static_cast<char>(item.character);
         break;
-      case ScriptItemKind::EndMarker:
+      case description::ScriptItemKind::EndMarker:
         s += "$";
         break;
-      case ScriptItemKind::RanOff:
+      case description::ScriptItemKind::RanOff:
         s += "!";
         break;
-      case ScriptItemKind::Ignored:
+      case description::ScriptItemKind::Ignored:
         s += "<" + item.name + ">";
         break;
-      case ScriptItemKind::Command: {
+      case description::ScriptItemKind::Command: {
         s += "{" + item.name;
         for (std::size_t i = 0; i < item.arguments.size(); ++i)
           s += (i ? "," : " ") + std::to_string(item.arguments[i].value);
@@ -97,7 +97,7 @@ TEST(ScriptFile, ParsesEscapesAndDropsLineBreaks) {
       {"\\x0A\\xff\\x00", {0x0A, 0xFF, 0x00}},
   };
   for (const Case& c : cases) {
-    auto parsed = parseScriptText(c.text);
+    auto parsed = description::parseScriptText(c.text);
     ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(parsed)) << c.text;
     EXPECT_EQ(std::get<std::vector<std::uint8_t>>(parsed), c.bytes) << c.text;
   }
@@ -115,9 +115,9 @@ TEST(ScriptFile, RefusesWhatIsNotPlainText) {
                         {"\\x4", 1, 1, "\"\\x4\""},
                         {"[Tc 1]\\xZZ hello", 1, 7, "\"\\xZZ\": a backslash starts"}};
   for (const Case& c : cases) {
-    auto parsed = parseScriptText(c.text);
-    ASSERT_TRUE(std::holds_alternative<TextError>(parsed)) << c.text;
-    const TextError& e = std::get<TextError>(parsed);
+    auto parsed = description::parseScriptText(c.text);
+    ASSERT_TRUE(std::holds_alternative<description::TextError>(parsed)) << c.text;
+    const description::TextError& e = std::get<description::TextError>(parsed);
     EXPECT_EQ(e.line, c.line) << c.text;
     EXPECT_EQ(e.column, c.column) << c.text;
     EXPECT_NE(e.message.find(c.says), std::string::npos) << c.text << ": " << e.message;
@@ -126,10 +126,10 @@ TEST(ScriptFile, RefusesWhatIsNotPlainText) {
 
 TEST(ScriptFile, EveryByteSurvivesTheTextForm) {
   std::mt19937 random(7);
-  std::vector<std::uint8_t> script(kScriptSize);
+  std::vector<std::uint8_t> script(payload::kScriptSize);
   for (auto& b : script) b = static_cast<std::uint8_t>(random());
   script.back() = 1;  // trailing zeros are left out of the file; keep the length whole here
-  auto parsed = parseScriptText(scriptToText(script));
+  auto parsed = description::parseScriptText(description::scriptToText(script));
   ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(parsed));
   EXPECT_EQ(std::get<std::vector<std::uint8_t>>(parsed), script);
 }
@@ -141,26 +141,28 @@ TEST(ScriptFile, LongLinesWrapBetweenWordsOnly) {
     text += "word" + std::to_string(i) + " [Tc " + std::to_string(i) + "]";
   text += "[END]";
   const std::vector<std::uint8_t> script(text.begin(), text.end());
-  const std::string file = scriptToText(script);
+  const std::string file = description::scriptToText(script);
   for (std::size_t at = file.find('\n'); at + 1 < file.size(); at = file.find('\n', at + 1)) {
     const char before = file[at - 1], after = file[at + 1];
     EXPECT_TRUE(after == ' ' || before == ']')
         << "a line ends inside a word or command: " << file.substr(at - 10, 20);
   }
-  auto parsed = parseScriptText(file);
+  auto parsed = description::parseScriptText(file);
   ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(parsed));
   EXPECT_EQ(std::get<std::vector<std::uint8_t>>(parsed), script);
 }
 
 TEST(ScriptFile, ACommentLineIsNotPartOfTheScript) {
-  auto parsed = parseScriptText("# a comment [Tc 5]\nHello # not a comment\n#another\r\n[END]\n");
+  auto parsed = description::parseScriptText(
+      "# a comment [Tc 5]\nHello # not a comment\n#another\r\n[END]\n");
   ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(parsed));
   const auto& bytes = std::get<std::vector<std::uint8_t>>(parsed);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "Hello # not a comment[END]");
   // A "#" that the script itself starts a line with is written so that it stays a character.
   const std::string hash = "#1[END]";
-  const std::string file = scriptToText(std::vector<std::uint8_t>(hash.begin(), hash.end()));
+  const std::string file =
+      description::scriptToText(std::vector<std::uint8_t>(hash.begin(), hash.end()));
   EXPECT_EQ(file.rfind("\\x23", 0), 0u) << file;
 }
 
-}  // namespace intro::tools
+}  // namespace intro::description

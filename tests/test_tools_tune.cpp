@@ -5,47 +5,48 @@
 
 #include "description/mml_tune.h"
 
-namespace intro::tools {
+namespace intro::description {
 namespace {
 
-std::vector<NoteBytes> parse(const char* text) {
-  auto r = parseMmlTune(text);
-  if (auto* e = std::get_if<TextError>(&r)) {
+std::vector<payload::NoteBytes> parse(const char* text) {
+  auto r = description::parseMmlTune(text);
+  if (auto* e = std::get_if<description::TextError>(&r)) {
     ADD_FAILURE() << text << ": line " << e->line << ": " << e->message;
     return {};
   }
-  return std::get<std::vector<NoteBytes>>(r);
+  return std::get<std::vector<payload::NoteBytes>>(r);
 }
 
-bool operator==(const NoteBytes& a, const NoteBytes& b) {
+bool operator==(const payload::NoteBytes& a, const payload::NoteBytes& b) {
   return a.octave == b.octave && a.tone == b.tone && a.length == b.length;
 }
 
 TEST(MmlTune, NoteLengthsAtTheTempo) {
   // A quarter at T120 is 0.5 s: 9.10 ticks, 437 48ths.
-  EXPECT_EQ(mmlLength48(120, 4, 0), 437u);
+  EXPECT_EQ(description::mmlLength48(120, 4, 0), 437u);
   // At T136 a quarter is 8 ticks and an eighth 4, near enough that whole ticks come out.
-  EXPECT_EQ(mmlLength48(136, 4, 0) / 48, 8u);
-  EXPECT_EQ(mmlLength48(136, 8, 0) / 48, 4u);
-  EXPECT_EQ(mmlLength48(136, 16, 0) / 48, 2u);
+  EXPECT_EQ(description::mmlLength48(136, 4, 0) / 48, 8u);
+  EXPECT_EQ(description::mmlLength48(136, 8, 0) / 48, 4u);
+  EXPECT_EQ(description::mmlLength48(136, 16, 0) / 48, 2u);
   // A dot adds half, two dots three quarters.
-  EXPECT_EQ(mmlLength48(60, 4, 1), mmlLength48(60, 8, 0) * 3);
-  EXPECT_NEAR(mmlLength48(60, 4, 2), mmlLength48(60, 1, 0) * 7.0 / 16, 1.0);
+  EXPECT_EQ(description::mmlLength48(60, 4, 1), description::mmlLength48(60, 8, 0) * 3);
+  EXPECT_NEAR(description::mmlLength48(60, 4, 2), description::mmlLength48(60, 1, 0) * 7.0 / 16,
+              1.0);
 }
 
 TEST(MmlTune, ReadsNotes) {
   struct Case {
     const char* text;
-    std::vector<NoteBytes> notes;
+    std::vector<payload::NoteBytes> notes;
   };
-  const std::uint16_t q = static_cast<std::uint16_t>(mmlLength48(120, 4, 0));
-  const std::uint16_t e = static_cast<std::uint16_t>(mmlLength48(120, 8, 0));
+  const std::uint16_t q = static_cast<std::uint16_t>(description::mmlLength48(120, 4, 0));
+  const std::uint16_t e = static_cast<std::uint16_t>(description::mmlLength48(120, 8, 0));
   const Case cases[] = {
       {"O3 A", {{3, 0xA1, q}}},  // A above middle C: semitone 9, normal articulation
       {"o3 c c# d- d+ b", {{3, 0x11, q}, {3, 0x21, q}, {3, 0x21, q}, {3, 0x41, q}, {3, 0xC1, q}}},
       {"O3 C- B#", {{2, 0xC1, q}, {4, 0x11, q}}},  // across the octave's edges
       {"L8 A A4", {{4, 0xA1, e}, {4, 0xA1, q}}},
-      {"A8.", {{4, 0xA1, static_cast<std::uint16_t>(mmlLength48(120, 8, 1))}}},
+      {"A8.", {{4, 0xA1, static_cast<std::uint16_t>(description::mmlLength48(120, 8, 1))}}},
       {"ML A MS A MN A Q10 A", {{4, 0xA0, q}, {4, 0xA3, q}, {4, 0xA1, q}, {4, 0xAA, q}}},
       {"P4 R8", {{4, 0x01, q}, {4, 0x01, e}}},  // rests: no semitone
       {"N1 N0 N108", {{0, 0x11, q}, {4, 0x01, q}, {8, 0xC1, q}}},
@@ -87,18 +88,19 @@ TEST(MmlTune, RefusesWithTheLineAndColumn) {
       {"C // a comment", 1, 3, "a comment starts with \"'\""},
   };
   for (const Case& c : cases) {
-    auto r = parseMmlTune(c.text);
-    ASSERT_TRUE(std::holds_alternative<TextError>(r)) << c.text;
-    EXPECT_EQ(std::get<TextError>(r).line, c.line) << c.text;
-    EXPECT_EQ(std::get<TextError>(r).column, c.column) << c.text;
-    EXPECT_NE(std::get<TextError>(r).message.find(c.says), std::string::npos)
-        << c.text << ": " << std::get<TextError>(r).message;
+    auto r = description::parseMmlTune(c.text);
+    ASSERT_TRUE(std::holds_alternative<description::TextError>(r)) << c.text;
+    EXPECT_EQ(std::get<description::TextError>(r).line, c.line) << c.text;
+    EXPECT_EQ(std::get<description::TextError>(r).column, c.column) << c.text;
+    EXPECT_NE(std::get<description::TextError>(r).message.find(c.says), std::string::npos)
+        << c.text << ": " << std::get<description::TextError>(r).message;
   }
 }
 
 // One reading names every fault, each at its place, and reads the notes around them.
 TEST(MmlTune, EveryFaultInOneReading) {
-  const TuneReading r = readMmlTune("T136 L8 # my tune\nC D X E\n  G65 A O9 B\n@4,17,384\n");
+  const description::TuneReading r =
+      description::readMmlTune("T136 L8 # my tune\nC D X E\n  G65 A O9 B\n@4,17,384\n");
   ASSERT_EQ(r.errors.size(), 4u);
   const std::pair<int, int> at[] = {{1, 9}, {2, 5}, {3, 3}, {3, 9}};
   for (std::size_t i = 0; i < r.errors.size(); ++i) {
@@ -116,17 +118,19 @@ TEST(MmlTune, EveryFaultInOneReading) {
 TEST(MmlTune, MoreThanTheTuneHoldsIsRefused) {
   std::string text;
   for (int i = 0; i < 2492; ++i) text += "C ";
-  auto r = parseMmlTune(text);
-  ASSERT_TRUE(std::holds_alternative<TextError>(r));
-  EXPECT_NE(std::get<TextError>(r).message.find("2491"), std::string::npos);
-  EXPECT_EQ(std::get<std::vector<NoteBytes>>(parseMmlTune(text.substr(2))).size(), 2491u);
+  auto r = description::parseMmlTune(text);
+  ASSERT_TRUE(std::holds_alternative<description::TextError>(r));
+  EXPECT_NE(std::get<description::TextError>(r).message.find("2491"), std::string::npos);
+  EXPECT_EQ(
+      std::get<std::vector<payload::NoteBytes>>(description::parseMmlTune(text.substr(2))).size(),
+      2491u);
 }
 
 TEST(MmlTune, WrittenNotesReadBackTheSame) {
   std::mt19937 random(11);
-  std::vector<std::vector<NoteBytes>> tunes;
+  std::vector<std::vector<payload::NoteBytes>> tunes;
   // Any bytes at all.
-  std::vector<NoteBytes> any(500);
+  std::vector<payload::NoteBytes> any(500);
   for (auto& n : any)
     n = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
          static_cast<std::uint16_t>(random())};
@@ -134,23 +138,23 @@ TEST(MmlTune, WrittenNotesReadBackTheSame) {
   // A tune written at one tempo, which the writer should find and use.
   tunes.push_back(parse("T136 O3 A8 B8 O4 C4. D16 E16 ML F2 P4 MS G8 A8 O2 B1"));
   for (const auto& notes : tunes) {
-    const std::string text = notesToMml(notes);
+    const std::string text = description::notesToMml(notes);
     const auto again = parse(text.c_str());
     ASSERT_EQ(again.size(), notes.size());
     for (std::size_t i = 0; i < notes.size(); ++i)
       ASSERT_TRUE(again[i] == notes[i]) << "note " << i << " of\n" << text;
   }
   // The plain tune is written plainly: its tempo and no exact-length forms.
-  const std::string plain = notesToMml(tunes[1]);
+  const std::string plain = description::notesToMml(tunes[1]);
   EXPECT_NE(plain.find("T136"), std::string::npos) << plain;
   EXPECT_EQ(plain.find(':'), std::string::npos) << plain;
   EXPECT_EQ(plain.find('@'), std::string::npos) << plain;
 }
 
 TEST(MmlTune, SecondsCountWholeTicksAndAtLeastOne) {
-  const NoteBytes notes[] = {{3, 0x10, 47}, {3, 0x10, 48}, {3, 0x10, 12287}};
-  EXPECT_NEAR(tuneSeconds(notes), (1 + 1 + 255) * 65536.0 / 1193180.0, 1e-9);
+  const payload::NoteBytes notes[] = {{3, 0x10, 47}, {3, 0x10, 48}, {3, 0x10, 12287}};
+  EXPECT_NEAR(description::tuneSeconds(notes), (1 + 1 + 255) * 65536.0 / 1193180.0, 1e-9);
 }
 
 }  // namespace
-}  // namespace intro::tools
+}  // namespace intro::description

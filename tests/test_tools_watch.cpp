@@ -8,7 +8,7 @@
 #include "description/show_watch.h"
 #include "test_folder.h"
 
-namespace intro::tools {
+namespace intro::description {
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,7 +23,7 @@ TEST(DescriptionWatch, NoticesASaveOnceItIsCompleteAndFollowsTheNamedFiles) {
   write("show.txt", "script = a.txt\n");
   write("a.txt", "[END]");
   write("b.txt", "Hi[END]");
-  DescriptionWatch watch(dir / "show.txt", {dir / "show.txt", dir / "a.txt"});
+  description::DescriptionWatch watch(dir / "show.txt", {dir / "show.txt", dir / "a.txt"});
   EXPECT_FALSE(watch.changed());
 
   write("a.txt", "Hello[END]");
@@ -53,4 +53,4 @@ TEST(DescriptionWatch, NoticesASaveOnceItIsCompleteAndFollowsTheNamedFiles) {
 }
 
 }  // namespace
-}  // namespace intro::tools
+}  // namespace intro::description

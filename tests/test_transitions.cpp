@@ -21,31 +21,31 @@ using testing::RecordingHost;
 
 // The test picture with every pixel non-zero, so that a frame-buffer byte shows whether the
 // transition has drawn it yet.
-PayloadImage pictureWithNoZeroPixel() {
-  PayloadImage image = makeTestPatternPayload();
+payload::PayloadImage pictureWithNoZeroPixel() {
+  payload::PayloadImage image = payload::makeTestPatternPayload();
   auto pixels = image.picturePixels();
   for (std::size_t p = 0; p < pixels.size(); ++p)
     if (pixels[p] == 0) pixels[p] = static_cast<std::uint8_t>(1 + p % 255);
   return image;
 }
 
-void allSlotsOff(PayloadImage& image) {
-  for (int s = 0; s < 16; ++s) setCycleSlot(image, s, 21, 21, 21, 2, 0);
+void allSlotsOff(payload::PayloadImage& image) {
+  for (int s = 0; s < 16; ++s) payload::setCycleSlot(image, s, 21, 21, 21, 2, 0);
 }
 
 // The screen as the driver leaves it before the entrance: graphics mode, an all-zero frame buffer
 // and the picture palette in the DAC.
 struct TransitionBench {
-  explicit TransitionBench(PayloadImage picture, bool keepRefreshes = true)
+  explicit TransitionBench(payload::PayloadImage picture, bool keepRefreshes = true)
       : host({}, keepRefreshes), image(std::move(picture)) {
     pc.setVideoMode(0x13);
-    setPicturePalette(ctx);
+    driver::setPicturePalette(ctx);
     host.refreshes.clear();
   }
   // The screen as it stands at the exit: the picture shown, then zeroed in memory.
   void showPictureThenClearIt(int exitEffect) {
     pc.copyToFrame(0, image.picturePixels());
-    clearPicture(ctx, exitEffect);
+    driver::clearPicture(ctx, exitEffect);
     host.refreshes.clear();
   }
   std::int64_t run(int transition) {
@@ -55,8 +55,8 @@ struct TransitionBench {
   }
   RecordingHost host;
   hw::VirtualPC pc{host};
-  PayloadImage image;
-  ShowContext ctx{image, pc};
+  payload::PayloadImage image;
+  context::ShowContext ctx{image, pc};
 };
 
 // The lines (rows or columns) that step k of a wipe copies, as the wipe table gives them.
@@ -86,7 +86,7 @@ bool onLine(const Wipe& w, int line, std::size_t p) {
 // Draws the lines of step k of wipe w from the picture into frame.
 void drawStep(const Wipe& w, int k, std::span<const std::uint8_t> picture,
               std::vector<std::uint8_t>& frame) {
-  for (std::size_t p = 0; p < kFrameBytes; ++p)
+  for (std::size_t p = 0; p < payload::kFrameBytes; ++p)
     if (onLine(w, w.line(k), p) || (w.secondLine && onLine(w, w.secondLine(k), p)))
       frame[p] = picture[p];
 }
@@ -109,7 +109,7 @@ TEST(Wipes, EveryRefreshShowsExactlyTheLinesOfTheStepsDoneAndEveryStepIsShown) {
     TransitionBench b(pictureWithNoZeroPixel());
     b.run(w.index);
     const auto picture = b.image.picturePixels();
-    std::vector<std::uint8_t> expected(kFrameBytes, 0);  // the screen after `drawn` steps
+    std::vector<std::uint8_t> expected(payload::kFrameBytes, 0);  // the screen after `drawn` steps
     int drawn = 0;
     std::vector<bool> seen(static_cast<std::size_t>(w.steps) + 1, false);
     for (const RecordedRefresh& r : b.host.refreshes) {
@@ -129,11 +129,12 @@ TEST(Wipes, EveryRefreshShowsExactlyTheLinesOfTheStepsDoneAndEveryStepIsShown) {
 TEST(Wipes, AStepTakesTwoRefreshesWhileASlotRotatesAndOneWhenEverySlotIsOff) {
   for (const Wipe& w : kWipes) {
     {
-      TransitionBench b(makeTestPatternPayload(), false);  // the shipped slot rotates every call
+      TransitionBench b(payload::makeTestPatternPayload(),
+                        false);  // the shipped slot rotates every call
       EXPECT_EQ(b.run(w.index), 2 * w.steps) << "wipe " << w.index;
     }
     {
-      PayloadImage quiet = makeTestPatternPayload();
+      payload::PayloadImage quiet = payload::makeTestPatternPayload();
       allSlotsOff(quiet);
       TransitionBench b(quiet, false);
       EXPECT_EQ(b.run(w.index), w.steps) << "wipe " << w.index;
@@ -149,17 +150,18 @@ TEST(Wipes, AStepTakesTwoRefreshesWhileASlotRotatesAndOneWhenEverySlotIsOff) {
   };
   for (const SlotsCase& c : {SlotsCase{4, 0, 200}, SlotsCase{7, 0, 200}, SlotsCase{8, 0, 400},
                              SlotsCase{3, 4, 200}, SlotsCase{4, 4, 400}}) {
-    PayloadImage small = makeTestPatternPayload();
+    payload::PayloadImage small = payload::makeTestPatternPayload();
     allSlotsOff(small);
-    setCycleSlot(small, 0, 112, static_cast<std::uint8_t>(112 + c.firstRange - 1), 0, 0);
+    payload::setCycleSlot(small, 0, 112, static_cast<std::uint8_t>(112 + c.firstRange - 1), 0, 0);
     if (c.secondRange > 0)
-      setCycleSlot(small, 1, 160, static_cast<std::uint8_t>(160 + c.secondRange - 1), 0, 0);
+      payload::setCycleSlot(small, 1, 160, static_cast<std::uint8_t>(160 + c.secondRange - 1), 0,
+                            0);
     TransitionBench s(small, false);
     EXPECT_EQ(s.run(2), c.refreshes) << c.firstRange << " + " << c.secondRange << " colours";
   }
   // A slot that rotates on every other call: steps alternate between one and two refreshes.
-  PayloadImage everyOther = makeTestPatternPayload();
-  setCycleSlot(everyOther, 0, 112, 143, 2, 0);
+  payload::PayloadImage everyOther = payload::makeTestPatternPayload();
+  payload::setCycleSlot(everyOther, 0, 112, 143, 2, 0);
   TransitionBench b(everyOther, false);
   EXPECT_EQ(b.run(2), 300);
 }
@@ -177,8 +179,8 @@ std::vector<std::uint8_t> rotatedUp(std::span<const std::uint8_t> palette, int r
 TEST(Wipes, TheSlotsGoOnCyclingOncePerStep) {
   // Entrance 2 with one slot of delay 3: with rows 0 to k shown, the colours have rotated as
   // often as k + 1 calls of the cycler allow (k of them just before the step's own rotation).
-  PayloadImage image = pictureWithNoZeroPixel();
-  setCycleSlot(image, 0, 112, 143, 3, 0);
+  payload::PayloadImage image = pictureWithNoZeroPixel();
+  payload::setCycleSlot(image, 0, 112, 143, 3, 0);
   TransitionBench b(image);
   b.run(2);
   const Wipe& w = kWipes[1];
@@ -220,7 +222,7 @@ TEST(Exits, TransitionsZeroToNineEndWithTheWholeScreenInColourZero) {
 }
 
 TEST(Exits, TransitionNineBlacksOutThenBrightensTheEmptyScreenToPictureColourZero) {
-  PayloadImage image = pictureWithNoZeroPixel();
+  payload::PayloadImage image = pictureWithNoZeroPixel();
   const std::uint8_t colour0[3] = {20, 0, 63};
   std::copy_n(colour0, 3, image.picturePalette().begin());
   TransitionBench b(image);
@@ -245,11 +247,11 @@ TEST(Exits, TransitionNineBlacksOutThenBrightensTheEmptyScreenToPictureColourZer
 }
 
 TEST(FadeIn, EachStepTakesOneRefreshAndTheDacEndsAsThePicturePalette) {
-  PayloadImage image = pictureWithNoZeroPixel();
+  payload::PayloadImage image = pictureWithNoZeroPixel();
   const std::uint8_t colours[3][3] = {{63, 0, 42}, {1, 0, 0}, {0, 0, 0}};
   for (int c = 0; c < 3; ++c)
     std::copy_n(colours[c], 3, image.picturePalette().begin() + 3 * (c + 1));
-  image.span(field::paletteWork)[7] = 99;  // the fade overwrites it
+  image.span(payload::field::paletteWork)[7] = 99;  // the fade overwrites it
   TransitionBench b(image);
   b.run(9);
   // Refreshes during the black-out and the copy, and the first step's, show black; from then on
@@ -268,7 +270,7 @@ TEST(FadeIn, EachStepTakesOneRefreshAndTheDacEndsAsThePicturePalette) {
   }
   const auto palette = b.image.picturePalette();
   EXPECT_TRUE(std::equal(palette.begin(), palette.end(), b.pc.dac().begin()));
-  const auto work = b.image.span(field::paletteWork);
+  const auto work = b.image.span(payload::field::paletteWork);
   EXPECT_TRUE(std::equal(palette.begin(), palette.end(), work.begin()));
   EXPECT_TRUE(std::equal(b.image.picturePixels().begin(), b.image.picturePixels().end(),
                          b.pc.frameBuffer().begin()));
@@ -300,8 +302,8 @@ TEST(FadeIn, TheBlackOutIsOneIndivisibleLoad) {
 }
 
 TEST(FadeSteps, ReadTheDacAfreshEveryStep) {
-  TransitionBench b(makeTestPatternPayload(), false);
-  auto work = b.image.span(field::paletteWork);
+  TransitionBench b(payload::makeTestPatternPayload(), false);
+  auto work = b.image.span(payload::field::paletteWork);
   std::fill(work.begin(), work.end(), 50);  // a stale copy that must not be used
   const std::uint8_t start[3] = {10, 0, 63};
   b.pc.setDacRange(5, 1, start);
@@ -329,11 +331,11 @@ TEST(FadeSteps, WaitTwiceForTheFadeInAndOnceForTheFadeOut) {
   // Between two pulses: the whole-palette read (769 port accesses), the waits (the first runs on
   // to the next pulse, a second one inside it costs one status read), then the load.
   struct Case {
-    void (*step)(ShowContext&);
+    void (*step)(context::ShowContext&);
     int waits;
   };
   for (const Case& c : {Case{effects::fadeInStep, 2}, Case{effects::fadeOutStep, 1}}) {
-    TransitionBench b(makeTestPatternPayload(), false);
+    TransitionBench b(payload::makeTestPatternPayload(), false);
     b.pc.advanceTo(hw::refreshStart_ns(10) + 1'000'000);
     c.step(b.ctx);
     EXPECT_EQ(b.pc.now(), hw::refreshStart_ns(11) + (c.waits - 1 + 769) * hw::kPortAccessCost_ns)
@@ -343,7 +345,7 @@ TEST(FadeSteps, WaitTwiceForTheFadeInAndOnceForTheFadeOut) {
 
 // Transition 10 after the entrance, as the main loop leaves it: the font is set up.
 struct FadeOutBench : TransitionBench {
-  explicit FadeOutBench(PayloadImage picture) : TransitionBench(std::move(picture)) {
+  explicit FadeOutBench(payload::PayloadImage picture) : TransitionBench(std::move(picture)) {
     pc.copyToFrame(0, image.picturePixels());
     scroller::initFont(ctx);
     host.refreshes.clear();
@@ -351,15 +353,15 @@ struct FadeOutBench : TransitionBench {
 };
 
 TEST(FadeOut, SixtyFourStepsWithSixtyThreeFramesBetweenThemThreeRefreshesEach) {
-  PayloadImage image = pictureWithNoZeroPixel();
+  payload::PayloadImage image = pictureWithNoZeroPixel();
   const std::uint8_t white[3] = {63, 63, 63};
   std::copy_n(white, 3, image.picturePalette().begin() + 3 * 200);
   // A slot that never rotates in 63 frames counts the cycler's calls: one per frame.
   allSlotsOff(image);
-  setCycleSlot(image, 0, 112, 143, 127, 0, 0);
+  payload::setCycleSlot(image, 0, 112, 143, 127, 0, 0);
   FadeOutBench b(image);
   EXPECT_EQ(b.run(10), 3 * 63 + 1);
-  EXPECT_EQ(b.image.i8(field::cycleCounter, 0), 63);
+  EXPECT_EQ(b.image.i8(payload::field::cycleCounter, 0), 63);
   // Colour 200 over the refreshes: 63 at the first step's wait, then each lower value for the
   // two waits of a frame and the next step's wait.
   std::vector<int> seen;
@@ -369,7 +371,7 @@ TEST(FadeOut, SixtyFourStepsWithSixtyThreeFramesBetweenThemThreeRefreshesEach) {
   EXPECT_EQ(seen, expected);
   const auto& dac = b.pc.dac();
   EXPECT_TRUE(std::all_of(dac.begin(), dac.end(), [](std::uint8_t v) { return v == 0; }));
-  const auto work = b.image.span(field::paletteWork);
+  const auto work = b.image.span(payload::field::paletteWork);
   EXPECT_TRUE(std::all_of(work.begin(), work.end(), [](std::uint8_t v) { return v == 0; }));
 }
 
@@ -378,9 +380,9 @@ TEST(FadeOut, KeepsThePictureOutsideTheBand) {
   b.run(10);
   const auto picture = b.image.picturePixels();
   const auto frame = b.pc.frameBuffer();
-  const int bandRow = b.image.u16(field::bandRow);
-  for (int row = 0; row < kScreenHeight; ++row) {
-    if (row >= bandRow && row < bandRow + kBandRows) continue;
+  const int bandRow = b.image.u16(payload::field::bandRow);
+  for (int row = 0; row < payload::kScreenHeight; ++row) {
+    if (row >= bandRow && row < bandRow + payload::kBandRows) continue;
     const auto at = static_cast<std::ptrdiff_t>(320 * row);
     EXPECT_TRUE(std::equal(picture.begin() + at, picture.begin() + at + 320, frame.begin() + at))
         << "row " << row;
@@ -389,8 +391,8 @@ TEST(FadeOut, KeepsThePictureOutsideTheBand) {
 
 TEST(Exits, AWholeShowEndingWithTransitionTenKeepsThePictureInMemory) {
   for (int exit : {10, 5}) {
-    PayloadImage p = pictureWithNoZeroPixel();
-    setEffects(p, 0, 0, static_cast<std::uint8_t>(exit));
+    payload::PayloadImage p = pictureWithNoZeroPixel();
+    payload::setEffects(p, 0, 0, static_cast<std::uint8_t>(exit));
     testing::TestRun t(p, {testing::seconds(1)}, false);
     ASSERT_TRUE(t.go().completed);
     const auto pixels = t.run.image.picturePixels();

@@ -22,32 +22,35 @@ constexpr std::uint8_t tone(int nibble, int articulation) {
   return static_cast<std::uint8_t>((nibble << 4) | articulation);
 }
 // Semitone s (0 C to 11 B) of octave o, sounding for its whole length (articulation 0).
-constexpr NoteBytes note(int o, int s, int ticks, int articulation = 0) {
+constexpr payload::NoteBytes note(int o, int s, int ticks, int articulation = 0) {
   return {static_cast<std::uint8_t>(o), tone(s + 1, articulation),
           static_cast<std::uint16_t>(48 * ticks)};
 }
-constexpr NoteBytes rest(int ticks) { return {0, 0, static_cast<std::uint16_t>(48 * ticks)}; }
+constexpr payload::NoteBytes rest(int ticks) {
+  return {0, 0, static_cast<std::uint16_t>(48 * ticks)};
+}
 
 constexpr std::uint16_t divisorOf(std::uint32_t f_hz) {
   return static_cast<std::uint16_t>(hw::kPitClock_hz / f_hz);
 }
 
 struct TuneBench {
-  PayloadImage image = makeShippedPayload();
+  payload::PayloadImage image = payload::makeShippedPayload();
   RecordingHost host{{}, false};
   hw::VirtualPC pc{host};
-  ShowContext ctx{image, pc};
+  context::ShowContext ctx{image, pc};
   int ticksDone = 0;
 
-  explicit TuneBench(const std::vector<NoteBytes>& notes, std::uint8_t musicOn = 1) {
-    setTune(image, notes);
-    image.setU8(field::musicOn, musicOn);
+  explicit TuneBench(const std::vector<payload::NoteBytes>& notes, std::uint8_t musicOn = 1) {
+    payload::setTune(image, notes);
+    image.setU8(payload::field::musicOn, musicOn);
     start();
   }
   // As the driver starts the player: the note count, then the handler.
   void start() {
     tune::loadTuneLength(ctx);
-    pc.setTickVector({[](void* c) { tune::timerTick(*static_cast<ShowContext*>(c)); }, &ctx});
+    pc.setTickVector(
+        {[](void* c) { tune::timerTick(*static_cast<context::ShowContext*>(c)); }, &ctx});
   }
   void toTick(int k) {
     pc.advanceTo(hw::tickTime_ns(k));
@@ -75,11 +78,11 @@ struct TuneBench {
     runScript(script);
   }
   void runScript(const char* script) {
-    setScript(image, script);
-    image.setU16(field::textPos, 0xFFFF);
+    payload::setScript(image, script);
+    image.setU16(payload::field::textPos, 0xFFFF);
     scroller::processCommands(ctx, scroller::readScriptChar(ctx));
   }
-  std::uint16_t word(DataField f) const { return image.u16(f); }
+  std::uint16_t word(payload::DataField f) const { return image.u16(f); }
 };
 
 const std::uint16_t kC4 = divisorOf(523), kE4 = divisorOf(658), kG4 = divisorOf(783),
@@ -89,11 +92,11 @@ TEST(TunePlayer, WithTheMusicOffNoNoteIsEverSetUp) {
   TuneBench t({note(4, 0, 1), note(4, 4, 1)}, 0);
   t.toTick(200);
   EXPECT_TRUE(t.host.speaker.empty());
-  EXPECT_EQ(t.word(field::noteIndex), 0xFFFF);
-  EXPECT_EQ(t.word(field::tickCount), 0);
-  EXPECT_EQ(t.word(field::noteTicks), 0);
-  EXPECT_EQ(t.image.u8(field::pitch), 0);
-  EXPECT_EQ(t.word(field::noteCount), 2);  // loaded all the same
+  EXPECT_EQ(t.word(payload::field::noteIndex), 0xFFFF);
+  EXPECT_EQ(t.word(payload::field::tickCount), 0);
+  EXPECT_EQ(t.word(payload::field::noteTicks), 0);
+  EXPECT_EQ(t.image.u8(payload::field::pitch), 0);
+  EXPECT_EQ(t.word(payload::field::noteCount), 2);  // loaded all the same
 }
 
 TEST(TunePlayer, TheFirstTickStartsNoteZeroAndNoteZeroFollowsTheLast) {
@@ -120,13 +123,13 @@ TEST_P(ToneNibble, GivesTheSemitoneOrARest) {
   const ToneCase c = GetParam();
   TuneBench t({{3, tone(c.nibble, 0), 48 * 4}});
   t.toTick(1);
-  EXPECT_EQ(t.image.u8(field::pitch), c.pitch);
+  EXPECT_EQ(t.image.u8(payload::field::pitch), c.pitch);
   EXPECT_EQ(t.pc.speakerSounding(), !c.rest);
   if (!c.rest) {
     EXPECT_EQ(t.pc.toneDivisor(), c.divisor);
   }
-  EXPECT_EQ(t.word(field::soundTicks), 4);
-  EXPECT_EQ(t.word(field::totalTicks), 4);
+  EXPECT_EQ(t.word(payload::field::soundTicks), 4);
+  EXPECT_EQ(t.word(payload::field::totalTicks), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,7 +148,7 @@ class NoteFrequency : public ::testing::TestWithParam<FrequencyCase> {};
 
 TEST_P(NoteFrequency, IsTheOctaveBaseTimesTheRatio) {
   const FrequencyCase c = GetParam();
-  const PayloadImage image = makeShippedPayload();
+  const payload::PayloadImage image = payload::makeShippedPayload();
   EXPECT_EQ(tune::noteFrequency(image, static_cast<std::uint8_t>(c.octave),
                                 static_cast<std::uint8_t>(c.semitone)),
             c.f_hz);
@@ -175,11 +178,11 @@ TEST_P(NoteLength, CountsWhole48thsOfATickAndTakesAtLeastOneTick) {
   const LengthCase c = GetParam();
   TuneBench t({{4, tone(1, 0), c.length}, note(4, 4, 1)});
   t.toTick(1);
-  EXPECT_EQ(t.word(field::noteTicks), c.noteTicks);
+  EXPECT_EQ(t.word(payload::field::noteTicks), c.noteTicks);
   t.toTick(c.ticksToNext);
-  EXPECT_EQ(t.word(field::noteIndex), 0) << "still note 0 one tick before the next";
+  EXPECT_EQ(t.word(payload::field::noteIndex), 0) << "still note 0 one tick before the next";
   t.toTick(1 + c.ticksToNext);
-  EXPECT_EQ(t.word(field::noteIndex), 1);
+  EXPECT_EQ(t.word(payload::field::noteIndex), 1);
   EXPECT_EQ(t.pc.toneDivisor(), kE4);
 }
 
@@ -200,10 +203,10 @@ TEST_P(Articulation, SoundsForItsTenthsAndAtLeastUntilTheNextTick) {
   const ArticulationCase c = GetParam();
   TuneBench t({note(4, 0, 10, c.index), rest(1)});
   EXPECT_EQ(t.play(11, {{'C', kC4}}), c.sound);
-  EXPECT_EQ(t.word(field::soundTicks), 1) << "the rest after it";
+  EXPECT_EQ(t.word(payload::field::soundTicks), 1) << "the rest after it";
   TuneBench once({note(4, 0, 10, c.index), rest(1)});
   once.toTick(1);
-  EXPECT_EQ(once.word(field::soundTicks), c.soundTicks);
+  EXPECT_EQ(once.word(payload::field::soundTicks), c.soundTicks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Articulation,
@@ -235,24 +238,25 @@ TEST(TunePlayer, AnEmptyTuneWithTheMusicOnStaysSilent) {
   TuneBench t({});
   t.toTick(100);
   EXPECT_TRUE(t.host.speaker.empty());
-  EXPECT_EQ(t.word(field::noteIndex), 0xFFFF);
-  EXPECT_EQ(t.word(field::tickCount), 100);  // the tick counts on, and nextNote returns
+  EXPECT_EQ(t.word(payload::field::noteIndex), 0xFFFF);
+  EXPECT_EQ(t.word(payload::field::tickCount), 100);  // the tick counts on, and nextNote returns
 }
 
 TEST(TunePlayer, AWholeShowWithAnEmptyTuneAndTheMusicSwitchedOnGoesOn) {
-  PayloadImage p = makeTestPatternPayload();
-  setScript(p, "[M 1]Silence[END]");
+  payload::PayloadImage p = payload::makeTestPatternPayload();
+  payload::setScript(p, "[M 1]Silence[END]");
   testing::TestRun run(p, {testing::seconds(3)}, false);
-  const RunResult r = run.go();
+  const driver::RunResult r = run.go();
   EXPECT_TRUE(r.completed);
   EXPECT_EQ(r.exitCode, 0);
   for (const auto& s : run.host.speaker) EXPECT_FALSE(s.on);
 }
 
 TEST(TunePlayer, AWholeShowPlaysThroughTheExitTransitionAndEndsSilent) {
-  PayloadImage p = makeTestPatternPayload();  // exit by the fade while the animation runs
-  setTune(p, std::vector<NoteBytes>{note(4, 0, 1), note(4, 4, 1)});
-  setScript(p, "[M 1]Music[END]");
+  payload::PayloadImage p =
+      payload::makeTestPatternPayload();  // exit by the fade while the animation runs
+  payload::setTune(p, std::vector<payload::NoteBytes>{note(4, 0, 1), note(4, 4, 1)});
+  payload::setScript(p, "[M 1]Music[END]");
   testing::TestRun run(p, {testing::seconds(2)}, false);
   ASSERT_TRUE(run.go().completed);
   const auto& speaker = run.host.speaker;
@@ -273,7 +277,7 @@ TEST(MusicCommand, OffSilencesAtTheNextTickAndHoldsTheCount) {
   t.command("[M 0]x");
   EXPECT_TRUE(t.pc.speakerSounding()) << "the command itself leaves the speaker";
   EXPECT_EQ(t.play(5, {{'A', kA3}}), "-----");
-  EXPECT_EQ(t.word(field::tickCount), 2);
+  EXPECT_EQ(t.word(payload::field::tickCount), 2);
 }
 
 TEST(MusicCommand, OnAgainGoesOnCountingAndTheRestOfTheNoteStaysSilent) {
@@ -282,7 +286,7 @@ TEST(MusicCommand, OnAgainGoesOnCountingAndTheRestOfTheNoteStaysSilent) {
   t.command("[M 0]x");
   t.play(5, {});
   t.command("[M 7]x");  // any value but 0 and 2 lets it play on
-  EXPECT_EQ(t.image.u8(field::musicOn), 7);
+  EXPECT_EQ(t.image.u8(payload::field::musicOn), 7);
   // Eight more ticks finish note 0 silently (tickCount 3 to 10); then note 1 sounds.
   EXPECT_EQ(t.play(11, {{'A', kA3}, {'C', kC4}}),
             "-------CCA"
@@ -296,8 +300,8 @@ TEST(MusicCommand, RestartSilencesAtOnceAndStartsNoteZeroAfterTheCurrentNote) {
   EXPECT_FALSE(t.pc.speakerSounding());
   // Stamped at the write of port 0x61, which follows the read of it.
   EXPECT_EQ(t.host.speaker.back().t_ns, t.pc.now() - hw::kPortAccessCost_ns);
-  EXPECT_EQ(t.word(field::noteIndex), 0xFFFF);
-  EXPECT_EQ(t.image.u8(field::musicOn), 1);
+  EXPECT_EQ(t.word(payload::field::noteIndex), 0xFFFF);
+  EXPECT_EQ(t.image.u8(payload::field::musicOn), 1);
   // Note 1 has two ticks left, silent; then note 0 from the top.
   EXPECT_EQ(t.play(4, {{'A', kA3}, {'C', kC4}}), "--AA");
 }
@@ -316,12 +320,12 @@ TEST(MusicCommand, RestartIsOneStepForTheTick) {
   t.toTick(3);
   t.command("[M 0]x");
   t.toTick(4);
-  ASSERT_EQ(t.word(field::tickCount), 2);
+  ASSERT_EQ(t.word(payload::field::tickCount), 2);
   t.pc.advanceTo(hw::tickTime_ns(5) - hw::kPortAccessCost_ns);
   t.runScript("[M 2]x");
   EXPECT_EQ(t.pc.readTicks(), 5u);
-  EXPECT_EQ(t.word(field::tickCount), 3);
-  EXPECT_EQ(t.word(field::noteIndex), 0xFFFF);
+  EXPECT_EQ(t.word(payload::field::tickCount), 3);
+  EXPECT_EQ(t.word(payload::field::noteIndex), 0xFFFF);
 }
 
 // ---- values outside their limits ----
@@ -333,24 +337,25 @@ TEST(TunePlayerLimits, TablesAreReadOnAtTheirDataOffsets) {
   // Octave 12 is the fourth word after octaveBase's first: articulationTenths entry 3, 7.
   EXPECT_EQ(tune::noteFrequency(t.image, 12, 0), 7);
   EXPECT_EQ(t.pc.toneDivisor(), 0) << "7 Hz is below the counter's range";
-  const std::uint32_t tenths = t.image.wordAtDataOffset(field::articulationTenths.offset + 2 * 14);
-  EXPECT_EQ(t.word(field::soundTicks), std::min<std::uint32_t>(20 * tenths / 10, 0xFFFF));
+  const std::uint32_t tenths =
+      t.image.wordAtDataOffset(payload::field::articulationTenths.offset + 2 * 14);
+  EXPECT_EQ(t.word(payload::field::soundTicks), std::min<std::uint32_t>(20 * tenths / 10, 0xFFFF));
 }
 
 TEST(TunePlayerLimits, NotesPastTheTuneAreaAreReadAtOffsetsThatWrapAt64K) {
   TuneBench t({});
-  t.image.setU16(field::noteCount, 65535);
-  t.image.setU16(field::noteIndex, 49000);
+  t.image.setU16(payload::field::noteCount, 65535);
+  t.image.setU16(payload::field::noteIndex, 49000);
   // Note 49,001 lies at data offset 0x6531 + 4 x 49,001 - 65,536 x 3 = 0x62D5.
-  const std::size_t p = imagePos(0x62D5);
+  const std::size_t p = payload::imagePos(0x62D5);
   t.image.bytes[p] = 3;
   t.image.bytes[p + 1] = tone(10, 0);
   t.image.bytes[p + 2] = 480 & 0xFF;
   t.image.bytes[p + 3] = 480 >> 8;
   t.toTick(1);
-  EXPECT_EQ(t.word(field::noteIndex), 49001);
+  EXPECT_EQ(t.word(payload::field::noteIndex), 49001);
   EXPECT_EQ(t.pc.toneDivisor(), 2711);
-  EXPECT_EQ(t.word(field::noteTicks), 10);
+  EXPECT_EQ(t.word(payload::field::noteTicks), 10);
 }
 
 struct OverflowCase {
@@ -363,14 +368,14 @@ class TunePlayerOverflow : public ::testing::TestWithParam<OverflowCase> {};
 TEST_P(TunePlayerOverflow, QuotientsThatDoNotFitAreHeldAndNothingDividesByZero) {
   const OverflowCase c = GetParam();
   TuneBench t({{0, tone(1, 0), c.length}});
-  t.image.setU16(field::octaveBase, c.octaveBase, 0);
-  t.image.setU16(field::semitoneRatio, c.ratio, 0);
-  t.image.setU16(field::articulationTenths, c.tenths, 0);
+  t.image.setU16(payload::field::octaveBase, c.octaveBase, 0);
+  t.image.setU16(payload::field::semitoneRatio, c.ratio, 0);
+  t.image.setU16(payload::field::articulationTenths, c.tenths, 0);
   t.pc.setToneFrequency(1000);  // so that divisor 0 has to be programmed
   t.toTick(1);
   EXPECT_EQ(t.pc.toneDivisor(), c.divisor);
-  EXPECT_EQ(t.word(field::noteTicks), c.noteTicks);
-  EXPECT_EQ(t.word(field::soundTicks), c.soundTicks);
+  EXPECT_EQ(t.word(payload::field::noteTicks), c.noteTicks);
+  EXPECT_EQ(t.word(payload::field::soundTicks), c.soundTicks);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -390,17 +395,18 @@ TEST(TunePlayerLimits, AnyTuneBytesAndPlayerStatePlayWithoutFault) {
   auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
   for (int round = 0; round < 20; ++round) {
     TuneBench t({});
-    for (DataField f :
-         {field::tune, field::octaveBase, field::semitoneRatio, field::articulationTenths})
+    for (payload::DataField f : {payload::field::tune, payload::field::octaveBase,
+                                 payload::field::semitoneRatio, payload::field::articulationTenths})
       for (std::size_t i = 0; i < f.size; ++i)
         t.image.setU8(f, static_cast<std::uint8_t>(next() >> 24), i);
-    for (DataField f : {field::noteIndex, field::tickCount, field::soundTicks, field::totalTicks})
+    for (payload::DataField f : {payload::field::noteIndex, payload::field::tickCount,
+                                 payload::field::soundTicks, payload::field::totalTicks})
       t.image.setU16(f, static_cast<std::uint16_t>(next() >> 16));
     t.start();
-    const std::uint16_t storedIndex = t.word(field::noteIndex);
+    const std::uint16_t storedIndex = t.word(payload::field::noteIndex);
     t.toTick(3000);
-    if (t.word(field::noteIndex) != storedIndex) {
-      EXPECT_LT(t.word(field::noteIndex), t.word(field::noteCount));
+    if (t.word(payload::field::noteIndex) != storedIndex) {
+      EXPECT_LT(t.word(payload::field::noteIndex), t.word(payload::field::noteCount));
     }
   }
 }

@@ -74,7 +74,8 @@ TEST(VideoStretch, StretchesTogetherSendTheFramesOfTheWholeRun) {
   const auto keeper = folder / "keep-frames";
   std::ofstream(keeper) << "#!/bin/sh\neval out=\\${$#}\ncat >\"${out#file:}\"\n";
   std::filesystem::permissions(keeper, std::filesystem::perms::owner_all);
-  frontend::LoadedShow show{builtinShow(), hw::makeDosPromptScreen("INTRO"), "built-in show"};
+  contract::LoadedShow show{builtin_show::builtinShow(), hw::makeDosPromptScreen("INTRO"),
+                            "built-in show"};
   struct Case {
     int fps;
     bool hold;
@@ -86,7 +87,8 @@ TEST(VideoStretch, StretchesTogetherSendTheFramesOfTheWholeRun) {
     job.frame.scale = 1;
     job.fps = c.fps;
     job.limit_ns = 3 * hw::kNanosPerSecond;
-    if (c.hold) job.holds = hw::ScheduledHolds({{hw::kNanosPerSecond, 2 * hw::kNanosPerSecond}});
+    if (c.hold)
+      job.holds = contract::ScheduledHolds({{hw::kNanosPerSecond, 2 * hw::kNanosPerSecond}});
     const StretchEncoder encoder{keeper.string(), {}};
     std::atomic<bool> abandoned{false};
     std::atomic<std::int64_t> made{0};

@@ -427,7 +427,7 @@ namespace {
 // Keystrokes and Pause presses at fixed times, with the pause changes recorded.
 class PauseHost : public hw::Host {
  public:
-  explicit PauseHost(hw::ScheduledKeys keys) : keys_(std::move(keys)) {}
+  explicit PauseHost(contract::ScheduledKeys keys) : keys_(std::move(keys)) {}
   std::optional<hw::KeyArrival> takeKey(Nanos t_ns) override { return keys_.take(t_ns); }
   std::optional<Nanos> nextKeyAt() const override { return keys_.nextAt(); }
   bool moreKeysPossible() const override { return keys_.more(); }
@@ -435,7 +435,7 @@ class PauseHost : public hw::Host {
   std::vector<std::pair<Nanos, bool>> changes;
 
  private:
-  hw::ScheduledKeys keys_;
+  contract::ScheduledKeys keys_;
 };
 
 constexpr Nanos sec(double s) { return static_cast<Nanos>(s * 1e9); }
@@ -444,7 +444,7 @@ constexpr Nanos sec(double s) { return static_cast<Nanos>(s * 1e9); }
 // Pause comes at 1 s and a key at 2 s, then the main flow stands still from 1 s to 2 s while the
 // ticks go on, and the key that ends the pause never reaches the keyboard queue.
 TEST(VirtualKeyboard, PauseHoldsTheMainFlowWhileTheTickGoesOn) {
-  PauseHost host(hw::ScheduledKeys({sec(2), sec(3)}, {sec(1)}));
+  PauseHost host(contract::ScheduledKeys({sec(2), sec(3)}, {sec(1)}));
   VirtualPC pc(host);
   int ticks = 0;
   pc.setTickVector({[](void* c) { ++*static_cast<int*>(c); }, &ticks});
@@ -517,7 +517,7 @@ TEST(VirtualKeyboard, CtrlBreakInsideAPauseOnlyResumes) {
 
 // A Pause with no key ever after does not hang a run that has no keyboard.
 TEST(VirtualKeyboard, PauseWithNoKeyToComeEnds) {
-  PauseHost host(hw::ScheduledKeys({}, {sec(0.5)}));
+  PauseHost host(contract::ScheduledKeys({}, {sec(0.5)}));
   VirtualPC pc(host);
   pc.advanceTo(sec(1));
   EXPECT_EQ(pc.now(), sec(1));

@@ -3,21 +3,19 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace intro {
+namespace intro::builtin_show {
 
-namespace show {
 // The payload made at build time from the show's sources (show.txt, script.txt, tune.mml and the
-// drawn picture), or the prebuilt file a cross build names.
-extern const std::uint8_t kBuiltinShowBytes[kPayloadSize];
-}  // namespace show
+// drawn picture), or the prebuilt file a cross build names (embed_show.cmake writes it).
+extern const std::uint8_t kBuiltinShowBytes[payload::kPayloadSize];
 
-const PayloadImage& builtinShow() {
-  static const PayloadImage image = [] {
-    PayloadImage p;
-    std::copy(show::kBuiltinShowBytes, show::kBuiltinShowBytes + kPayloadSize, p.bytes.begin());
+const payload::PayloadImage& builtinShow() {
+  static const payload::PayloadImage image = [] {
+    payload::PayloadImage p;
+    std::copy(kBuiltinShowBytes, kBuiltinShowBytes + payload::kPayloadSize, p.bytes.begin());
     return p;
   }();
   return image;
 }
 
-}  // namespace intro
+}  // namespace intro::builtin_show

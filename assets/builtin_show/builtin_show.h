@@ -3,8 +3,8 @@
 
 #include "payload/payload_image.h"
 
-namespace intro {
+namespace intro::builtin_show {
 
-const PayloadImage& builtinShow();
+const payload::PayloadImage& builtinShow();
 
-}  // namespace intro
+}  // namespace intro::builtin_show

@@ -31,26 +31,26 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  const intro::show::ShowPicture drawn = intro::show::drawSunsetCoast();
-  intro::tools::IndexedImage png;
+  const intro::builtin_show::ShowPicture drawn = intro::builtin_show::drawSunsetCoast();
+  intro::description::IndexedImage png;
   png.width = 320;
   png.height = 200;
   png.colours = 256;
   png.pixels = drawn.pixels;
   for (std::size_t i = 0; i < drawn.palette.size(); ++i)
     png.palette[i] = intro::media::dacTo8Bit(drawn.palette[i]);
-  if (auto e = intro::tools::writeIndexedPng((work / "picture.png").string(), png, true);
+  if (auto e = intro::description::writeIndexedPng((work / "picture.png").string(), png, true);
       !e.empty()) {
     std::cerr << "make_builtin_show: " << e << "\n";
     return 1;
   }
-  auto built = intro::tools::buildShowFile(work / "show.txt");
-  if (auto* e = std::get_if<intro::tools::BuildError>(&built)) {
+  auto built = intro::description::buildShowFile(work / "show.txt");
+  if (auto* e = std::get_if<intro::description::BuildError>(&built)) {
     std::cerr << "make_builtin_show: " << e->text() << "\n";
     return 1;
   }
-  const auto& image = std::get<intro::PayloadImage>(built);
-  const auto findings = intro::tools::checkShow(image);
+  const auto& image = std::get<intro::payload::PayloadImage>(built);
+  const auto findings = intro::description::checkShow(image);
   for (const auto& f : findings)
     std::cerr << "built-in show: " << f.where << ": " << f.what << "\n";
   if (!findings.empty()) return 1;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace intro::show {
+namespace intro::builtin_show {
 
 namespace {
 
@@ -238,4 +238,4 @@ ShowPicture drawSunsetCoast() {
   return p.picture_;
 }
 
-}  // namespace intro::show
+}  // namespace intro::builtin_show

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace intro::show {
+namespace intro::builtin_show {
 
 struct ShowPicture {
   std::array<std::uint8_t, 768> palette{};  // 6-bit R, G, B
@@ -34,4 +34,4 @@ inline constexpr int kGreyFirst = 232, kGreyLast = 247;
 inline constexpr int kGoldFirst = 248, kGoldLast = 255;
 }  // namespace colours
 
-}  // namespace intro::show
+}  // namespace intro::builtin_show

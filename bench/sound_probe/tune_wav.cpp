@@ -61,8 +61,8 @@ void writeFloatWav(const std::string& path, const std::vector<float>& samples, i
 
 int main(int argc, char** argv) {
   const std::string out = argc > 1 ? argv[1] : "tune_probe";
-  PayloadImage image = makeShippedPayload();
-  std::vector<NoteBytes> notes;
+  payload::PayloadImage image = payload::makeShippedPayload();
+  std::vector<payload::NoteBytes> notes;
   constexpr int kScale[] = {0, 2, 4, 5, 7, 9, 11};
   for (int articulation : {5, 0})
     for (int octave = 0; octave <= 6; ++octave)
@@ -73,15 +73,16 @@ int main(int argc, char** argv) {
   notes.push_back({0, 0, 8 * 48});             // rest
   notes.push_back({8, tone(11, 0), 40 * 48});  // B 8
   notes.push_back({0, 0, 8 * 48});             // rest
-  setTune(image, notes);
-  image.setU8(field::musicOn, 1);
+  payload::setTune(image, notes);
+  image.setU8(payload::field::musicOn, 1);
 
   Probe host;
   hw::VirtualPC pc(host);
   host.pc = &pc;
-  ShowContext ctx{image, pc};
+  context::ShowContext ctx{image, pc};
   tune::loadTuneLength(ctx);
-  pc.setTickVector({[](void* c) { tune::timerTick(*static_cast<ShowContext*>(c)); }, &ctx});
+  pc.setTickVector(
+      {[](void* c) { tune::timerTick(*static_cast<context::ShowContext*>(c)); }, &ctx});
   std::uint32_t tuneTicks = 0;
   for (const auto& n : notes) tuneTicks += n.length / 48;
   const hw::Nanos end_ns = hw::tickTime_ns(tuneTicks + 2);

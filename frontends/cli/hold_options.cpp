@@ -21,14 +21,14 @@ hw::Nanos nanos(double s) { return static_cast<hw::Nanos>(std::llround(s * 1e9))
 // What is wrong with the hold from `from` to `to` after one that ended at `lastEnd` (negative:
 // none), or an empty string.
 std::string wrongSpan(double from, double to, double lastEnd) {
-  const std::int64_t start = hw::pulseAtOrAfter(nanos(from));
-  const std::int64_t end = hw::pulseAtOrAfter(nanos(to));
+  const std::int64_t start = contract::pulseAtOrAfter(nanos(from));
+  const std::int64_t end = contract::pulseAtOrAfter(nanos(to));
   if (end <= start)
     return "--hold-at " + secondsText(from) + " and --release-at " + secondsText(to) +
            " hold the player for no refresh: a hold lasts whole refreshes of the display, from "
            "the retrace pulse at or after --hold-at to the one at or after --release-at (one "
            "refresh is 14.27 ms)";
-  if (lastEnd >= 0 && start <= hw::pulseAtOrAfter(nanos(lastEnd)))
+  if (lastEnd >= 0 && start <= contract::pulseAtOrAfter(nanos(lastEnd)))
     return "--hold-at " + secondsText(from) + " comes less than one refresh of the display after " +
            "--release-at " + secondsText(lastEnd) + ": give one hold instead";
   return {};
@@ -36,11 +36,11 @@ std::string wrongSpan(double from, double to, double lastEnd) {
 
 }  // namespace
 
-std::optional<hw::ScheduledHolds> scheduledHolds(const ShowOptions& options) {
+std::optional<contract::ScheduledHolds> scheduledHolds(const ShowOptions& options) {
   std::vector<double> holds = options.holdAt_s, releases = options.releaseAt_s;
   std::sort(holds.begin(), holds.end());
   std::sort(releases.begin(), releases.end());
-  std::vector<hw::ScheduledHolds::Span> spans;
+  std::vector<contract::ScheduledHolds::Span> spans;
   std::size_t h = 0, r = 0;
   double lastEnd = -1;
   std::string error;
@@ -71,7 +71,7 @@ std::optional<hw::ScheduledHolds> scheduledHolds(const ShowOptions& options) {
     reportError(error);
     return std::nullopt;
   }
-  return hw::ScheduledHolds(spans);
+  return contract::ScheduledHolds(spans);
 }
 
 bool noHoldsInWindow(const ShowOptions& options) {

@@ -13,7 +13,7 @@ namespace intro::cli {
 // --hold-at, and each hold must last at least one refresh of the display and begin at least one
 // after the one before ends (a hold lasts whole refreshes). Otherwise prints one line on
 // standard error and returns nothing.
-std::optional<hw::ScheduledHolds> scheduledHolds(const ShowOptions& options);
+std::optional<contract::ScheduledHolds> scheduledHolds(const ShowOptions& options);
 
 // Refuses holds for the window, where Alt+Pause holds the player; false after printing why.
 bool noHoldsInWindow(const ShowOptions& options);

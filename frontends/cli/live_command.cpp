@@ -25,7 +25,7 @@ hw::Nanos toNanos(double seconds) {
 // --watch: a description saved again is built anew. What `check` says of it goes to standard
 // error; a show that does not build leaves its first fault in the title while the last good show
 // plays on.
-live::ShowUpdate rebuiltForWatch(tools::DescriptionWatch& watch, const std::string& name) {
+live::ShowUpdate rebuiltForWatch(description::DescriptionWatch& watch, const std::string& name) {
   live::ShowUpdate update;
   if (!watch.changed()) return update;
   update.changed = true;
@@ -107,12 +107,12 @@ void addLiveOptions(CLI::App& app, LiveCommandOptions& options) {
 }
 
 int runLive(const ShowOptions& showOptions, const LiveCommandOptions& o, bool replaceFiles) {
-  if (o.watch && !tools::isShowDescriptionName(showOptions.showPath)) {
+  if (o.watch && !description::isShowDescriptionName(showOptions.showPath)) {
     reportError("--watch needs a show description (a NAME.txt file) as SHOW");
     return kExitBadInput;
   }
   if (!noHoldsInWindow(showOptions)) return kExitBadInput;
-  tools::BuildSources sources;
+  description::BuildSources sources;
   auto show = loadShow(showOptions, &sources);
   if (!show) return kExitBadInput;
   live::LivePlayerOptions options;
@@ -143,7 +143,7 @@ int runLive(const ShowOptions& showOptions, const LiveCommandOptions& o, bool re
   options.host.screenshotFolder =
       live::picturesFolder([](const char* name) { return std::getenv(name); });
   options.host.screenshotAtWindowSize = o.screenshotSize == "window";
-  std::optional<tools::DescriptionWatch> watch;
+  std::optional<description::DescriptionWatch> watch;
   if (o.watch) {
     watch.emplace(showOptions.showPath, sources.files);
     options.showUpdate = [&watch, name = show->name] { return rebuiltForWatch(*watch, name); };

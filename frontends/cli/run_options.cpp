@@ -60,33 +60,34 @@ void reportError(const std::string& what) {
   std::cerr << "intro: " << files::printable(what) << '\n';
 }
 
-int finish(const frontend::Outcome& outcome) {
+int finish(const contract::Outcome& outcome) {
   if (!outcome.message.empty()) reportError(outcome.message);
   switch (outcome.status) {
-    case frontend::Status::Ok:
+    case contract::Status::Ok:
       return kExitOk;
-    case frontend::Status::BadInput:
+    case contract::Status::BadInput:
       return kExitBadInput;
-    case frontend::Status::RunLimit:
+    case contract::Status::RunLimit:
       return kExitRunLimit;
-    case frontend::Status::Interrupted:
+    case contract::Status::Interrupted:
       return kExitInterrupted;
   }
   return kExitBadInput;
 }
 
-std::optional<LoadedShow> loadShow(const ShowOptions& options, tools::BuildSources* sources) {
-  LoadedShow show;
+std::optional<contract::LoadedShow> loadShow(const ShowOptions& options,
+                                             description::BuildSources* sources) {
+  contract::LoadedShow show;
   if (options.showPath.empty()) {
-    show.image = builtinShow();
+    show.image = builtin_show::builtinShow();
     show.name = "built-in show";
   } else {
-    auto loaded = tools::loadShowSource(options.showPath);
+    auto loaded = description::loadShowSource(options.showPath);
     if (auto* error = std::get_if<std::string>(&loaded)) {
       reportError(*error);
       return std::nullopt;
     }
-    auto& source = std::get<tools::ShowSource>(loaded);
+    auto& source = std::get<description::ShowSource>(loaded);
     show.image = source.image;
     show.name = source.name;
     if (sources) *sources = std::move(source.sources);

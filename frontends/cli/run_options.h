@@ -38,15 +38,15 @@ struct ShowOptions {
 // command.
 void addShowOptions(CLI::App& app, ShowOptions& options);
 
-using frontend::LoadedShow;
+using contract::LoadedShow;
 
 // Loads the show and the start screen. On failure prints one line naming the file and what is
 // wrong on standard error and returns nothing.
-std::optional<LoadedShow> loadShow(const ShowOptions& options,
-                                   tools::BuildSources* sources = nullptr);
+std::optional<contract::LoadedShow> loadShow(const ShowOptions& options,
+                                             description::BuildSources* sources = nullptr);
 
 // The exit code of a front end's outcome, after its message (if any) went to standard error.
-int finish(const frontend::Outcome& outcome);
+int finish(const contract::Outcome& outcome);
 
 // Prints "intro: <what>" on standard error, as one line: control bytes that file names brought
 // into it are written as \xHH.

@@ -25,7 +25,7 @@ namespace intro::cli {
 namespace {
 
 struct ToolShow {
-  PayloadImage image;
+  payload::PayloadImage image;
   std::string name;
 };
 
@@ -35,14 +35,14 @@ void toolError(const std::string& what) { reportError(what); }
 // options.
 std::optional<ToolShow> loadToolShow(const ShowOptions& options) {
   if (options.showPath.empty()) {
-    return ToolShow{builtinShow(), "built-in show"};
+    return ToolShow{builtin_show::builtinShow(), "built-in show"};
   }
-  auto loaded = tools::loadShowSource(options.showPath);
+  auto loaded = description::loadShowSource(options.showPath);
   if (auto* error = std::get_if<std::string>(&loaded)) {
     toolError(*error);
     return std::nullopt;
   }
-  auto& source = std::get<tools::ShowSource>(loaded);
+  auto& source = std::get<description::ShowSource>(loaded);
   // The name goes into what the tools print and write: one line, no control bytes.
   return ToolShow{source.image, files::printable(source.name)};
 }
@@ -68,20 +68,20 @@ void addShowArgument(CLI::App& command, ToolOptions& o) {
 int runInfo(const ToolOptions& o) {
   auto show = loadToolShow(o.show);
   if (!show) return kExitBadInput;
-  std::cout << (o.json ? tools::showInfoJson(show->image, show->name)
-                       : tools::showInfoText(show->image, show->name));
+  std::cout << (o.json ? inspect::showInfoJson(show->image, show->name)
+                       : inspect::showInfoText(show->image, show->name));
   return kExitOk;
 }
 
 // A description is checked at the author's files, line and column.
 int checkDescription(const ToolOptions& o) {
   // A description that cannot be read at all is a bad file, as for any other command.
-  const auto file = tools::readTextFile(o.show.showPath);
-  if (auto* e = std::get_if<tools::TextError>(&file)) {
+  const auto file = description::readTextFile(o.show.showPath);
+  if (auto* e = std::get_if<description::TextError>(&file)) {
     toolError(o.show.showPath + ": " + e->message);
     return kExitBadInput;
   }
-  const auto lint = tools::lintDescription(o.show.showPath);
+  const auto lint = description::lintDescription(o.show.showPath);
   for (const auto& m : lint.messages) std::cout << m.text() << "\n";
   const bool failed = lint.hasErrors() || (o.strict && lint.hasWarnings());
   if (lint.messages.empty()) std::cout << o.show.showPath << ": well formed\n";
@@ -89,10 +89,10 @@ int checkDescription(const ToolOptions& o) {
 }
 
 int runCheck(const ToolOptions& o) {
-  if (tools::isShowDescriptionName(o.show.showPath)) return checkDescription(o);
+  if (description::isShowDescriptionName(o.show.showPath)) return checkDescription(o);
   auto show = loadToolShow(o.show);
   if (!show) return kExitBadInput;
-  const auto findings = tools::checkShow(show->image);
+  const auto findings = description::checkShow(show->image);
   for (const auto& f : findings)
     std::cout << show->name << ": " << f.where << ": " << f.what << "\n";
   if (findings.empty()) std::cout << show->name << ": well formed\n";
@@ -102,7 +102,7 @@ int runCheck(const ToolOptions& o) {
 int runExtract(const ToolOptions& o) {
   auto show = loadToolShow(o.show);
   if (!show) return kExitBadInput;
-  const auto result = tools::extractShow(show->image, o.dir, show->name, o.force);
+  const auto result = inspect::extractShow(show->image, o.dir, show->name, o.force);
   if (auto* error = std::get_if<std::string>(&result)) {
     toolError(*error);
     return files::interrupted() ? files::kExitInterrupted : kExitBadInput;
@@ -115,16 +115,16 @@ int runExtract(const ToolOptions& o) {
 int runBuild(const ToolOptions& o) {
   // What `check` would say goes to standard error; an error stops the build unless the
   // description says "buildAnyway = yes" (as `extract` writes for a payload that has them).
-  auto lint = tools::lintDescription(o.description);
+  auto lint = description::lintDescription(o.description);
   for (auto& m : lint.messages) {
-    if (lint.sources.buildAnyway && lint.image) m.level = tools::LintLevel::Warning;
+    if (lint.sources.buildAnyway && lint.image) m.level = description::LintLevel::Warning;
     std::cerr << m.text() << "\n";
   }
   if (lint.hasErrors() || !lint.image) return kExitBadInput;
   const auto& image = *lint.image;
   const std::string error = o.program.empty()
                                 ? files::writeFile(o.out, image.bytes, o.force)
-                                : tools::writeIntoProgram(o.program, image, o.out, o.force);
+                                : description::writeIntoProgram(o.program, image, o.out, o.force);
   if (!error.empty()) {
     toolError(error);
     return files::interrupted() ? files::kExitInterrupted : kExitBadInput;
@@ -133,7 +133,7 @@ int runBuild(const ToolOptions& o) {
 }
 
 int runNew(const ToolOptions& o) {
-  const auto result = tools::writeStarterShow(o.dir);
+  const auto result = description::writeStarterShow(o.dir);
   if (auto* error = std::get_if<std::string>(&result)) {
     toolError(*error);
     return kExitBadInput;

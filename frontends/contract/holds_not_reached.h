@@ -7,11 +7,11 @@
 
 #include "contract/scheduled_holds.h"
 
-namespace intro::frontend {
+namespace intro::contract {
 
 // An empty string when the run that ended at virtual time end_ns reached every hold.
-inline std::string holdsNotReached(const hw::ScheduledHolds& holds, hw::Nanos end_ns) {
-  const hw::PlayerHold* missed = holds.firstNotReached(end_ns);
+inline std::string holdsNotReached(const contract::ScheduledHolds& holds, hw::Nanos end_ns) {
+  const contract::PlayerHold* missed = holds.firstNotReached(end_ns);
   if (!missed) return {};
   char text[160];
   std::snprintf(text, sizeof text,
@@ -22,4 +22,4 @@ inline std::string holdsNotReached(const hw::ScheduledHolds& holds, hw::Nanos en
   return text;
 }
 
-}  // namespace intro::frontend
+}  // namespace intro::contract

@@ -7,12 +7,12 @@
 #include "hw/start_screen.h"
 #include "payload/payload_image.h"
 
-namespace intro::frontend {
+namespace intro::contract {
 
 struct LoadedShow {
-  PayloadImage image;
+  payload::PayloadImage image;
   hw::TextScreenBytes startScreen{};
   std::string name;  // the file name, or "built-in show"
 };
 
-}  // namespace intro::frontend
+}  // namespace intro::contract

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-namespace intro::frontend {
+namespace intro::contract {
 
 enum class Status {
   Ok,           // the work is done
@@ -21,4 +21,4 @@ struct Outcome {
 
 inline Outcome badInput(std::string message) { return {Status::BadInput, std::move(message)}; }
 
-}  // namespace intro::frontend
+}  // namespace intro::contract

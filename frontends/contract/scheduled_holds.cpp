@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-namespace intro::hw {
+namespace intro::contract {
 
-std::int64_t pulseAtOrAfter(Nanos t_ns) {
-  std::int64_t n = refreshAt(std::max<Nanos>(t_ns, 0));
-  if (refreshStart_ns(n) < t_ns) ++n;
+std::int64_t pulseAtOrAfter(hw::Nanos t_ns) {
+  std::int64_t n = hw::refreshAt(std::max<hw::Nanos>(t_ns, 0));
+  if (hw::refreshStart_ns(n) < t_ns) ++n;
   return std::max<std::int64_t>(n, 1);
 }
 
@@ -46,26 +46,27 @@ std::int64_t ScheduledHolds::heldThrough(std::int64_t pulse) const {
   return last.heldBefore + last.refreshes;
 }
 
-Nanos ScheduledHolds::outputTime(Nanos t_ns) const {
+hw::Nanos ScheduledHolds::outputTime(hw::Nanos t_ns) const {
   auto it = std::upper_bound(holds_.begin(), holds_.end(), t_ns,
-                             [](Nanos t, const PlayerHold& h) { return t < h.virtual_ns(); });
+                             [](hw::Nanos t, const PlayerHold& h) { return t < h.virtual_ns(); });
   if (it == holds_.begin()) return t_ns;
   const PlayerHold& last = *std::prev(it);
   return t_ns - last.virtual_ns() + last.outputEnd_ns();
 }
 
-Nanos ScheduledHolds::virtualTime(Nanos t_ns) const {
-  auto it = std::upper_bound(holds_.begin(), holds_.end(), t_ns,
-                             [](Nanos t, const PlayerHold& h) { return t < h.outputStart_ns(); });
+hw::Nanos ScheduledHolds::virtualTime(hw::Nanos t_ns) const {
+  auto it =
+      std::upper_bound(holds_.begin(), holds_.end(), t_ns,
+                       [](hw::Nanos t, const PlayerHold& h) { return t < h.outputStart_ns(); });
   if (it == holds_.begin()) return t_ns;
   const PlayerHold& last = *std::prev(it);
-  return last.virtual_ns() + std::max<Nanos>(0, t_ns - last.outputEnd_ns());
+  return last.virtual_ns() + std::max<hw::Nanos>(0, t_ns - last.outputEnd_ns());
 }
 
-const PlayerHold* ScheduledHolds::firstNotReached(Nanos end_ns) const {
+const PlayerHold* ScheduledHolds::firstNotReached(hw::Nanos end_ns) const {
   auto it = std::upper_bound(holds_.begin(), holds_.end(), end_ns,
-                             [](Nanos t, const PlayerHold& h) { return t < h.virtual_ns(); });
+                             [](hw::Nanos t, const PlayerHold& h) { return t < h.virtual_ns(); });
   return it == holds_.end() ? nullptr : &*it;
 }
 
-}  // namespace intro::hw
+}  // namespace intro::contract

@@ -12,7 +12,7 @@
 
 #include "hw/timing.h"
 
-namespace intro::hw {
+namespace intro::contract {
 
 struct PlayerHold {
   std::int64_t pulse = 0;       // the player stands at the retrace pulse that opens this refresh
@@ -21,13 +21,13 @@ struct PlayerHold {
 
   // Where the hold begins and ends on the output's timeline.
   std::int64_t outputRefresh() const { return pulse + heldBefore; }
-  Nanos outputStart_ns() const { return refreshStart_ns(outputRefresh()); }
-  Nanos outputEnd_ns() const { return refreshStart_ns(outputRefresh() + refreshes); }
-  Nanos virtual_ns() const { return refreshStart_ns(pulse); }
+  hw::Nanos outputStart_ns() const { return hw::refreshStart_ns(outputRefresh()); }
+  hw::Nanos outputEnd_ns() const { return hw::refreshStart_ns(outputRefresh() + refreshes); }
+  hw::Nanos virtual_ns() const { return hw::refreshStart_ns(pulse); }
 };
 
 // The first retrace pulse at or after t_ns (pulse 0 opens the run and is never waited for).
-std::int64_t pulseAtOrAfter(Nanos t_ns);
+std::int64_t pulseAtOrAfter(hw::Nanos t_ns);
 
 class ScheduledHolds {
  public:
@@ -37,8 +37,8 @@ class ScheduledHolds {
   // be in order, and by those pulses each must last at least one refresh and begin at least one
   // refresh after the one before ends; a span that does not is left out.
   struct Span {
-    Nanos start_ns;
-    Nanos end_ns;
+    hw::Nanos start_ns;
+    hw::Nanos end_ns;
   };
   explicit ScheduledHolds(const std::vector<Span>& spans);
 
@@ -51,14 +51,14 @@ class ScheduledHolds {
   // n + heldThrough(n).
   std::int64_t heldThrough(std::int64_t pulse) const;
   // The output's time of virtual time t_ns (a hold at t_ns counts as passed).
-  Nanos outputTime(Nanos t_ns) const;
+  hw::Nanos outputTime(hw::Nanos t_ns) const;
   // The virtual time of output time t_ns; within a hold, the time the player stands at.
-  Nanos virtualTime(Nanos t_ns) const;
+  hw::Nanos virtualTime(hw::Nanos t_ns) const;
   // The first hold that a run which ended at virtual time end_ns did not reach, if any.
-  const PlayerHold* firstNotReached(Nanos end_ns) const;
+  const PlayerHold* firstNotReached(hw::Nanos end_ns) const;
 
  private:
   std::vector<PlayerHold> holds_;  // in order of their pulses, each pulse once
 };
 
-}  // namespace intro::hw
+}  // namespace intro::contract

@@ -29,7 +29,7 @@ void HeadlessHost::speakerChanged(hw::Nanos t_ns, bool on, std::uint16_t divisor
 
 void HeadlessHost::clockReached(hw::Nanos t_ns) {
   if (!trace_ || holds_.empty()) return;
-  const hw::PlayerHold* hold = holds_.beginningAt(hw::refreshAt(t_ns));
+  const contract::PlayerHold* hold = holds_.beginningAt(hw::refreshAt(t_ns));
   if (!hold) return;
   // Both at the virtual time the player stands at; output_us is the time on the output's
   // timeline (the show's time plus the time held before).

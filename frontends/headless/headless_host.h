@@ -20,11 +20,11 @@ class HeadlessHost : public hw::Host {
  public:
   // trace may be null: then the run writes no trace and asks for no pictures. The show's
   // standard output goes to out (none when null).
-  HeadlessHost(hw::ScheduledKeys keys, std::FILE* trace, std::FILE* out)
+  HeadlessHost(contract::ScheduledKeys keys, std::FILE* trace, std::FILE* out)
       : keys_(std::move(keys)), trace_(trace), out_(out) {}
   // The whole player stands at these holds (Alt+Pause): the virtual clock does not run, so
   // nothing happens, and the trace says where it stood and for how long.
-  void holdAt(hw::ScheduledHolds holds) { holds_ = std::move(holds); }
+  void holdAt(contract::ScheduledHolds holds) { holds_ = std::move(holds); }
 
   bool wantsRefreshes() const override { return trace_ != nullptr; }
   // A run stops at Ctrl+C while its trace is being written (files/interrupts.h), so that the
@@ -44,8 +44,8 @@ class HeadlessHost : public hw::Host {
   void programExited(hw::Nanos t_ns, int code) override;
 
  private:
-  hw::ScheduledKeys keys_;
-  hw::ScheduledHolds holds_;
+  contract::ScheduledKeys keys_;
+  contract::ScheduledHolds holds_;
   std::FILE* trace_;
   std::FILE* out_;
   media::RefreshChecksums sums_;

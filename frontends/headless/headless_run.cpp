@@ -20,29 +20,29 @@ constexpr int kRunLimitExitRecord = 3;
 
 }  // namespace
 
-HeadlessResult runHeadless(const frontend::LoadedShow& show, const HeadlessOptions& options) {
+HeadlessResult runHeadless(const contract::LoadedShow& show, const HeadlessOptions& options) {
   HeadlessResult out;
   files::OutputFile traceFile;
   if (!options.tracePath.empty())
     if (auto error = traceFile.open(options.tracePath, options.force); !error.empty()) {
-      out.outcome = frontend::badInput(error);
+      out.outcome = contract::badInput(error);
       return out;
     }
   std::FILE* trace = traceFile.file();
 
-  HeadlessHost host(hw::ScheduledKeys(options.keyTimes, options.pauseTimes), trace,
+  HeadlessHost host(contract::ScheduledKeys(options.keyTimes, options.pauseTimes), trace,
                     options.standardOutput);
   host.holdAt(options.holds);
-  ShowRun run(show.image, host, show.startScreen);
+  driver::ShowRun run(show.image, host, show.startScreen);
   if (options.maxRefreshes > 0) run.setTimeLimit(hw::refreshStart_ns(options.maxRefreshes));
   const auto started = std::chrono::steady_clock::now();
-  const RunResult result = run.run();
+  const driver::RunResult result = run.run();
   out.real_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   out.ran = true;
   out.end_ns = result.end_ns;
   if (options.standardOutput) std::fflush(options.standardOutput);
   if (files::interrupted()) {
-    out.outcome = {frontend::Status::Interrupted, files::kInterruptedMessage};
+    out.outcome = {contract::Status::Interrupted, files::kInterruptedMessage};
     return out;
   }
   // A run stopped by its limit ends its trace as every run does, with the exit record.
@@ -50,12 +50,12 @@ HeadlessResult runHeadless(const frontend::LoadedShow& show, const HeadlessOptio
   if (trace)
     if (auto error = traceFile.commit(); !error.empty()) {
       out.outcome = {
-          files::interrupted() ? frontend::Status::Interrupted : frontend::Status::BadInput, error};
+          files::interrupted() ? contract::Status::Interrupted : contract::Status::BadInput, error};
       return out;
     }
-  out.outcome.message = frontend::holdsNotReached(options.holds, result.end_ns);
+  out.outcome.message = contract::holdsNotReached(options.holds, result.end_ns);
   if (!result.completed)
-    out.outcome = {frontend::Status::RunLimit, "the show was stopped after " +
+    out.outcome = {contract::Status::RunLimit, "the show was stopped after " +
                                                    std::to_string(options.maxRefreshes) +
                                                    " refreshes (--max-refreshes) before it ended"};
   return out;

@@ -17,7 +17,7 @@ namespace intro::headless {
 struct HeadlessOptions {
   std::vector<hw::Nanos> keyTimes;
   std::vector<hw::Nanos> pauseTimes;    // presses of the Pause key
-  hw::ScheduledHolds holds;             // holds of the whole player (Alt+Pause)
+  contract::ScheduledHolds holds;       // holds of the whole player (Alt+Pause)
   std::string tracePath;                // empty: no trace
   bool force = false;                   // the trace may replace a file that exists
   std::int64_t maxRefreshes = 0;        // the run stops after this many refreshes; 0: no limit
@@ -25,12 +25,12 @@ struct HeadlessOptions {
 };
 
 struct HeadlessResult {
-  frontend::Outcome outcome;
+  contract::Outcome outcome;
   bool ran = false;      // false: refused before the run
   hw::Nanos end_ns = 0;  // the virtual time the run reached
   double real_s = 0;     // the real time it took
 };
 
-HeadlessResult runHeadless(const frontend::LoadedShow& show, const HeadlessOptions& options);
+HeadlessResult runHeadless(const contract::LoadedShow& show, const HeadlessOptions& options);
 
 }  // namespace intro::headless

@@ -139,7 +139,7 @@ class LiveHost : public hw::Host {
   media::IndexedImage indexedScratch_;
 
   std::deque<hw::KeyArrival> typed_;
-  hw::ScheduledKeys scheduled_;
+  contract::ScheduledKeys scheduled_;
   std::deque<ScreenshotRequest> screenshots_;  // by time
   std::vector<std::string> captureTo_;         // the next present is saved to these ("": F12)
   std::size_t failedScreenshots_ = 0;

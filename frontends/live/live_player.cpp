@@ -81,11 +81,11 @@ class LiveSession {
 
 }  // namespace
 
-frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOptions& options) {
+contract::Outcome playLive(const contract::LoadedShow& show, const LivePlayerOptions& options) {
   // Screenshots that could not be written are refused before the window opens.
   for (const auto& shot : options.host.screenshots)
     if (auto problem = files::outputProblem(shot.path, options.host.replaceFiles); !problem.empty())
-      return frontend::badInput(problem);
+      return contract::badInput(problem);
 
   LiveSession session;
   SDL_LogSetOutputFunction(discardSdlLog, nullptr);
@@ -99,7 +99,7 @@ frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOpt
     initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
   if (initialised != 0)
-    return frontend::badInput(std::string("cannot open a window (") + SDL_GetError() + "); " +
+    return contract::badInput(std::string("cannot open a window (") + SDL_GetError() + "); " +
                               kOtherWays);
   if (invisibleVideoDriverUnasked()) {
     const char* display = SDL_getenv("DISPLAY");
@@ -107,7 +107,7 @@ frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOpt
         display && *display
             ? "the display DISPLAY=" + files::printable(display) + " does not answer"
             : std::string("no display: DISPLAY and WAYLAND_DISPLAY name no running server");
-    return frontend::badInput("cannot open a window (" + what + "); " + kOtherWays);
+    return contract::badInput("cannot open a window (" + what + "); " + kOtherWays);
   }
   WindowOptions windowOptions = options.window;
   windowOptions.drawing = drawing;
@@ -128,7 +128,7 @@ frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOpt
     QuietStandardError quiet;
     auto opened = WindowView::open(windowOptions);
     if (auto* why = std::get_if<std::string>(&opened))
-      return frontend::badInput("cannot open a window (" + *why + "); " + kOtherWays);
+      return contract::badInput("cannot open a window (" + *why + "); " + kOtherWays);
     view = std::move(std::get<std::unique_ptr<WindowView>>(opened));
   }
   SDL_StopTextInput();
@@ -149,7 +149,7 @@ frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOpt
 
   bool wroteCarriageReturn = false;  // the last run wrote its carriage return
   std::size_t screenshotsMissing = 0;
-  PayloadImage image = show.image;
+  payload::PayloadImage image = show.image;
   bool restarted = false;
   while (true) {
     LiveHostOptions hostOptions = options.host;
@@ -158,7 +158,7 @@ frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOpt
     hostOptions.noSoundWhy = noSoundWhy;
     hostOptions.tell = options.tell;
     if (restarted) hostOptions.screenshots.clear();  // a show started again takes no more
-    std::optional<PayloadImage> next;
+    std::optional<payload::PayloadImage> next;
     if (options.showUpdate)
       hostOptions.restartWanted = [&] {
         ShowUpdate update = options.showUpdate();
@@ -172,9 +172,9 @@ frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOpt
       };
 
     LiveHost host(*view, audio.get(), clock, gInterrupted, std::move(hostOptions));
-    ShowRun run(image, host, show.startScreen);
+    driver::ShowRun run(image, host, show.startScreen);
     clock.resync(0, LiveClock::steadyNow_ns());  // virtual time 0 is now
-    const RunResult result = run.run();
+    const driver::RunResult result = run.run();
     clock.setShowReached(result.end_ns);  // the sound plays out to the show's last change
     if (result.completed) host.playOut();
     sound = host.soundLevel();

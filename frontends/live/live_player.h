@@ -16,9 +16,9 @@ namespace intro::live {
 
 // What a watched show description gives when it is saved again (--watch).
 struct ShowUpdate {
-  bool changed = false;               // false: nothing was saved since the last question
-  std::optional<PayloadImage> image;  // the show built anew; none when it does not build
-  std::string title;                  // the window's title from now on
+  bool changed = false;                        // false: nothing was saved since the last question
+  std::optional<payload::PayloadImage> image;  // the show built anew; none when it does not build
+  std::string title;                           // the window's title from now on
 };
 
 struct LivePlayerOptions {
@@ -35,6 +35,6 @@ struct LivePlayerOptions {
   std::function<ShowUpdate()> showUpdate;
 };
 
-frontend::Outcome playLive(const frontend::LoadedShow& show, const LivePlayerOptions& options);
+contract::Outcome playLive(const contract::LoadedShow& show, const LivePlayerOptions& options);
 
 }  // namespace intro::live

@@ -4,8 +4,8 @@
 
 namespace intro::live {
 
-frontend::Outcome playLive(const frontend::LoadedShow&, const LivePlayerOptions&) {
-  return frontend::badInput(
+contract::Outcome playLive(const contract::LoadedShow&, const LivePlayerOptions&) {
+  return contract::badInput(
       "this build has no live player (it was built without SDL2); use `intro --headless` to run "
       "a show without a window or `intro render` to write it to files");
 }

@@ -8,13 +8,13 @@
 
 namespace intro::render {
 
-frontend::Outcome renderGif(const RenderJob& job) {
+contract::Outcome renderGif(const RenderJob& job) {
   files::OutputFile out;
   if (auto error = out.open(job.outPath, job.force); !error.empty()) {
-    return frontend::badInput(error);
+    return contract::badInput(error);
   }
   ProgressLine progress(job.progress);
-  RenderHost host(hw::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds,
+  RenderHost host(contract::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds,
                   &progress);
   std::unique_ptr<media::GifAnimation> gif;
   media::IndexedImage picture;
@@ -31,7 +31,7 @@ frontend::Outcome renderGif(const RenderJob& job) {
   progress.clear();
   if (outcome.interrupted) return interruptedOutcome();
   if (!gif) {
-    return frontend::badInput(job.outPath +
+    return contract::badInput(job.outPath +
                               ": not written: the run ended before its first refresh");
   }
   return commitOutput(job, out, gif->finish(outcome.end_ns), outcome);

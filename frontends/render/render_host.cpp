@@ -8,8 +8,8 @@
 
 namespace intro::render {
 
-RenderHost::RenderHost(hw::ScheduledKeys keys, std::optional<std::uint64_t> keyAfterScriptEnds,
-                       ProgressLine* progress)
+RenderHost::RenderHost(contract::ScheduledKeys keys,
+                       std::optional<std::uint64_t> keyAfterScriptEnds, ProgressLine* progress)
     : keys_(std::move(keys)), keyAfterScriptEnds_(keyAfterScriptEnds), progress_(progress) {}
 
 void RenderHost::onSamples(sound::SpeakerSynth* synth, SampleConsumer consumer) {
@@ -37,7 +37,7 @@ void RenderHost::refreshEnded(const hw::RefreshView& view) {
   // The player stands at the pulse that ends this refresh: the monitor shows the same picture
   // for every refresh of the hold (the spans are still the display's, unchanged). A long hold
   // stops at Ctrl+C too.
-  if (const hw::PlayerHold* hold = holds_.beginningAt(view.n + 1)) {
+  if (const contract::PlayerHold* hold = holds_.beginningAt(view.n + 1)) {
     shown.changes = {};
     for (std::int64_t i = 1; i <= hold->refreshes && !stopRequested(); ++i) show(n + i);
   }
@@ -110,7 +110,8 @@ void RenderHost::clockReached(hw::Nanos t_ns) {
   renderSound(t_ns);
   hw::Nanos output_ns = t_ns;
   if (!holds_.empty()) {
-    if (const hw::PlayerHold* hold = holds_.beginningAt(hw::refreshAt(t_ns)); hold && synth_) {
+    if (const contract::PlayerHold* hold = holds_.beginningAt(hw::refreshAt(t_ns));
+        hold && synth_) {
       const std::int64_t rate = synth_->sampleRate();
       const std::int64_t samples =
           sampleAt(hold->outputEnd_ns(), rate) - sampleAt(hold->outputStart_ns(), rate);

@@ -28,19 +28,19 @@
 
 namespace intro::render {
 
-class RenderHost : public hw::Host, public ShowObserver {
+class RenderHost : public hw::Host, public context::ShowObserver {
  public:
   using RefreshConsumer = std::function<void(const hw::RefreshView&)>;
   using SampleConsumer = std::function<void(std::span<const float>)>;
 
-  RenderHost(hw::ScheduledKeys keys, std::optional<std::uint64_t> keyAfterScriptEnds,
+  RenderHost(contract::ScheduledKeys keys, std::optional<std::uint64_t> keyAfterScriptEnds,
              ProgressLine* progress = nullptr);
 
   void onRefresh(RefreshConsumer consumer) { refreshConsumer_ = std::move(consumer); }
   void onSamples(sound::SpeakerSynth* synth, SampleConsumer consumer);
   // The player stands at these holds (before the run).
-  void holdAt(hw::ScheduledHolds holds) { holds_ = std::move(holds); }
-  const hw::ScheduledHolds& holds() const { return holds_; }
+  void holdAt(contract::ScheduledHolds holds) { holds_ = std::move(holds); }
+  const contract::ScheduledHolds& holds() const { return holds_; }
   // Asks the run to stop at the next refresh (the consumer has all it wants).
   void stop() { stopWanted_ = true; }
   // Renders the sound up to end_ns (the end of the output, on its timeline): floor(end_ns * rate)
@@ -66,7 +66,7 @@ class RenderHost : public hw::Host, public ShowObserver {
   void emitSound(std::span<float> samples);
   void emitSilence(std::int64_t count);
 
-  hw::ScheduledKeys keys_;
+  contract::ScheduledKeys keys_;
   std::optional<std::uint64_t> keyAfterScriptEnds_;
   bool scriptKeyGiven_ = false;
   std::uint64_t scriptEnds_ = 0;
@@ -79,7 +79,7 @@ class RenderHost : public hw::Host, public ShowObserver {
   std::size_t latencyToSkip_ = sound::SpeakerSynth::kLatencySamples;
   std::int64_t samplesLimit_ = INT64_MAX;  // set by finishSound: the samples the file takes in all
   std::int64_t samplesWritten_ = 0;
-  hw::ScheduledHolds holds_;
+  contract::ScheduledHolds holds_;
   // The silences of holds the run has reached, not yet written: where they go among the show's
   // own samples (after the lag) and how many samples each takes.
   struct Silence {

@@ -24,7 +24,7 @@ std::optional<OutputKind> outputKindOf(const std::string& path) {
 
 RunOutcome runForRender(const RenderJob& job, RenderHost& host) {
   host.holdAt(job.holds);
-  auto run = std::make_unique<ShowRun>(job.show->image, host, job.show->startScreen, &host);
+  auto run = std::make_unique<driver::ShowRun>(job.show->image, host, job.show->startScreen, &host);
   run->setTimeLimit(job.limit_ns);
   RunOutcome outcome;
   outcome.result = run->run();
@@ -39,9 +39,9 @@ RunOutcome runForRender(const RenderJob& job, RenderHost& host) {
 
 hw::Nanos outputLimit_ns(const RenderJob& job) { return job.holds.outputTime(job.limit_ns); }
 
-frontend::Outcome writtenOutcome(const RenderJob& job, const RunOutcome& outcome) {
+contract::Outcome writtenOutcome(const RenderJob& job, const RunOutcome& outcome) {
   if (!outcome.limitReached)
-    return {frontend::Status::Ok, frontend::holdsNotReached(job.holds, outcome.result.end_ns)};
+    return {contract::Status::Ok, contract::holdsNotReached(job.holds, outcome.result.end_ns)};
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(job.limit_ns) / 1e9);
   std::string held;
@@ -51,20 +51,20 @@ frontend::Outcome writtenOutcome(const RenderJob& job, const RunOutcome& outcome
                   static_cast<double>(outcome.end_ns) / 1e9);
     held = output;
   }
-  return {frontend::Status::RunLimit, "the show was stopped at " + std::string(seconds) +
+  return {contract::Status::RunLimit, "the show was stopped at " + std::string(seconds) +
                                           " s (--duration" + held + ") before it ended; " +
                                           job.outPath + " holds what it showed until then"};
 }
 
-frontend::Outcome commitOutput(const RenderJob& job, files::OutputFile& out, bool writerOk,
+contract::Outcome commitOutput(const RenderJob& job, files::OutputFile& out, bool writerOk,
                                const RunOutcome& outcome) {
-  if (!writerOk) return frontend::badInput(job.outPath + ": writing failed");
-  if (auto error = out.commit(); !error.empty()) return frontend::badInput(error);
+  if (!writerOk) return contract::badInput(job.outPath + ": writing failed");
+  if (auto error = out.commit(); !error.empty()) return contract::badInput(error);
   return writtenOutcome(job, outcome);
 }
 
-frontend::Outcome interruptedOutcome() {
-  return {frontend::Status::Interrupted, files::kInterruptedMessage};
+contract::Outcome interruptedOutcome() {
+  return {contract::Status::Interrupted, files::kInterruptedMessage};
 }
 
 }  // namespace intro::render

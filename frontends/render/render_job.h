@@ -25,7 +25,7 @@ enum class OutputKind { Png, Gif, Wav, Mp4, Mkv, Webm };
 std::optional<OutputKind> outputKindOf(const std::string& path);
 
 struct RenderJob {
-  const frontend::LoadedShow* show = nullptr;
+  const contract::LoadedShow* show = nullptr;
   std::string outPath;
   OutputKind kind = OutputKind::Gif;
   bool force = false;
@@ -35,14 +35,14 @@ struct RenderJob {
   sound::SpeakerFilter speakerFilter = sound::SpeakerFilter::Cone;
   std::vector<hw::Nanos> keyTimes;
   std::vector<hw::Nanos> pauseTimes;  // presses of the Pause key
-  hw::ScheduledHolds holds;           // holds of the whole player (Alt+Pause)
+  contract::ScheduledHolds holds;     // holds of the whole player (Alt+Pause)
   std::optional<std::uint64_t> keyAfterScriptEnds;
   hw::Nanos limit_ns = 0;  // of the show's virtual time
   SnapshotPlan snapshots;
 };
 
 struct RunOutcome {
-  RunResult result;
+  driver::RunResult result;
   bool interrupted = false;  // Ctrl+C or a termination request
   bool limitReached = false;
   hw::Nanos end_ns = 0;  // where the output ends on its timeline: the show's exit, or the limit
@@ -56,17 +56,17 @@ RunOutcome runForRender(const RenderJob& job, RenderHost& host);
 
 // The outcome of a run whose output was written: Ok when the show ended, RunLimit when the limit
 // stopped it first.
-frontend::Outcome writtenOutcome(const RenderJob& job, const RunOutcome& outcome);
+contract::Outcome writtenOutcome(const RenderJob& job, const RunOutcome& outcome);
 // Ends a run whose writer has finished (writerOk false: its last writes failed): puts OUT in its
 // place and gives writtenOutcome, or says what went wrong.
-frontend::Outcome commitOutput(const RenderJob& job, files::OutputFile& out, bool writerOk,
+contract::Outcome commitOutput(const RenderJob& job, files::OutputFile& out, bool writerOk,
                                const RunOutcome& outcome);
 // The outcome of an interrupted render (nothing was written).
-frontend::Outcome interruptedOutcome();
+contract::Outcome interruptedOutcome();
 
-frontend::Outcome renderSnapshots(const RenderJob& job);
-frontend::Outcome renderGif(const RenderJob& job);
-frontend::Outcome renderWav(const RenderJob& job);
-frontend::Outcome renderVideo(const RenderJob& job);
+contract::Outcome renderSnapshots(const RenderJob& job);
+contract::Outcome renderGif(const RenderJob& job);
+contract::Outcome renderWav(const RenderJob& job);
+contract::Outcome renderVideo(const RenderJob& job);
 
 }  // namespace intro::render

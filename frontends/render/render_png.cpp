@@ -26,25 +26,25 @@ std::string describeTime(hw::Nanos t_ns) {
 
 }  // namespace
 
-frontend::Outcome renderSnapshots(const RenderJob& job) {
+contract::Outcome renderSnapshots(const RenderJob& job) {
   const auto& wanted = job.snapshots.refreshes;
   if (wanted.empty()) {
-    return frontend::badInput(job.outPath + ": a .png render needs --at TIME or --refresh N");
+    return contract::badInput(job.outPath + ": a .png render needs --at TIME or --refresh N");
   }
   // A refresh is complete when the next one begins.
   if (hw::refreshStart_ns(wanted.back() + 1) > outputLimit_ns(job)) {
-    return frontend::badInput("refresh " + std::to_string(wanted.back()) +
+    return contract::badInput("refresh " + std::to_string(wanted.back()) +
                               " ends after the --duration limit of " + describeTime(job.limit_ns));
   }
   for (std::int64_t n : wanted)
     if (auto problem = files::outputProblem(snapshotPath(job.outPath, job.snapshots, n), job.force);
         !problem.empty()) {
-      return frontend::badInput(problem);
+      return contract::badInput(problem);
     }
 
   ProgressLine progress(job.progress);
   progress.setEnd(hw::refreshStart_ns(wanted.back() + 1));  // the run stops after the last one
-  RenderHost host(hw::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds,
+  RenderHost host(contract::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds,
                   &progress);
   // Snapshots are scaled, coded and written on worker threads.
   // One snapshot is one output file; a series is written into a staging folder and moved into
@@ -53,7 +53,7 @@ frontend::Outcome renderSnapshots(const RenderJob& job) {
   files::OutputFolder folder;
   if (several)
     if (auto error = folder.open(files::folderOf(job.outPath), job.force, false); !error.empty()) {
-      return frontend::badInput(error);
+      return contract::badInput(error);
     }
   auto writeSeriesFile = [&folder](const std::string& path, const media::PngSeries::Png& png) {
     if (!png.error.empty()) return files::printable(path) + ": " + png.error;
@@ -106,16 +106,16 @@ frontend::Outcome renderSnapshots(const RenderJob& job) {
   progress.clear();
   if (outcome.interrupted) return interruptedOutcome();
   if (!error.empty()) {
-    return frontend::badInput(error);
+    return contract::badInput(error);
   }
   if (next < wanted.size()) {
-    return frontend::badInput("the show ended at " + describeTime(outcome.end_ns) +
+    return contract::badInput("the show ended at " + describeTime(outcome.end_ns) +
                               ", before refresh " + std::to_string(wanted[next]) +
                               "; nothing was written");
   }
   if (several)
     if (auto e = folder.commit(); !e.empty()) {
-      return {files::interrupted() ? frontend::Status::Interrupted : frontend::Status::BadInput, e};
+      return {files::interrupted() ? contract::Status::Interrupted : contract::Status::BadInput, e};
     }
   return {};
 }

@@ -79,7 +79,7 @@ int usableProcessors() {
 // Where the run ends, from a run that makes neither pictures nor sound (milliseconds for minutes of
 // a show): the stretches are cut from it.
 RunOutcome findEnd(const RenderJob& job) {
-  RenderHost host(hw::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds);
+  RenderHost host(contract::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds);
   return runForRender(job, host);
 }
 
@@ -98,7 +98,7 @@ std::string encodeSound(const RenderJob& job, const VideoFormat& format, const s
   args.insert(args.end(), {"-f", format.container, "-y", "file:" + path});
   ChildProcess encoder;
   if (auto error = encoder.start(ffmpeg, args); !error.empty()) return error;
-  RenderHost host(hw::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds);
+  RenderHost host(contract::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds);
   sound::SpeakerSynth synth(kRate_hz, job.speakerFilter);
   std::vector<std::uint8_t> pcm;
   bool taken = true;
@@ -163,26 +163,26 @@ std::string runToEnd(const std::string& program, const std::vector<std::string>&
 
 }  // namespace
 
-frontend::Outcome renderVideo(const RenderJob& job) {
+contract::Outcome renderVideo(const RenderJob& job) {
   const VideoFormat format = formatOf(job.kind);
   const std::string ext = format.extension;
   const auto ffmpeg = findProgram("ffmpeg");
   if (!ffmpeg) {
-    return frontend::badInput(
+    return contract::badInput(
         "ffmpeg is not installed (or not on PATH): it is needed to write " + ext +
         " video (on Debian: apt-get install ffmpeg); .gif, .png and .wav renders "
         "need nothing else");
   }
   files::OutputFile video;
   if (auto error = video.open(job.outPath, job.force); !error.empty()) {
-    return frontend::badInput(error);
+    return contract::badInput(error);
   }
   if (video.isStream()) {  // the encoder writes a file of its own beside the target
-    return frontend::badInput(job.outPath +
+    return contract::badInput(job.outPath +
                               ": video is written to a file, not to a pipe or a terminal");
   }
   files::ScratchFolder scratch;
-  if (auto error = scratch.open(job.outPath); !error.empty()) return frontend::badInput(error);
+  if (auto error = scratch.open(job.outPath); !error.empty()) return contract::badInput(error);
 
   RenderSignalGuard guard;
   const RunOutcome run = findEnd(job);
@@ -245,13 +245,13 @@ frontend::Outcome renderVideo(const RenderJob& job) {
   if (error.empty() &&
       std::none_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o.frames > 0; }))
     error = job.outPath + ": not written: the run ended before its first refresh";
-  if (!error.empty()) return frontend::badInput(error);
+  if (!error.empty()) return contract::badInput(error);
 
   // The stretches and the sound, joined into the file as they are.
   const std::string listPath = scratch.file("pictures.ffconcat");
   const std::string list = stretchList(stretches, outcomes, job.fps);
   if (!writeScratchFile(listPath, list))
-    return frontend::badInput(job.outPath + ": the list of stretches could not be written");
+    return contract::badInput(job.outPath + ": the list of stretches could not be written");
   // clang-format off
   std::vector<std::string> joinArgs = {
       "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostats", "-nostdin",
@@ -263,7 +263,7 @@ frontend::Outcome renderVideo(const RenderJob& job) {
   joinArgs.insert(joinArgs.end(), {"-f", format.container, "-y", "file:" + video.tempPath()});
   error = runToEnd(*ffmpeg, joinArgs, job.outPath);
   if (error.empty()) error = video.commit();
-  if (!error.empty()) return frontend::badInput(error);
+  if (!error.empty()) return contract::badInput(error);
   return writtenOutcome(job, run);
 }
 

@@ -6,13 +6,13 @@
 
 namespace intro::render {
 
-frontend::Outcome renderWav(const RenderJob& job) {
+contract::Outcome renderWav(const RenderJob& job) {
   files::OutputFile out;
   if (auto error = out.open(job.outPath, job.force); !error.empty()) {
-    return frontend::badInput(error);
+    return contract::badInput(error);
   }
   ProgressLine progress(job.progress);
-  RenderHost host(hw::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds,
+  RenderHost host(contract::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds,
                   &progress);
   sound::SpeakerSynth synth(48000, job.speakerFilter);
   media::WavWriter wav(out.file(), synth.sampleRate());

@@ -59,7 +59,7 @@ std::int64_t videoFramesUntil(hw::Nanos end_ns, int fps) {
 StretchOutcome encodeStretch(const RenderJob& job, const VideoStretch& stretch,
                              const StretchEncoder& encoder, const std::atomic<bool>& abandoned,
                              std::atomic<std::int64_t>& framesMade) {
-  RenderHost host(hw::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds);
+  RenderHost host(contract::ScheduledKeys(job.keyTimes, job.pauseTimes), job.keyAfterScriptEnds);
   ChildProcess ffmpeg;
   StretchOutcome result;
   std::string& error = result.error;

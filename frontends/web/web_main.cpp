@@ -22,7 +22,7 @@ namespace {
 constexpr std::size_t kMaxShowFile_bytes = std::size_t{64} << 20;
 
 struct PageState {
-  intro::PayloadImage show = intro::builtinShow();
+  intro::payload::PayloadImage show = intro::builtin_show::builtinShow();
   std::string name = "built-in show";  // as `intro info` names it
   std::string command = "INTRO";       // what the DOS prompt of the start screen shows
   std::string lastError;
@@ -43,7 +43,7 @@ extern "C" {
 
 // Makes the built-in show the one web_play plays.
 EMSCRIPTEN_KEEPALIVE void web_use_builtin_show() {
-  page().show = intro::builtinShow();
+  page().show = intro::builtin_show::builtinShow();
   page().name = "built-in show";
   page().command = "INTRO";
 }
@@ -62,12 +62,12 @@ EMSCRIPTEN_KEEPALIVE int web_load_show(const std::uint8_t* bytes, std::size_t si
     page().lastError = std::string(name) + ": is far too large to be a show";
     return 1;
   }
-  auto loaded = intro::payloadFromBytes(std::span<const std::uint8_t>(bytes, size));
-  if (auto* error = std::get_if<intro::LoadError>(&loaded)) {
+  auto loaded = intro::payload::payloadFromBytes(std::span<const std::uint8_t>(bytes, size));
+  if (auto* error = std::get_if<intro::payload::LoadError>(&loaded)) {
     page().lastError = std::string(name) + ": " + error->message;
     return 1;
   }
-  page().show = std::get<intro::LoadedPayload>(loaded).image;
+  page().show = std::get<intro::payload::LoadedPayload>(loaded).image;
   page().name = name;
   page().command = std::string("INTRO ") + name;
   return 0;
@@ -77,7 +77,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_last_error() { return page().lastError.c_st
 
 // What `intro info --json` says about the chosen show, from the same code.
 EMSCRIPTEN_KEEPALIVE const char* web_show_info_json() {
-  page().info = intro::tools::showInfoJson(page().show, page().name);
+  page().info = intro::inspect::showInfoJson(page().show, page().name);
   return page().info.c_str();
 }
 
@@ -87,8 +87,9 @@ EMSCRIPTEN_KEEPALIVE int web_play() {
   state.host = std::make_unique<intro::web::WebHost>();
   state.host->holdAtRefresh(state.holdAt);
   state.host->holdPlayer(state.playerHeld);
-  intro::ShowRun run(state.show, *state.host, intro::hw::makeDosPromptScreen(state.command));
-  const intro::RunResult result = run.run();
+  intro::driver::ShowRun run(state.show, *state.host,
+                             intro::hw::makeDosPromptScreen(state.command));
+  const intro::driver::RunResult result = run.run();
   state.host.reset();
   return result.completed ? result.exitCode : -1;
 }

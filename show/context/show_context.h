@@ -8,7 +8,7 @@
 #include "hw/virtual_pc.h"
 #include "payload/payload_image.h"
 
-namespace intro {
+namespace intro::context {
 
 // What a front end may want to hear of the show beyond what the virtual PC produces. The show
 // only reports to it and never asks it anything.
@@ -24,7 +24,7 @@ class ShowObserver {
 };
 
 struct ShowContext {
-  PayloadImage& image;
+  payload::PayloadImage& image;
   hw::VirtualPC& pc;
   ShowObserver* observer = nullptr;  // none: nobody listens
 };
@@ -32,4 +32,4 @@ struct ShowContext {
 // An entry of the show's dispatch tables: an operation without arguments or result.
 using ShowOperation = void (*)(ShowContext&);
 
-}  // namespace intro
+}  // namespace intro::context

@@ -7,36 +7,38 @@
 #include "scroller/glyphs.h"
 #include "tune/tune_player.h"
 
-namespace intro {
+namespace intro::driver {
 
 namespace {
 
 // The timer interrupt's entry into the tune player.
-void tickThunk(void* context) { tune::timerTick(*static_cast<ShowContext*>(context)); }
+void tickThunk(void* context) { tune::timerTick(*static_cast<context::ShowContext*>(context)); }
 
 }  // namespace
 
-void setPicturePalette(ShowContext& ctx) { ctx.pc.setDacRange(0, 256, ctx.image.picturePalette()); }
+void setPicturePalette(context::ShowContext& ctx) {
+  ctx.pc.setDacRange(0, 256, ctx.image.picturePalette());
+}
 
-void clearPicture(ShowContext& ctx, int index) {
+void clearPicture(context::ShowContext& ctx, int index) {
   if (effects::pictureTransitionFor(static_cast<std::uint8_t>(index)).animates) return;
   auto pixels = ctx.image.picturePixels();
   std::fill(pixels.begin(), pixels.end(), 0);
 }
 
-void runIntro(ShowContext& ctx) {
+void runIntro(context::ShowContext& ctx) {
   hw::VirtualPC& pc = ctx.pc;
-  PayloadImage& image = ctx.image;
+  payload::PayloadImage& image = ctx.image;
 
   // Start-up.
-  effects::startEffectFor(image.u8(field::startEffect)).operation(ctx);
+  effects::startEffectFor(image.u8(payload::field::startEffect)).operation(ctx);
   pc.setVideoMode(0x13);
   tune::loadTuneLength(ctx);
   const hw::TickVector savedTickVector = pc.getTickVector();
   pc.setTickVector(hw::TickVector{&tickThunk, &ctx});
   setPicturePalette(ctx);
   const effects::PictureTransition& entrance =
-      effects::pictureTransitionFor(image.u8(field::entranceEffect));
+      effects::pictureTransitionFor(image.u8(payload::field::entranceEffect));
   // An entrance by the transition that animates (10) runs animation frames, which need a font:
   // this player sets the font up first (the stored font state has a glyph height of 0).
   if (entrance.animates) scroller::initFont(ctx);
@@ -45,12 +47,12 @@ void runIntro(ShowContext& ctx) {
 
   // Main loop.
   do {
-    runFrame(ctx);
+    frame::runFrame(ctx);
   } while (!pc.keyPressed());
   pc.readKey();
 
   // Shut-down.
-  const std::uint8_t exitSetting = image.u8(field::exitEffect);
+  const std::uint8_t exitSetting = image.u8(payload::field::exitEffect);
   clearPicture(ctx, static_cast<std::int8_t>(exitSetting));
   effects::pictureTransitionFor(exitSetting).operation(ctx);
   pc.setTickVector(savedTickVector);
@@ -60,4 +62,4 @@ void runIntro(ShowContext& ctx) {
   pc.exitProgram(0);
 }
 
-}  // namespace intro
+}  // namespace intro::driver

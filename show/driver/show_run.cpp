@@ -4,10 +4,10 @@
 
 #include "driver/intro_driver.h"
 
-namespace intro {
+namespace intro::driver {
 
-ShowRun::ShowRun(const PayloadImage& payload, hw::Host& host,
-                 const hw::TextScreenBytes& startScreen, ShowObserver* observer)
+ShowRun::ShowRun(const payload::PayloadImage& payload, hw::Host& host,
+                 const hw::TextScreenBytes& startScreen, context::ShowObserver* observer)
     : image(payload), pc(host), ctx{image, pc, observer} {
   auto text = pc.textScreen();
   std::copy(startScreen.begin(), startScreen.end(), text.begin());
@@ -26,4 +26,4 @@ RunResult ShowRun::run() {
   return result;
 }
 
-}  // namespace intro
+}  // namespace intro::driver

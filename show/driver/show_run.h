@@ -8,7 +8,7 @@
 #include "hw/virtual_pc.h"
 #include "payload/payload_image.h"
 
-namespace intro {
+namespace intro::driver {
 
 struct RunResult {
   bool completed = false;  // the show ran to its exit
@@ -21,8 +21,8 @@ class ShowRun {
  public:
   // The payload is copied: the run changes its copy in place and the caller's stays as it was.
   // The observer, if any, hears of the show's events (the script's end) as they happen.
-  ShowRun(const PayloadImage& payload, hw::Host& host, const hw::TextScreenBytes& startScreen,
-          ShowObserver* observer = nullptr);
+  ShowRun(const payload::PayloadImage& payload, hw::Host& host,
+          const hw::TextScreenBytes& startScreen, context::ShowObserver* observer = nullptr);
   ShowRun(const ShowRun&) = delete;
   ShowRun& operator=(const ShowRun&) = delete;
 
@@ -30,9 +30,9 @@ class ShowRun {
   void setTimeLimit(hw::Nanos limit_ns) { pc.setTimeLimit(limit_ns); }
   RunResult run();
 
-  PayloadImage image;
+  payload::PayloadImage image;
   hw::VirtualPC pc;
-  ShowContext ctx;
+  context::ShowContext ctx;
 };
 
-}  // namespace intro
+}  // namespace intro::driver

@@ -18,13 +18,13 @@ namespace intro::effects {
 
 struct StartEffect {
   int number;  // the startEffect value that selects it (its place in the table)
-  ShowOperation operation;
+  context::ShowOperation operation;
   std::string_view words;  // what happens to the text screen
 };
 
 struct PictureTransition {
   int number;  // the entranceEffect or exitEffect value that selects it (its place in the table)
-  ShowOperation operation;
+  context::ShowOperation operation;
   // How the picture comes when it is the entrance; empty when it may not be the entrance.
   std::string_view entrance;
   // How the picture goes when it is the exit (every transition may be the exit). At the exit the

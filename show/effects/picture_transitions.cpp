@@ -11,19 +11,19 @@ namespace intro::effects {
 
 namespace {
 
-constexpr int kWidth = kScreenWidth;
-constexpr int kHeight = kScreenHeight;
+constexpr int kWidth = payload::kScreenWidth;
+constexpr int kHeight = payload::kScreenHeight;
 constexpr int kFadeSteps = 64;
 
 // Row r of the picture onto row r of the screen.
-void copyRow(ShowContext& ctx, int row) {
+void copyRow(context::ShowContext& ctx, int row) {
   const auto offset = static_cast<std::size_t>(kWidth * row);
   ctx.pc.copyToFrame(offset, ctx.image.picturePixels().subspan(offset, kWidth));
 }
 
 // Columns of the picture onto the screen, row by row from the top, in each row in the order
 // given, pixel by pixel as the copy goes.
-void copyColumns(ShowContext& ctx, std::initializer_list<int> columns) {
+void copyColumns(context::ShowContext& ctx, std::initializer_list<int> columns) {
   std::array<std::size_t, 2 * kHeight> pixels{};
   std::size_t n = 0;
   for (int row = 0; row < kHeight; ++row)
@@ -33,14 +33,14 @@ void copyColumns(ShowContext& ctx, std::initializer_list<int> columns) {
 
 // The whole picture, a row at a time, so that a refresh that falls inside the copy shows the rows
 // written so far, as the monitor would have.
-void copyPicture(ShowContext& ctx) {
+void copyPicture(context::ShowContext& ctx) {
   for (int row = 0; row < kHeight; ++row) copyRow(ctx, row);
 }
 
 // A wipe: step k copies its rows or columns, then the cycler runs its frame (with its own retrace
 // wait) and one more retrace wait follows.
 template <typename CopyStep>
-void wipe(ShowContext& ctx, int steps, CopyStep copyStep) {
+void wipe(context::ShowContext& ctx, int steps, CopyStep copyStep) {
   for (int k = 0; k < steps; ++k) {
     copyStep(k);
     palette::cycleStep(ctx);
@@ -50,51 +50,51 @@ void wipe(ShowContext& ctx, int steps, CopyStep copyStep) {
 
 }  // namespace
 
-void transitionAtOnce(ShowContext& ctx) {
+void transitionAtOnce(context::ShowContext& ctx) {
   ctx.pc.screenOff();
   copyPicture(ctx);
   ctx.pc.screenOn();
 }
 
-void wipeBottomUp(ShowContext& ctx) {
+void wipeBottomUp(context::ShowContext& ctx) {
   wipe(ctx, kHeight, [&](int k) { copyRow(ctx, kHeight - 1 - k); });
 }
 
-void wipeTopDown(ShowContext& ctx) {
+void wipeTopDown(context::ShowContext& ctx) {
   wipe(ctx, kHeight, [&](int k) { copyRow(ctx, k); });
 }
 
-void wipeRightToLeft(ShowContext& ctx) {
+void wipeRightToLeft(context::ShowContext& ctx) {
   wipe(ctx, kWidth, [&](int k) { copyColumns(ctx, {kWidth - 1 - k}); });
 }
 
-void wipeLeftToRight(ShowContext& ctx) {
+void wipeLeftToRight(context::ShowContext& ctx) {
   wipe(ctx, kWidth, [&](int k) { copyColumns(ctx, {k}); });
 }
 
-void wipeRowsEdgesToMiddle(ShowContext& ctx) {
+void wipeRowsEdgesToMiddle(context::ShowContext& ctx) {
   wipe(ctx, kHeight / 2, [&](int k) {
     copyRow(ctx, k);
     copyRow(ctx, kHeight - 1 - k);
   });
 }
 
-void wipeRowsMiddleToEdges(ShowContext& ctx) {
+void wipeRowsMiddleToEdges(context::ShowContext& ctx) {
   wipe(ctx, kHeight / 2, [&](int k) {
     copyRow(ctx, kHeight / 2 - 1 - k);
     copyRow(ctx, kHeight / 2 + k);
   });
 }
 
-void wipeColumnsEdgesToMiddle(ShowContext& ctx) {
+void wipeColumnsEdgesToMiddle(context::ShowContext& ctx) {
   wipe(ctx, kWidth / 2, [&](int k) { copyColumns(ctx, {k, kWidth - 1 - k}); });
 }
 
-void wipeColumnsMiddleToEdges(ShowContext& ctx) {
+void wipeColumnsMiddleToEdges(context::ShowContext& ctx) {
   wipe(ctx, kWidth / 2, [&](int k) { copyColumns(ctx, {kWidth / 2 - 1 - k, kWidth / 2 + k}); });
 }
 
-void fadeInFromBlack(ShowContext& ctx) {
+void fadeInFromBlack(context::ShowContext& ctx) {
   {
     // The black-out is one indivisible whole-palette load.
     static constexpr std::array<std::uint8_t, 768> kBlack{};
@@ -105,15 +105,15 @@ void fadeInFromBlack(ShowContext& ctx) {
   for (int s = 0; s < kFadeSteps; ++s) fadeInStep(ctx);
 }
 
-void fadeOutWhileAnimating(ShowContext& ctx) {
+void fadeOutWhileAnimating(context::ShowContext& ctx) {
   for (int s = 1; s <= kFadeSteps; ++s) {
     fadeOutStep(ctx);
-    if (s < kFadeSteps) runFrame(ctx);
+    if (s < kFadeSteps) frame::runFrame(ctx);
   }
 }
 
-void fadeInStep(ShowContext& ctx) {
-  const auto work = ctx.image.span(field::paletteWork);
+void fadeInStep(context::ShowContext& ctx) {
+  const auto work = ctx.image.span(payload::field::paletteWork);
   const auto target = ctx.image.picturePalette();
   ctx.pc.readDacRange(0, 256, work);
   // A target component above 63 is never matched: the DAC keeps the low 6 bits of what is
@@ -125,8 +125,8 @@ void fadeInStep(ShowContext& ctx) {
   ctx.pc.setDacRange(0, 256, work);
 }
 
-void fadeOutStep(ShowContext& ctx) {
-  const auto work = ctx.image.span(field::paletteWork);
+void fadeOutStep(context::ShowContext& ctx) {
+  const auto work = ctx.image.span(payload::field::paletteWork);
   ctx.pc.readDacRange(0, 256, work);
   for (auto& v : work)
     if (v != 0) --v;

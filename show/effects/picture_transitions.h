@@ -10,22 +10,22 @@
 
 namespace intro::effects {
 
-void transitionAtOnce(ShowContext& ctx);          // 0: blanked copy
-void wipeBottomUp(ShowContext& ctx);              // 1: row 199 - k
-void wipeTopDown(ShowContext& ctx);               // 2: row k
-void wipeRightToLeft(ShowContext& ctx);           // 3: column 319 - k
-void wipeLeftToRight(ShowContext& ctx);           // 4: column k
-void wipeRowsEdgesToMiddle(ShowContext& ctx);     // 5: rows k, 199 - k
-void wipeRowsMiddleToEdges(ShowContext& ctx);     // 6: rows 99 - k, 100 + k
-void wipeColumnsEdgesToMiddle(ShowContext& ctx);  // 7: columns k, 319 - k
-void wipeColumnsMiddleToEdges(ShowContext& ctx);  // 8: columns 159 - k, 160 + k
-void fadeInFromBlack(ShowContext& ctx);           // 9: black-out, copy, 64 fade-in steps
-void fadeOutWhileAnimating(ShowContext& ctx);     // 10: 64 fade-out steps, 63 frames between
+void transitionAtOnce(context::ShowContext& ctx);          // 0: blanked copy
+void wipeBottomUp(context::ShowContext& ctx);              // 1: row 199 - k
+void wipeTopDown(context::ShowContext& ctx);               // 2: row k
+void wipeRightToLeft(context::ShowContext& ctx);           // 3: column 319 - k
+void wipeLeftToRight(context::ShowContext& ctx);           // 4: column k
+void wipeRowsEdgesToMiddle(context::ShowContext& ctx);     // 5: rows k, 199 - k
+void wipeRowsMiddleToEdges(context::ShowContext& ctx);     // 6: rows 99 - k, 100 + k
+void wipeColumnsEdgesToMiddle(context::ShowContext& ctx);  // 7: columns k, 319 - k
+void wipeColumnsMiddleToEdges(context::ShowContext& ctx);  // 8: columns 159 - k, 160 + k
+void fadeInFromBlack(context::ShowContext& ctx);           // 9: black-out, copy, 64 fade-in steps
+void fadeOutWhileAnimating(context::ShowContext& ctx);  // 10: 64 fade-out steps, 63 frames between
 
 // One step of the fade in and of the fade out. Each reads the DAC afresh into paletteWork, moves
 // every component one unit towards picturePalette (fade in) or towards 0 (fade out), waits for
 // the retrace (twice for the fade in, once for the fade out) and loads paletteWork back.
-void fadeInStep(ShowContext& ctx);
-void fadeOutStep(ShowContext& ctx);
+void fadeInStep(context::ShowContext& ctx);
+void fadeOutStep(context::ShowContext& ctx);
 
 }  // namespace intro::effects

@@ -16,8 +16,8 @@ constexpr std::uint16_t kSlidePause_centis = 10;
 // every byte shifted by one pixel, a pause, and the patterns back. Each step starts from what the
 // character generator holds, so the shifts add up.
 template <typename Shift>
-void slideStep(ShowContext& ctx, Shift shift) {
-  const auto patterns = ctx.image.span(field::WorkBuffer).first(kFontPlaneSize);
+void slideStep(context::ShowContext& ctx, Shift shift) {
+  const auto patterns = ctx.image.span(payload::field::WorkBuffer).first(payload::kFontPlaneSize);
   ctx.pc.readFontPlane(patterns);
   for (auto& row : patterns) row = shift(row);
   ctx.pc.delayCentis(kSlidePause_centis);
@@ -26,19 +26,19 @@ void slideStep(ShowContext& ctx, Shift shift) {
 
 }  // namespace
 
-void noStartEffect(ShowContext&) {}
+void noStartEffect(context::ShowContext&) {}
 
-void fadeTextToBlack(ShowContext& ctx) {
+void fadeTextToBlack(context::ShowContext& ctx) {
   for (int s = 0; s < kFadeSteps; ++s) fadeOutStep(ctx);
 }
 
 // Bit 7 is a pattern row's leftmost pixel: a right slide shifts towards bit 0.
-void slideCharactersRight(ShowContext& ctx) {
+void slideCharactersRight(context::ShowContext& ctx) {
   for (int s = 0; s < kSlideSteps; ++s)
     slideStep(ctx, [](std::uint8_t row) { return static_cast<std::uint8_t>(row >> 1); });
 }
 
-void slideCharactersLeft(ShowContext& ctx) {
+void slideCharactersLeft(context::ShowContext& ctx) {
   for (int s = 0; s < kSlideSteps; ++s)
     slideStep(ctx, [](std::uint8_t row) { return static_cast<std::uint8_t>(row << 1); });
 }

@@ -5,9 +5,9 @@
 
 namespace intro::effects {
 
-void noStartEffect(ShowContext& ctx);         // 0: nothing
-void fadeTextToBlack(ShowContext& ctx);       // 1: 64 fade steps over all 256 colours
-void slideCharactersRight(ShowContext& ctx);  // 2: character shapes slide right, 8 steps
-void slideCharactersLeft(ShowContext& ctx);   // 3: character shapes slide left, 8 steps
+void noStartEffect(context::ShowContext& ctx);         // 0: nothing
+void fadeTextToBlack(context::ShowContext& ctx);       // 1: 64 fade steps over all 256 colours
+void slideCharactersRight(context::ShowContext& ctx);  // 2: character shapes slide right, 8 steps
+void slideCharactersLeft(context::ShowContext& ctx);   // 3: character shapes slide left, 8 steps
 
 }  // namespace intro::effects

@@ -3,13 +3,13 @@
 #include "palette/cycler.h"
 #include "scroller/band.h"
 
-namespace intro {
+namespace intro::frame {
 
-void runFrame(ShowContext& ctx) {
+void runFrame(context::ShowContext& ctx) {
   palette::cycleStep(ctx);
   scroller::bandStep(ctx);
   scroller::bounceStep(ctx);
   scroller::composeBand(ctx);
 }
 
-}  // namespace intro
+}  // namespace intro::frame

@@ -3,9 +3,9 @@
 
 #include "context/show_context.h"
 
-namespace intro {
+namespace intro::frame {
 
 // cycleStep, bandStep, bounceStep, composeBand.
-void runFrame(ShowContext& ctx);
+void runFrame(context::ShowContext& ctx);
 
-}  // namespace intro
+}  // namespace intro::frame

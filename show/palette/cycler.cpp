@@ -39,17 +39,17 @@ void restoreColour(hw::VirtualPC& pc, std::uint8_t index,
 
 }  // namespace
 
-void cycleStep(ShowContext& ctx) {
+void cycleStep(context::ShowContext& ctx) {
   ctx.pc.waitRetrace();
-  PayloadImage& image = ctx.image;
+  payload::PayloadImage& image = ctx.image;
   for (int s = 0; s < kSlots; ++s) {
-    const std::uint8_t mode = image.u8(field::cycleMode, s);
+    const std::uint8_t mode = image.u8(payload::field::cycleMode, s);
     if (mode == kModeOff) continue;
     // The counter is a signed byte: 127 + 1 gives -128.
-    const auto counter = static_cast<std::int8_t>(image.i8(field::cycleCounter, s) + 1);
-    image.setU8(field::cycleCounter, static_cast<std::uint8_t>(counter), s);
-    if (counter < image.i8(field::cycleDelay, s)) continue;
-    image.setU8(field::cycleCounter, 0, s);
+    const auto counter = static_cast<std::int8_t>(image.i8(payload::field::cycleCounter, s) + 1);
+    image.setU8(payload::field::cycleCounter, static_cast<std::uint8_t>(counter), s);
+    if (counter < image.i8(payload::field::cycleDelay, s)) continue;
+    image.setU8(payload::field::cycleCounter, 0, s);
     if (mode == kModeDown)
       rotateDown(ctx, s);
     else
@@ -61,11 +61,11 @@ void cycleStep(ShowContext& ctx) {
 // the last one reads the colour that the first has just overwritten, and the closing write puts
 // the saved colour back, so that colour stays and the other 255 rotate around it.
 
-void rotateDown(ShowContext& ctx, int slot) {
+void rotateDown(context::ShowContext& ctx, int slot) {
   const std::size_t s = slotIndex(slot);
-  const std::uint8_t first = ctx.image.u8(field::cycleFirst, s);
-  const std::uint8_t last = ctx.image.u8(field::cycleLast, s);
-  const auto rgbScratch = ctx.image.span(field::rgbScratch);
+  const std::uint8_t first = ctx.image.u8(payload::field::cycleFirst, s);
+  const std::uint8_t last = ctx.image.u8(payload::field::cycleLast, s);
+  const auto rgbScratch = ctx.image.span(payload::field::rgbScratch);
   saveColour(ctx.pc, first, rgbScratch);
   auto k = static_cast<std::uint8_t>(first + 1);
   do {
@@ -75,11 +75,11 @@ void rotateDown(ShowContext& ctx, int slot) {
   restoreColour(ctx.pc, last, rgbScratch);
 }
 
-void rotateUp(ShowContext& ctx, int slot) {
+void rotateUp(context::ShowContext& ctx, int slot) {
   const std::size_t s = slotIndex(slot);
-  const std::uint8_t first = ctx.image.u8(field::cycleFirst, s);
-  const std::uint8_t last = ctx.image.u8(field::cycleLast, s);
-  const auto rgbScratch = ctx.image.span(field::rgbScratch);
+  const std::uint8_t first = ctx.image.u8(payload::field::cycleFirst, s);
+  const std::uint8_t last = ctx.image.u8(payload::field::cycleLast, s);
+  const auto rgbScratch = ctx.image.span(payload::field::rgbScratch);
   saveColour(ctx.pc, last, rgbScratch);
   auto k = static_cast<std::uint8_t>(last - 1);
   do {

@@ -24,7 +24,7 @@ constexpr std::uint8_t kStill = 4;  // bounceMode: standing still
 constexpr std::uint8_t kDown = 0;   // bounceMode: moving down
 constexpr std::uint8_t kUp = 1;     // the up value bounceStep writes
 constexpr std::uint16_t kLowestWindowRow = 165;
-constexpr std::size_t kEntrySlot = kScreenWidth;  // band columns 320 to 327
+constexpr std::size_t kEntrySlot = payload::kScreenWidth;  // band columns 320 to 327
 constexpr int kColours = 256;
 
 // 0xFF in every byte of v that is not zero, 0 in the others.
@@ -35,74 +35,74 @@ constexpr std::uint64_t nonZeroBytes(std::uint64_t v) {
 }
 static_assert(nonZeroBytes(0x0001'8000'7F00'FF10) == 0x00FF'FF00'FF00'FFFF);
 
-void takeGlyph(ShowContext& ctx) {
-  PayloadImage& image = ctx.image;
+void takeGlyph(context::ShowContext& ctx) {
+  payload::PayloadImage& image = ctx.image;
   const ScriptChar c = processCommands(ctx, readScriptChar(ctx));
   std::uint8_t ch = c.ch;
   if (c.end) {
     ch = kSpace;
-    image.setU16(field::textPos, 0xFFFF);
+    image.setU16(payload::field::textPos, 0xFFFF);
     if (ctx.observer) ctx.observer->scriptEnded();
   }
   renderGlyph(ctx, ch);
-  image.setU16(field::scrolledSinceGlyph, 0);
-  const auto band = image.span(field::ScrollBand);
-  const auto column = image.span(field::GlyphColumn);
-  for (std::size_t r = 0; r < kBandRows; ++r)
-    std::memcpy(&band[kBandWidth * r + kEntrySlot], &column[kGlyphColumnWidth * r],
-                kGlyphColumnWidth);
+  image.setU16(payload::field::scrolledSinceGlyph, 0);
+  const auto band = image.span(payload::field::ScrollBand);
+  const auto column = image.span(payload::field::GlyphColumn);
+  for (std::size_t r = 0; r < payload::kBandRows; ++r)
+    std::memcpy(&band[payload::kBandWidth * r + kEntrySlot],
+                &column[payload::kGlyphColumnWidth * r], payload::kGlyphColumnWidth);
 }
 
 }  // namespace
 
-void bandStep(ShowContext& ctx) {
-  PayloadImage& image = ctx.image;
-  if (static_cast<std::int16_t>(image.u16(field::scrolledSinceGlyph)) >= kGlyphThreshold)
+void bandStep(context::ShowContext& ctx) {
+  payload::PayloadImage& image = ctx.image;
+  if (static_cast<std::int16_t>(image.u16(payload::field::scrolledSinceGlyph)) >= kGlyphThreshold)
     takeGlyph(ctx);
 
   // The step and the word count as they stand after any command of this frame's glyph.
-  const std::uint16_t step = image.u16(field::scrollStep);
-  if (step < kBandWidth) {
-    const std::size_t bytes =
-        std::min<std::size_t>(2u * image.u16(field::moveWords), kBandWidth - step);
-    const auto band = image.span(field::ScrollBand);
-    for (std::size_t r = 0; r < kBandRows; ++r) {
-      std::uint8_t* row = &band[kBandWidth * r];
+  const std::uint16_t step = image.u16(payload::field::scrollStep);
+  if (step < payload::kBandWidth) {
+    const std::size_t bytes = std::min<std::size_t>(2u * image.u16(payload::field::moveWords),
+                                                    payload::kBandWidth - step);
+    const auto band = image.span(payload::field::ScrollBand);
+    for (std::size_t r = 0; r < payload::kBandRows; ++r) {
+      std::uint8_t* row = &band[payload::kBandWidth * r];
       std::memmove(row, row + step, bytes);  // towards increasing columns: overlap is safe
     }
   }
-  image.setU16(field::scrolledSinceGlyph,
-               static_cast<std::uint16_t>(image.u16(field::scrolledSinceGlyph) + step));
+  image.setU16(payload::field::scrolledSinceGlyph,
+               static_cast<std::uint16_t>(image.u16(payload::field::scrolledSinceGlyph) + step));
 }
 
-void bounceStep(ShowContext& ctx) {
-  PayloadImage& image = ctx.image;
-  const std::uint8_t mode = image.u8(field::bounceMode);
+void bounceStep(context::ShowContext& ctx) {
+  payload::PayloadImage& image = ctx.image;
+  const std::uint8_t mode = image.u8(payload::field::bounceMode);
   if (mode == kStill) return;
-  std::uint16_t row = image.u16(field::bandRow);
+  std::uint16_t row = image.u16(payload::field::bandRow);
   if (mode == kDown) {
     ++row;
-    if (row >= image.u16(field::bandBottom)) {
-      image.setU8(field::bounceMode, kUp);
+    if (row >= image.u16(payload::field::bandBottom)) {
+      image.setU8(payload::field::bounceMode, kUp);
       --row;
     }
   } else {
     --row;
-    if (row <= image.u16(field::bandTop)) {
-      image.setU8(field::bounceMode, kDown);
+    if (row <= image.u16(payload::field::bandTop)) {
+      image.setU8(payload::field::bounceMode, kDown);
       ++row;
     }
   }
-  image.setU16(field::bandRow, row);
+  image.setU16(payload::field::bandRow, row);
 }
 
-void composeBand(ShowContext& ctx) {
-  PayloadImage& image = ctx.image;
-  const std::size_t row = std::min(image.u16(field::bandRow), kLowestWindowRow);
-  const std::size_t o = row * kScreenWidth;
-  const auto work = image.span(field::WorkBuffer);
+void composeBand(context::ShowContext& ctx) {
+  payload::PayloadImage& image = ctx.image;
+  const std::size_t row = std::min(image.u16(payload::field::bandRow), kLowestWindowRow);
+  const std::size_t o = row * payload::kScreenWidth;
+  const auto work = image.span(payload::field::WorkBuffer);
   const auto picture = image.picturePixels();
-  std::memcpy(work.data(), &picture[o], kWorkBufferSize);
+  std::memcpy(work.data(), &picture[o], payload::kWorkBufferSize);
 
   // isMasked for every colour at once, as a byte mask: 0xFF where a band pixel may cover the
   // picture's colour, 0 where the colour is masked (the entries below 256).
@@ -110,18 +110,19 @@ void composeBand(ShowContext& ctx) {
   coverable.fill(0xFF);
   bool anyMasked = false;
   for (int entry = 0; entry < 8; ++entry) {
-    const std::uint16_t colour = image.u16(field::maskColours, entry);
+    const std::uint16_t colour = image.u16(payload::field::maskColours, entry);
     if (colour < kColours) {
       coverable[colour] = 0;
       anyMasked = true;
     }
   }
-  const auto band = image.span(field::ScrollBand);
-  const std::size_t left = image.u16(field::bandLeft);
-  const std::size_t right = std::min<std::size_t>(image.u16(field::bandRight), kScreenWidth);
-  for (std::size_t r = 0; r < kBandRows; ++r) {
-    const std::uint8_t* bandRow = &band[kBandWidth * r];
-    std::uint8_t* workRow = &work[kScreenWidth * r];
+  const auto band = image.span(payload::field::ScrollBand);
+  const std::size_t left = image.u16(payload::field::bandLeft);
+  const std::size_t right =
+      std::min<std::size_t>(image.u16(payload::field::bandRight), payload::kScreenWidth);
+  for (std::size_t r = 0; r < payload::kBandRows; ++r) {
+    const std::uint8_t* bandRow = &band[payload::kBandWidth * r];
+    std::uint8_t* workRow = &work[payload::kScreenWidth * r];
     std::size_t x = left;
     // Eight pixels at a time, without a branch on any one pixel (text edges and masked colours
     // are unpredictable), and empty stretches of the band passed over.
@@ -152,9 +153,9 @@ void composeBand(ShowContext& ctx) {
   ctx.pc.copyToFrame(o, work);
 }
 
-bool isMasked(const ShowContext& ctx, std::uint8_t colour) {
+bool isMasked(const context::ShowContext& ctx, std::uint8_t colour) {
   for (int entry = 7; entry >= 0; --entry)
-    if (ctx.image.u16(field::maskColours, entry) == colour) return true;
+    if (ctx.image.u16(payload::field::maskColours, entry) == colour) return true;
   return false;
 }
 

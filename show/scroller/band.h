@@ -7,9 +7,9 @@
 
 namespace intro::scroller {
 
-void bandStep(ShowContext& ctx);
-void bounceStep(ShowContext& ctx);
-void composeBand(ShowContext& ctx);
-bool isMasked(const ShowContext& ctx, std::uint8_t colour);
+void bandStep(context::ShowContext& ctx);
+void bounceStep(context::ShowContext& ctx);
+void composeBand(context::ShowContext& ctx);
+bool isMasked(const context::ShowContext& ctx, std::uint8_t colour);
 
 }  // namespace intro::scroller

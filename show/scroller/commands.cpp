@@ -26,8 +26,8 @@ constexpr int kColours = 256;
 
 std::uint8_t low8(std::uint16_t v) { return static_cast<std::uint8_t>(v); }
 
-template <const DataField& kSlotField>
-void setSlotField(ShowContext& ctx, Args a) {  // slot, value
+template <const payload::DataField& kSlotField>
+void setSlotField(context::ShowContext& ctx, Args a) {  // slot, value
   ctx.image.setU8(kSlotField, low8(a[1]), a[0]);
 }
 
@@ -37,42 +37,50 @@ namespace operation {
 
 // ---- C: palette-cycle slots ----
 
-void cycleColours(ShowContext& ctx, Args a) {  // Cc slot, first, last, mode, delay
-  ctx.image.setU8(field::cycleFirst, low8(a[1]), a[0]);
-  ctx.image.setU8(field::cycleLast, low8(a[2]), a[0]);
-  ctx.image.setU8(field::cycleMode, low8(a[3]), a[0]);
-  ctx.image.setU8(field::cycleDelay, low8(a[4]), a[0]);
+void cycleColours(context::ShowContext& ctx, Args a) {  // Cc slot, first, last, mode, delay
+  ctx.image.setU8(payload::field::cycleFirst, low8(a[1]), a[0]);
+  ctx.image.setU8(payload::field::cycleLast, low8(a[2]), a[0]);
+  ctx.image.setU8(payload::field::cycleMode, low8(a[3]), a[0]);
+  ctx.image.setU8(payload::field::cycleDelay, low8(a[4]), a[0]);
 }
 
-void cycleDelay(ShowContext& ctx, Args a) { setSlotField<field::cycleDelay>(ctx, a); }
-void cycleMode(ShowContext& ctx, Args a) { setSlotField<field::cycleMode>(ctx, a); }
-void cycleFirst(ShowContext& ctx, Args a) { setSlotField<field::cycleFirst>(ctx, a); }
-void cycleLast(ShowContext& ctx, Args a) { setSlotField<field::cycleLast>(ctx, a); }
+void cycleDelay(context::ShowContext& ctx, Args a) {
+  setSlotField<payload::field::cycleDelay>(ctx, a);
+}
+void cycleMode(context::ShowContext& ctx, Args a) {
+  setSlotField<payload::field::cycleMode>(ctx, a);
+}
+void cycleFirst(context::ShowContext& ctx, Args a) {
+  setSlotField<payload::field::cycleFirst>(ctx, a);
+}
+void cycleLast(context::ShowContext& ctx, Args a) {
+  setSlotField<payload::field::cycleLast>(ctx, a);
+}
 
 // ---- M: music ----
 
-void music(ShowContext& ctx, Args a) {
+void music(context::ShowContext& ctx, Args a) {
   const std::uint8_t v = low8(a[0]);
   if (v == 2) {
     // The restart is one step for the timer tick: no tick sees the speaker off with the old
     // note position, or the new position with the music still off.
     hw::InterruptsOff atomically(ctx.pc);
     ctx.pc.speakerOff();
-    ctx.image.setU16(field::noteIndex, 0xFFFF);
-    ctx.image.setU8(field::musicOn, 1);
+    ctx.image.setU16(payload::field::noteIndex, 0xFFFF);
+    ctx.image.setU8(payload::field::musicOn, 1);
   } else {
-    ctx.image.setU8(field::musicOn, v);
+    ctx.image.setU8(payload::field::musicOn, v);
   }
 }
 
 // ---- P: palette ----
 
-void paletteColour(ShowContext& ctx, Args a) {  // Pc index, r, g, b
-  for (int c = 0; c < 3; ++c) ctx.image.setU8(field::rgbScratch, low8(a[1 + c]), c);
-  ctx.pc.setDacRange(low8(a[0]), 1, ctx.image.span(field::rgbScratch));
+void paletteColour(context::ShowContext& ctx, Args a) {  // Pc index, r, g, b
+  for (int c = 0; c < 3; ++c) ctx.image.setU8(payload::field::rgbScratch, low8(a[1 + c]), c);
+  ctx.pc.setDacRange(low8(a[0]), 1, ctx.image.span(payload::field::rgbScratch));
 }
 
-void paletteRestore(ShowContext& ctx, Args a) {  // Pr first, count
+void paletteRestore(context::ShowContext& ctx, Args a) {  // Pr first, count
   const std::uint8_t first = low8(a[0]);
   const int count = std::min<int>(a[1], kColours);
   const auto palette = ctx.image.picturePalette();
@@ -85,64 +93,75 @@ void paletteRestore(ShowContext& ctx, Args a) {  // Pr first, count
 
 // ---- T: text ----
 
-void textFont(ShowContext& ctx, Args a) {
-  ctx.image.setU8(field::fontNumber, low8(a[0]));
+void textFont(context::ShowContext& ctx, Args a) {
+  ctx.image.setU8(payload::field::fontNumber, low8(a[0]));
   initFont(ctx);
 }
 
-void textDoubleHeight(ShowContext& ctx, Args a) {
-  ctx.image.setU8(field::doubleHeight, low8(a[0]));
+void textDoubleHeight(context::ShowContext& ctx, Args a) {
+  ctx.image.setU8(payload::field::doubleHeight, low8(a[0]));
   initFont(ctx);
 }
 
-void textStep(ShowContext& ctx, Args a) {
-  ctx.image.setU16(field::scrollStep, scrollStepFor(a[0]));
+void textStep(context::ShowContext& ctx, Args a) {
+  ctx.image.setU16(payload::field::scrollStep, scrollStepFor(a[0]));
   initFont(ctx);
 }
 
-void textColour(ShowContext& ctx, Args a) {
-  const auto cells = ctx.image.span(field::cellColours);
+void textColour(context::ShowContext& ctx, Args a) {
+  const auto cells = ctx.image.span(payload::field::cellColours);
   std::fill(cells.begin(), cells.end(), low8(a[0]));
 }
 
-void textIncreasingColours(ShowContext& ctx, Args a) {  // Ti pattern, start
+void textIncreasingColours(context::ShowContext& ctx, Args a) {  // Ti pattern, start
   const std::uint16_t pattern = a[0];
   const std::uint8_t start = low8(a[1]);
-  const int length = ctx.image.u8(field::patternLengths, pattern);
+  const int length = ctx.image.u8(payload::field::patternLengths, pattern);
   for (int i = 0; i <= length; ++i)
-    ctx.image.setU8(field::paletteWork, static_cast<std::uint8_t>(start + i), i);
+    ctx.image.setU8(payload::field::paletteWork, static_cast<std::uint8_t>(start + i), i);
   applyPattern(ctx, pattern);
 }
 
-void textGivenColours(ShowContext& ctx, Args a) {  // Tg pattern, then the pattern's colours
-  for (std::size_t i = 1; i < a.size(); ++i) ctx.image.setU8(field::paletteWork, low8(a[i]), i - 1);
+void textGivenColours(context::ShowContext& ctx,
+                      Args a) {  // Tg pattern, then the pattern's colours
+  for (std::size_t i = 1; i < a.size(); ++i)
+    ctx.image.setU8(payload::field::paletteWork, low8(a[i]), i - 1);
   applyPattern(ctx, a[0]);
 }
 
-void textBounce(ShowContext& ctx, Args a) {
+void textBounce(context::ShowContext& ctx, Args a) {
   const std::uint8_t m = low8(a[0]);
   if (m == 3) {
-    ctx.image.setU8(field::bounceMode, (ctx.image.u8(field::bounceMode) & 1) ? 0 : 1);
+    ctx.image.setU8(payload::field::bounceMode,
+                    (ctx.image.u8(payload::field::bounceMode) & 1) ? 0 : 1);
   } else {
-    ctx.image.setU8(field::bounceMode, m);
+    ctx.image.setU8(payload::field::bounceMode, m);
   }
 }
 
 // Tl, Tr, Tt, Tb, Tv: the band fields are stored as given.
-void textLeft(ShowContext& ctx, Args a) { ctx.image.setU16(field::bandLeft, a[0]); }
-void textRight(ShowContext& ctx, Args a) { ctx.image.setU16(field::bandRight, a[0]); }
-void textTop(ShowContext& ctx, Args a) { ctx.image.setU16(field::bandTop, a[0]); }
-void textBottom(ShowContext& ctx, Args a) { ctx.image.setU16(field::bandBottom, a[0]); }
-void textGlyphTop(ShowContext& ctx, Args a) { ctx.image.setU16(field::glyphTop, a[0]); }
+void textLeft(context::ShowContext& ctx, Args a) {
+  ctx.image.setU16(payload::field::bandLeft, a[0]);
+}
+void textRight(context::ShowContext& ctx, Args a) {
+  ctx.image.setU16(payload::field::bandRight, a[0]);
+}
+void textTop(context::ShowContext& ctx, Args a) { ctx.image.setU16(payload::field::bandTop, a[0]); }
+void textBottom(context::ShowContext& ctx, Args a) {
+  ctx.image.setU16(payload::field::bandBottom, a[0]);
+}
+void textGlyphTop(context::ShowContext& ctx, Args a) {
+  ctx.image.setU16(payload::field::glyphTop, a[0]);
+}
 
-void textMask(ShowContext& ctx, Args a) {  // Tm: eight colours, the first for entry 7
+void textMask(context::ShowContext& ctx, Args a) {  // Tm: eight colours, the first for entry 7
   for (int entry = 7; entry >= 0; --entry)
-    ctx.image.setU16(field::maskColours, a[static_cast<std::size_t>(7 - entry)], entry);
+    ctx.image.setU16(payload::field::maskColours, a[static_cast<std::size_t>(7 - entry)], entry);
 }
 
 // ---- S: screen ----
 
-void screenBlank(ShowContext& ctx, Args a) {
+void screenBlank(context::ShowContext& ctx, Args a) {
   if (low8(a[0]) == 0) {
     ctx.pc.screenOff();
   } else {
@@ -150,7 +169,7 @@ void screenBlank(ShowContext& ctx, Args a) {
   }
 }
 
-void screenWait(ShowContext& ctx, Args a) { ctx.pc.delayCentis(a[0]); }
+void screenWait(context::ShowContext& ctx, Args a) { ctx.pc.delayCentis(a[0]); }
 
 }  // namespace operation
 

@@ -24,7 +24,7 @@ constexpr int kCellRows = 32;  // the colour cell covers glyph-column rows 1 to 
 constexpr std::uint16_t kBankSegment = 0;
 
 constexpr std::uint32_t bankPosition(std::int64_t pos) {
-  const auto size = static_cast<std::int64_t>(kFontBankSize);
+  const auto size = static_cast<std::int64_t>(payload::kFontBankSize);
   return static_cast<std::uint32_t>(((pos % size) + size) % size);
 }
 
@@ -32,53 +32,56 @@ constexpr std::uint32_t bankPosition(std::int64_t pos) {
 
 bool isBankFontAddress(hw::FarAddress a) { return a.segment == kBankSegment; }
 
-hw::FarAddress currentFontAddress(const ShowContext& ctx) {
-  return {ctx.image.u16(field::fontAddress, 1), ctx.image.u16(field::fontAddress, 0)};
+hw::FarAddress currentFontAddress(const context::ShowContext& ctx) {
+  return {ctx.image.u16(payload::field::fontAddress, 1),
+          ctx.image.u16(payload::field::fontAddress, 0)};
 }
 
-void initFont(ShowContext& ctx) {
-  PayloadImage& image = ctx.image;
-  const int font = image.u8(field::fontNumber) % kFontNumbers;
-  std::uint16_t height = image.u16(field::fontHeights, font);
-  const auto source = static_cast<std::uint8_t>(image.u16(field::fontSources, font));
+void initFont(context::ShowContext& ctx) {
+  payload::PayloadImage& image = ctx.image;
+  const int font = image.u8(payload::field::fontNumber) % kFontNumbers;
+  std::uint16_t height = image.u16(payload::field::fontHeights, font);
+  const auto source = static_cast<std::uint8_t>(image.u16(payload::field::fontSources, font));
   hw::FarAddress address;
   if (source != 0) {
     address = ctx.pc.romFontAddress(source);
   } else {
-    address = {kBankSegment,
-               static_cast<std::uint16_t>(bankPosition(std::int64_t{font - kFirstBankFontNumber} *
-                                                       static_cast<std::int64_t>(kBankFontSize)))};
+    address = {kBankSegment, static_cast<std::uint16_t>(
+                                 bankPosition(std::int64_t{font - kFirstBankFontNumber} *
+                                              static_cast<std::int64_t>(payload::kBankFontSize)))};
   }
-  if (image.u8(field::doubleHeight) != 0) height = static_cast<std::uint16_t>(2 * height);
-  image.setU16(field::glyphHeight, height);
-  image.setU16(field::fontAddress, address.offset, 0);  // offset word first
-  image.setU16(field::fontAddress, address.segment, 1);
-  image.setU16(field::glyphTop,
+  if (image.u8(payload::field::doubleHeight) != 0) height = static_cast<std::uint16_t>(2 * height);
+  image.setU16(payload::field::glyphHeight, height);
+  image.setU16(payload::field::fontAddress, address.offset, 0);  // offset word first
+  image.setU16(payload::field::fontAddress, address.segment, 1);
+  image.setU16(payload::field::glyphTop,
                static_cast<std::uint16_t>(static_cast<std::int16_t>(kCellRows - height) >> 1));
   // The table is read at byte scrollStep, not at entry scrollStep.
-  image.setU16(field::moveWords, image.wordAtDataOffset(field::moveWordsByStep.offset +
-                                                        image.u16(field::scrollStep)));
+  image.setU16(payload::field::moveWords,
+               image.wordAtDataOffset(payload::field::moveWordsByStep.offset +
+                                      image.u16(payload::field::scrollStep)));
 }
 
-void applyPattern(ShowContext& ctx, std::uint16_t pattern) {
-  PayloadImage& image = ctx.image;
-  const std::uint32_t at = image.u16(field::patternOffsets, pattern);
-  const auto cells = image.span(field::cellColours);
+void applyPattern(context::ShowContext& ctx, std::uint16_t pattern) {
+  payload::PayloadImage& image = ctx.image;
+  const std::uint32_t at = image.u16(payload::field::patternOffsets, pattern);
+  const auto cells = image.span(payload::field::cellColours);
   for (std::uint32_t i = 0; i < cells.size(); ++i)
-    cells[i] = image.u8(field::paletteWork, image.byteAtDataOffset(at + i));  // the colour list
+    cells[i] =
+        image.u8(payload::field::paletteWork, image.byteAtDataOffset(at + i));  // the colour list
 }
 
-void renderGlyph(ShowContext& ctx, std::uint8_t ch) {
-  PayloadImage& image = ctx.image;
-  const std::uint16_t height = image.u16(field::glyphHeight);
-  const bool doubled = image.u8(field::doubleHeight) != 0;
+void renderGlyph(context::ShowContext& ctx, std::uint8_t ch) {
+  payload::PayloadImage& image = ctx.image;
+  const std::uint16_t height = image.u16(payload::field::glyphHeight);
+  const bool doubled = image.u8(payload::field::doubleHeight) != 0;
   const std::uint32_t base = doubled ? height / 2u : height;
-  const int top = static_cast<std::int16_t>(image.u16(field::glyphTop));
+  const int top = static_cast<std::int16_t>(image.u16(payload::field::glyphTop));
   const hw::FarAddress address = currentFontAddress(ctx);
   const std::uint32_t glyph = std::uint32_t{ch} * base;
   const auto bank = image.fontBank();
-  const auto cells = image.span(field::cellColours);
-  const auto column = image.span(field::GlyphColumn);
+  const auto cells = image.span(payload::field::cellColours);
+  const auto column = image.span(payload::field::GlyphColumn);
 
   std::fill(column.begin(), column.end(), 0);
   // Drawn row r = top + 1 + j for j = 0 .. height - 1, cut to rows 1 to 32.
@@ -90,10 +93,10 @@ void renderGlyph(ShowContext& ctx, std::uint8_t ch) {
                                   ? bank[bankPosition(std::int64_t{address.offset} + fontRow)]
                                   : ctx.pc.readFarByte(address, fontRow);
     const int r = top + 1 + j;
-    for (int x = 0; x < kGlyphColumnWidth; ++x)
+    for (int x = 0; x < payload::kGlyphColumnWidth; ++x)
       if (bits & (0x80 >> x))
-        column[static_cast<std::size_t>(kGlyphColumnWidth * r + x)] =
-            cells[static_cast<std::size_t>(kGlyphColumnWidth * (r - 1) + x)];
+        column[static_cast<std::size_t>(payload::kGlyphColumnWidth * r + x)] =
+            cells[static_cast<std::size_t>(payload::kGlyphColumnWidth * (r - 1) + x)];
   }
 }
 

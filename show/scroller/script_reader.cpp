@@ -15,7 +15,7 @@ constexpr std::uint8_t kEndMarkerRest[] = {'E', 'N', 'D', kCloseBracket};
 bool isDigit(std::uint8_t b) { return b >= '0' && b <= '9'; }
 
 // A command's arguments, by its entry in kCommands; gives how many were read into args.
-std::size_t readArguments(ShowContext& ctx, const ScriptCommand& entry,
+std::size_t readArguments(context::ShowContext& ctx, const ScriptCommand& entry,
                           std::array<std::uint16_t, kMaxArguments>& args) {
   std::size_t n = 0;
   auto read = [&](ArgumentWidth width) {
@@ -24,7 +24,7 @@ std::size_t readArguments(ShowContext& ctx, const ScriptCommand& entry,
   };
   for (const CommandArgument& a : entry.arguments) read(a.width);
   if (entry.coloursFollow) {
-    const int colours = ctx.image.u8(field::patternLengths, args[0]);
+    const int colours = ctx.image.u8(payload::field::patternLengths, args[0]);
     for (int i = 0; i < colours; ++i) read(ArgumentWidth::Byte);
   }
   return n;
@@ -35,14 +35,14 @@ std::size_t readArguments(ShowContext& ctx, const ScriptCommand& entry,
 // A script without an end marker: a read past the last byte of scriptText (textPos 7,000 or
 // more) gives "]", which closes any number or command being read there, and the reader then
 // reports the end marker, so the script starts again from its first byte.
-std::uint8_t readScriptChar(ShowContext& ctx) {
-  const auto pos = static_cast<std::uint16_t>(ctx.image.u16(field::textPos) + 1);
-  ctx.image.setU16(field::textPos, pos);
-  return pos < kScriptSize ? ctx.image.u8(field::scriptText, pos) : kCloseBracket;
+std::uint8_t readScriptChar(context::ShowContext& ctx) {
+  const auto pos = static_cast<std::uint16_t>(ctx.image.u16(payload::field::textPos) + 1);
+  ctx.image.setU16(payload::field::textPos, pos);
+  return pos < payload::kScriptSize ? ctx.image.u8(payload::field::scriptText, pos) : kCloseBracket;
 }
 
-bool readPastScriptEnd(const ShowContext& ctx) {
-  return ctx.image.u16(field::textPos) >= kScriptSize;
+bool readPastScriptEnd(const context::ShowContext& ctx) {
+  return ctx.image.u16(payload::field::textPos) >= payload::kScriptSize;
 }
 
 LetterMatch findLetter(std::uint8_t letter, const char* list) {
@@ -53,35 +53,36 @@ LetterMatch findLetter(std::uint8_t letter, const char* list) {
 
 // A field longer than numberBuffer's five bytes is read whole, to its "," or "]"; bytes beyond
 // the fifth are dropped, so the value comes from the first five bytes alone.
-std::uint16_t readNumber(ShowContext& ctx) {
-  constexpr std::size_t kBufferBytes = field::numberBuffer.size;
+std::uint16_t readNumber(context::ShowContext& ctx) {
+  constexpr std::size_t kBufferBytes = payload::field::numberBuffer.size;
   std::uint8_t b = readScriptChar(ctx);  // the first byte never ends the field
-  ctx.image.setU8(field::numberBuffer, b, 0);
+  ctx.image.setU8(payload::field::numberBuffer, b, 0);
   std::size_t stored = 1;
   do {
     b = readScriptChar(ctx);
-    if (stored < kBufferBytes) ctx.image.setU8(field::numberBuffer, b, stored++);
+    if (stored < kBufferBytes) ctx.image.setU8(payload::field::numberBuffer, b, stored++);
   } while (b != kComma && b != kCloseBracket);
   if (b == kCloseBracket) {
     // Given back: read again by the command's closing read or as the next argument's first byte.
-    ctx.image.setU16(field::textPos, static_cast<std::uint16_t>(ctx.image.u16(field::textPos) - 1));
+    ctx.image.setU16(payload::field::textPos,
+                     static_cast<std::uint16_t>(ctx.image.u16(payload::field::textPos) - 1));
   }
   return parseNumber(ctx);
 }
 
-std::uint16_t parseNumber(const ShowContext& ctx) {
+std::uint16_t parseNumber(const context::ShowContext& ctx) {
   std::uint16_t value = 0;
   // Digits run at most to the buffer's end (five digits and no terminator in it: the rest of
   // the field was dropped).
-  for (std::size_t i = 0; i < field::numberBuffer.size; ++i) {
-    const std::uint8_t b = ctx.image.u8(field::numberBuffer, i);
+  for (std::size_t i = 0; i < payload::field::numberBuffer.size; ++i) {
+    const std::uint8_t b = ctx.image.u8(payload::field::numberBuffer, i);
     if (!isDigit(b)) break;
     value = static_cast<std::uint16_t>(value * 10 + (b - '0'));
   }
   return value;
 }
 
-ScriptChar processCommands(ShowContext& ctx, std::uint8_t ch) {
+ScriptChar processCommands(context::ShowContext& ctx, std::uint8_t ch) {
   // Every character handed back is checked against the script's end (see readScriptChar).
   auto give = [&ctx](std::uint8_t c) {
     return readPastScriptEnd(ctx) ? ScriptChar{0, true} : ScriptChar{c, false};

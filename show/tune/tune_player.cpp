@@ -18,16 +18,17 @@ namespace {
 //    overflowing an 8-bit tick count;
 //  - a frequency below 19 Hz, 0 included, leaves the divisor to setToneFrequency, which programs 0
 //    (the counter's 65,536, its lowest tone) instead of dividing by zero.
-std::uint8_t byteAt(const PayloadImage& image, std::uint32_t dataOffset) {
+std::uint8_t byteAt(const payload::PayloadImage& image, std::uint32_t dataOffset) {
   return image.byteAtDataOffset(dataOffset & 0xFFFF);
 }
 
-std::uint16_t wordAt(const PayloadImage& image, std::uint32_t dataOffset) {
+std::uint16_t wordAt(const payload::PayloadImage& image, std::uint32_t dataOffset) {
   return static_cast<std::uint16_t>(byteAt(image, dataOffset) |
                                     (byteAt(image, dataOffset + 1) << 8));
 }
 
-std::uint16_t tableEntry(const PayloadImage& image, DataField table, std::uint32_t index) {
+std::uint16_t tableEntry(const payload::PayloadImage& image, payload::DataField table,
+                         std::uint32_t index) {
   return wordAt(image, table.offset + 2 * index);
 }
 
@@ -37,62 +38,64 @@ std::uint16_t heldTo16Bits(std::uint32_t v) {
 
 }  // namespace
 
-std::uint16_t noteFrequency(const PayloadImage& image, std::uint8_t octave, std::uint8_t semitone) {
-  const std::uint32_t product = std::uint32_t{tableEntry(image, field::octaveBase, octave)} *
-                                tableEntry(image, field::semitoneRatio, semitone);
+std::uint16_t noteFrequency(const payload::PayloadImage& image, std::uint8_t octave,
+                            std::uint8_t semitone) {
+  const std::uint32_t product =
+      std::uint32_t{tableEntry(image, payload::field::octaveBase, octave)} *
+      tableEntry(image, payload::field::semitoneRatio, semitone);
   return heldTo16Bits(product / 10000);
 }
 
-void loadTuneLength(ShowContext& ctx) {
-  ctx.image.setU16(field::noteCount, ctx.image.u16(field::tuneNoteCount));
+void loadTuneLength(context::ShowContext& ctx) {
+  ctx.image.setU16(payload::field::noteCount, ctx.image.u16(payload::field::tuneNoteCount));
 }
 
-void timerTick(ShowContext& ctx) {
-  PayloadImage& image = ctx.image;
-  if (image.u8(field::musicOn) == 0) {  // 1: off, and nothing counted
+void timerTick(context::ShowContext& ctx) {
+  payload::PayloadImage& image = ctx.image;
+  if (image.u8(payload::field::musicOn) == 0) {  // 1: off, and nothing counted
     ctx.pc.speakerOff();
     return;
   }
-  const std::uint16_t ticks = static_cast<std::uint16_t>(image.u16(field::tickCount) + 1);
-  image.setU16(field::tickCount, ticks);             // 2
-  if (ticks < image.u16(field::soundTicks)) return;  // 3
-  ctx.pc.speakerOff();                               // 4
-  if (ticks < image.u16(field::totalTicks)) return;  // 5
-  nextNote(ctx);                                     // 6
+  const std::uint16_t ticks = static_cast<std::uint16_t>(image.u16(payload::field::tickCount) + 1);
+  image.setU16(payload::field::tickCount, ticks);             // 2
+  if (ticks < image.u16(payload::field::soundTicks)) return;  // 3
+  ctx.pc.speakerOff();                                        // 4
+  if (ticks < image.u16(payload::field::totalTicks)) return;  // 5
+  nextNote(ctx);                                              // 6
 }
 
-void nextNote(ShowContext& ctx) {
-  PayloadImage& image = ctx.image;
-  const std::uint16_t count = image.u16(field::noteCount);
+void nextNote(context::ShowContext& ctx) {
+  payload::PayloadImage& image = ctx.image;
+  const std::uint16_t count = image.u16(payload::field::noteCount);
   if (count == 0) return;  // an empty tune: nothing to play, the speaker stays off
 
-  std::uint16_t index = static_cast<std::uint16_t>(image.u16(field::noteIndex) + 1);
+  std::uint16_t index = static_cast<std::uint16_t>(image.u16(payload::field::noteIndex) + 1);
   if (index >= count) index = 0;
-  image.setU16(field::noteIndex, index);
+  image.setU16(payload::field::noteIndex, index);
 
-  const std::uint32_t note = field::tuneNotes.offset + 4u * index;
+  const std::uint32_t note = payload::field::tuneNotes.offset + 4u * index;
   const std::uint8_t octave = byteAt(image, note);
   const std::uint8_t tone = byteAt(image, note + 1);
   const std::uint16_t length = wordAt(image, note + 2);
   const std::uint8_t pitch = static_cast<std::uint8_t>((tone >> 4) - 1);  // nibble 0 gives 255
   const std::uint8_t articulation = tone & 0x0F;
   const std::uint16_t noteTicks = length / 48;
-  image.setU8(field::octave, octave);
-  image.setU8(field::pitch, pitch);
-  image.setU8(field::articulation, articulation);
-  image.setU16(field::noteTicks, noteTicks);
+  image.setU8(payload::field::octave, octave);
+  image.setU8(payload::field::pitch, pitch);
+  image.setU8(payload::field::articulation, articulation);
+  image.setU16(payload::field::noteTicks, noteTicks);
 
-  image.setU16(field::tickCount, 0);
-  image.setU16(field::totalTicks, noteTicks);
+  image.setU16(payload::field::tickCount, 0);
+  image.setU16(payload::field::totalTicks, noteTicks);
   if (pitch >= 12) {  // a rest
-    image.setU16(field::soundTicks, noteTicks);
+    image.setU16(payload::field::soundTicks, noteTicks);
     ctx.pc.speakerOff();
     return;
   }
   ctx.pc.setToneFrequency(noteFrequency(image, octave, pitch));
   ctx.pc.speakerOn();
-  const std::uint32_t tenths = tableEntry(image, field::articulationTenths, articulation);
-  image.setU16(field::soundTicks, heldTo16Bits(noteTicks * tenths / 10));
+  const std::uint32_t tenths = tableEntry(image, payload::field::articulationTenths, articulation);
+  image.setU16(payload::field::soundTicks, heldTo16Bits(noteTicks * tenths / 10));
 }
 
 }  // namespace intro::tune

@@ -12,14 +12,15 @@
 namespace intro::tune {
 
 // noteCount = tuneNoteCount; called once at start-up, before the handler is installed.
-void loadTuneLength(ShowContext& ctx);
+void loadTuneLength(context::ShowContext& ctx);
 // The timer-tick handler: counts the current note down and starts the next one when it is over.
-void timerTick(ShowContext& ctx);
+void timerTick(context::ShowContext& ctx);
 // Starts the next note (after the last, note 0 again); called only by timerTick.
-void nextNote(ShowContext& ctx);
+void nextNote(context::ShowContext& ctx);
 
 // The tone frequency of a note of the given octave and semitone (0 to 11):
 // octaveBase[octave] x semitoneRatio[semitone] / 10,000 with a 32-bit product.
-std::uint16_t noteFrequency(const PayloadImage& image, std::uint8_t octave, std::uint8_t semitone);
+std::uint16_t noteFrequency(const payload::PayloadImage& image, std::uint8_t octave,
+                            std::uint8_t semitone);
 
 }  // namespace intro::tune

@@ -8,14 +8,14 @@
 
 #include "payload/layout.h"
 
-namespace intro::tools {
+namespace intro::description {
 
 enum class ElementType { U8, I8, U16, Bytes };
 enum class FieldKind { Setting, Table, State, Scratch, NotRead };
 
 struct NamedField {
   std::string_view name;
-  DataField field;
+  payload::DataField field;
   ElementType type;
   FieldKind kind;
   std::size_t elements() const { return type == ElementType::U16 ? field.size / 2u : field.size; }
@@ -27,4 +27,4 @@ std::span<const NamedField> namedFields();
 std::optional<NamedField> findNamedField(std::string_view name);
 std::string_view kindName(FieldKind kind);
 
-}  // namespace intro::tools
+}  // namespace intro::description

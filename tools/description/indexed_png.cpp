@@ -6,7 +6,7 @@
 #include "files/output_file.h"
 #include "files/printable.h"
 
-namespace intro::tools {
+namespace intro::description {
 
 std::string writeIndexedPng(const std::string& path, const IndexedImage& image, bool force) {
   std::vector<std::uint8_t> bytes;
@@ -25,4 +25,4 @@ PngReadResult readPng(const std::string& path, PngColours colours) {
   return decodePng(std::get<std::vector<std::uint8_t>>(read), colours);
 }
 
-}  // namespace intro::tools
+}  // namespace intro::description

@@ -7,7 +7,7 @@
 
 #include "media/png_reader.h"
 
-namespace intro::tools {
+namespace intro::description {
 
 using media::decodePng;
 using media::encodeIndexedPng;
@@ -26,4 +26,4 @@ inline constexpr std::uint64_t kMaxPngFileBytes = 16u << 20;
 // The file is read as files/input_file.h reads every input; error messages do not name it.
 PngReadResult readPng(const std::string& path, PngColours colours = PngColours::Exact);
 
-}  // namespace intro::tools
+}  // namespace intro::description

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <map>
 
-namespace intro::tools {
+namespace intro::description {
 
 namespace {
 
@@ -133,8 +133,8 @@ class MmlReader {
     return true;
   }
   bool tuneFull(std::string& problem) {
-    if (reading_.notes.size() < static_cast<std::size_t>(kMaxNotes)) return false;
-    problem = "more than " + std::to_string(kMaxNotes) + " notes (the most a tune holds)";
+    if (reading_.notes.size() < static_cast<std::size_t>(payload::kMaxNotes)) return false;
+    problem = "more than " + std::to_string(payload::kMaxNotes) + " notes (the most a tune holds)";
     stop_ = true;
     return true;
   }
@@ -146,7 +146,7 @@ class MmlReader {
       problem = "the note falls outside octaves 0 to 8";
       return false;
     }
-    NoteBytes n;
+    payload::NoteBytes n;
     n.octave = static_cast<std::uint8_t>(octave);
     n.tone = static_cast<std::uint8_t>(((semitone < 0 ? 0 : semitone + 1) << 4) | articulation_);
     n.length = static_cast<std::uint16_t>(len48);
@@ -283,13 +283,13 @@ std::uint32_t mmlLength48(int tempo, int n, int dots) {
 
 TuneReading readMmlTune(std::string_view text) { return MmlReader(text).read(); }
 
-std::variant<std::vector<NoteBytes>, TextError> parseMmlTune(std::string_view text) {
+std::variant<std::vector<payload::NoteBytes>, TextError> parseMmlTune(std::string_view text) {
   TuneReading r = readMmlTune(text);
   if (!r.errors.empty()) return r.errors.front();
   return std::move(r.notes);
 }
 
-std::string notesToMml(std::span<const NoteBytes> notes) {
+std::string notesToMml(std::span<const payload::NoteBytes> notes) {
   // The tempo at which the most notes have a musical value, and among those the one that writes
   // them shortest (a quarter note needs no number).
   int tempo = 120;
@@ -297,7 +297,7 @@ std::string notesToMml(std::span<const NoteBytes> notes) {
   for (int t = kMinTempo; t <= kMaxTempo; ++t) {
     const auto values = valuesAt(t);
     std::size_t matched = 0, characters = 0;
-    for (const NoteBytes& n : notes) {
+    for (const payload::NoteBytes& n : notes) {
       const auto v = values.find(n.length);
       if (v == values.end()) continue;
       ++matched;
@@ -320,7 +320,7 @@ std::string notesToMml(std::span<const NoteBytes> notes) {
     if (line.size() + s.size() > 72) out += line + "\n", line.clear();
     line += (line.empty() ? "" : " ") + s;
   };
-  for (const NoteBytes& n : notes) {
+  for (const payload::NoteBytes& n : notes) {
     const int high = n.tone >> 4, art = n.tone & 0x0F;
     const bool plain = n.octave <= kMaxOctave && high <= 12;
     if (!plain) {
@@ -354,10 +354,10 @@ std::string notesToMml(std::span<const NoteBytes> notes) {
   return out;
 }
 
-double tuneSeconds(std::span<const NoteBytes> notes) {
+double tuneSeconds(std::span<const payload::NoteBytes> notes) {
   std::uint64_t ticks = 0;
-  for (const NoteBytes& n : notes) ticks += std::max<std::uint64_t>(1, n.length / 48);
+  for (const payload::NoteBytes& n : notes) ticks += std::max<std::uint64_t>(1, n.length / 48);
   return static_cast<double>(ticks) * 65536.0 / 1193180.0;
 }
 
-}  // namespace intro::tools
+}  // namespace intro::description

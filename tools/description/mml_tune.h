@@ -25,28 +25,28 @@
 #include "description/script_file.h"
 #include "payload/payload_builder.h"
 
-namespace intro::tools {
+namespace intro::description {
 
 // A reading of a tune's text: its notes, where each stands, and every fault, in the text's order.
 // After a fault the reader goes on with the next command (after a "#" that stands for "'", with the
 // next line), so that one run names them all.
 struct TuneReading {
-  std::vector<NoteBytes> notes;
+  std::vector<payload::NoteBytes> notes;
   std::vector<TextPosition> notePositions;  // where each note's command starts
   std::vector<TextError> errors;            // each with its line and column
 };
 TuneReading readMmlTune(std::string_view text);
 
 // The notes, or the first fault.
-std::variant<std::vector<NoteBytes>, TextError> parseMmlTune(std::string_view text);
+std::variant<std::vector<payload::NoteBytes>, TextError> parseMmlTune(std::string_view text);
 
 // The notes as such text, parsed back to the same notes byte for byte.
-std::string notesToMml(std::span<const NoteBytes> notes);
+std::string notesToMml(std::span<const payload::NoteBytes> notes);
 
 // Length in 48ths of a tick of a note of value 1/n with the given dots at a tempo.
 std::uint32_t mmlLength48(int tempo, int n, int dots);
 
 // How long the player takes for the notes: each lasts length / 48 ticks, at least one.
-double tuneSeconds(std::span<const NoteBytes> notes);
+double tuneSeconds(std::span<const payload::NoteBytes> notes);
 
-}  // namespace intro::tools
+}  // namespace intro::description

@@ -6,7 +6,7 @@
 #include "description/script_reading.h"
 #include "files/printable.h"
 
-namespace intro::tools {
+namespace intro::description {
 
 namespace {
 
@@ -107,4 +107,4 @@ std::string scriptToText(std::span<const std::uint8_t> script) {
   return out;
 }
 
-}  // namespace intro::tools
+}  // namespace intro::description

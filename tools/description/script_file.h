@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-namespace intro::tools {
+namespace intro::description {
 
 struct TextError {
   int line = 0;
@@ -38,4 +38,4 @@ std::string_view withoutByteOrderMark(std::string_view text);
 // of a space or after a command, never inside a word.
 std::string scriptToText(std::span<const std::uint8_t> script);
 
-}  // namespace intro::tools
+}  // namespace intro::description

@@ -6,7 +6,7 @@
 
 #include "scroller/script_language.h"
 
-namespace intro::tools {
+namespace intro::description {
 
 namespace {
 
@@ -340,4 +340,4 @@ std::string escapeScriptBytes(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-}  // namespace intro::tools
+}  // namespace intro::description

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace intro::tools {
+namespace intro::description {
 
 struct ScriptArgument {
   std::uint16_t value = 0;     // as the player takes it (digits of the first five bytes)
@@ -61,4 +61,4 @@ std::string describeCommand(const ScriptItem& command);
 // and "\xHH" for every other byte.
 std::string escapeScriptBytes(std::span<const std::uint8_t> bytes);
 
-}  // namespace intro::tools
+}  // namespace intro::description

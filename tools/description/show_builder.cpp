@@ -19,7 +19,7 @@
 #include "payload/payload_builder.h"
 #include "payload/payload_file.h"
 
-namespace intro::tools {
+namespace intro::description {
 
 // An error is one line on standard error: control characters that a description or a file name
 // brought into it (a carriage return, a tab) are written as \xHH.
@@ -149,7 +149,7 @@ class Builder {
     return std::nullopt;
   }
 
-  PayloadImage image_;
+  payload::PayloadImage image_;
 
  private:
   // An error in the value of a line of the description, or in its key.
@@ -192,13 +192,13 @@ class Builder {
   // A bank font given as a sheet is the font of its number (bank font k is font k + 3), at the
   // sheet's glyph height, unless the description sets fontSources or fontHeights itself.
   void useBankFonts() {
-    for (int k = 0; k < kBankFonts; ++k) {
+    for (int k = 0; k < payload::kBankFonts; ++k) {
       const int h = sources_.bankFontHeights[static_cast<std::size_t>(k)];
       if (h == 0) continue;
       const auto n = static_cast<std::size_t>(k + 3);
-      if (!sources_.keys.count("fontSources")) image_.setU16(field::fontSources, 0, n);
+      if (!sources_.keys.count("fontSources")) image_.setU16(payload::field::fontSources, 0, n);
       if (!sources_.keys.count("fontHeights"))
-        image_.setU16(field::fontHeights, static_cast<std::uint16_t>(h), n);
+        image_.setU16(payload::field::fontHeights, static_cast<std::uint16_t>(h), n);
     }
   }
 
@@ -207,9 +207,9 @@ class Builder {
     const auto number = parseInteger(trim(key.substr(4)));
     if (!number || *number < 0 || *number > 15) return error(line, "slots are numbered 0 to 15");
     const int s = static_cast<int>(*number);
-    image_.setU8(field::cycleMode, 0, s);
-    image_.setU8(field::cycleDelay, 0, s);
-    image_.setU8(field::cycleCounter, 0, s);
+    image_.setU8(payload::field::cycleMode, 0, s);
+    image_.setU8(payload::field::cycleDelay, 0, s);
+    image_.setU8(payload::field::cycleCounter, 0, s);
     if (value.find("first") == std::string::npos || value.find("last") == std::string::npos)
       return error(line, "slot " + std::to_string(s) +
                              " needs its colours: first N, last N (then delay N, mode "
@@ -234,15 +234,15 @@ class Builder {
                                "counter N");
       const auto b = static_cast<std::uint8_t>(*v & 0xFF);
       if (what == "first")
-        image_.setU8(field::cycleFirst, b, s);
+        image_.setU8(payload::field::cycleFirst, b, s);
       else if (what == "last")
-        image_.setU8(field::cycleLast, b, s);
+        image_.setU8(payload::field::cycleLast, b, s);
       else if (what == "delay")
-        image_.setU8(field::cycleDelay, b, s);
+        image_.setU8(payload::field::cycleDelay, b, s);
       else if (what == "mode")
-        image_.setU8(field::cycleMode, b, s);
+        image_.setU8(payload::field::cycleMode, b, s);
       else if (what == "counter")
-        image_.setU8(field::cycleCounter, b, s);
+        image_.setU8(payload::field::cycleCounter, b, s);
       else
         return error(line, "slot " + std::to_string(s) + ": unknown \"" + what + "\"");
     }
@@ -256,7 +256,7 @@ class Builder {
     if (key == "picture") {
       auto result = withPicture(image_, path, &sources_.pictureColours);
       if (auto* e = std::get_if<BuildError>(&result)) return *e;
-      image_ = std::get<PayloadImage>(result);
+      image_ = std::get<payload::PayloadImage>(result);
       return std::nullopt;
     }
     if (key.rfind("bankFont", 0) == 0) return bankFont(key, path, line);
@@ -271,13 +271,13 @@ class Builder {
         return BuildError{path.string(), e->line, e->message, e->column};
       const auto& script = std::get<std::vector<std::uint8_t>>(bytes);
       sources_.script = script;
-      if (script.size() > kScriptSize)
+      if (script.size() > payload::kScriptSize)
         return fileError(
             path, 0,
             "the script has " + std::to_string(script.size()) + " bytes; it holds at most 7000");
-      std::vector<std::uint8_t> full(kScriptSize, 0);
+      std::vector<std::uint8_t> full(payload::kScriptSize, 0);
       std::copy(script.begin(), script.end(), full.begin());
-      std::copy(full.begin(), full.end(), image_.span(field::scriptText).begin());
+      std::copy(full.begin(), full.end(), image_.span(payload::field::scriptText).begin());
       script_ = ScriptFile{path, std::move(full), line};
       return std::nullopt;
     }
@@ -290,7 +290,7 @@ class Builder {
         const TextError& e = tune.errors.front();
         return BuildError{path.string(), e.line, e.message, e.column};
       }
-      setTune(image_, tune.notes);
+      payload::setTune(image_, tune.notes);
       return std::nullopt;
     }
     return error(line, "unknown setting \"" + key + "\"");
@@ -299,7 +299,8 @@ class Builder {
   std::optional<BuildError> bankFont(const std::string& key, const std::filesystem::path& path,
                                      int line) {
     const auto k = parseInteger(trim(key.substr(8)));
-    if (!k || *k < 0 || *k >= kBankFonts) return error(line, "bank fonts are numbered 0 to 4");
+    if (!k || *k < 0 || *k >= payload::kBankFonts)
+      return error(line, "bank fonts are numbered 0 to 4");
     auto png = readPng(path.string(), PngColours::LightOrDark);
     if (auto* why = std::get_if<std::string>(&png)) return fileError(path, 0, *why);
     const IndexedImage& img = std::get<IndexedImage>(png);
@@ -309,7 +310,7 @@ class Builder {
                        "a font sheet is 128 pixels wide (16 glyphs of 8) and 16 rows of "
                        "glyphs of 1 to 16 pixels high; this one is " +
                            std::to_string(img.width) + " x " + std::to_string(img.height));
-    std::vector<std::uint8_t> font(kBankFontSize, 0);
+    std::vector<std::uint8_t> font(payload::kBankFontSize, 0);
     for (int g = 0; g < 256; ++g) {
       for (int r = 0; r < h; ++r) {
         std::uint8_t bits = 0;
@@ -322,7 +323,7 @@ class Builder {
         font[static_cast<std::size_t>(g) * h + r] = bits;
       }
     }
-    setBankFont(image_, static_cast<int>(*k), font);
+    payload::setBankFont(image_, static_cast<int>(*k), font);
     sources_.bankFontHeights[static_cast<std::size_t>(*k)] = h;
     return std::nullopt;
   }
@@ -353,7 +354,7 @@ class Builder {
 
   // Whether the script file's reader reaches its end marker with the payload's patternLengths.
   std::optional<BuildError> scriptEndProblem() const {
-    const auto reading = readScript(script_->bytes, image_.span(field::patternLengths));
+    const auto reading = readScript(script_->bytes, image_.span(payload::field::patternLengths));
     if (reading.endMarkerReached) return std::nullopt;
     const std::string where(script_->bytes.begin(), script_->bytes.end());
     return fileError(script_->path, 0,
@@ -377,17 +378,17 @@ class Builder {
 
 }  // namespace
 
-PayloadImage makeNeutralPayload() {
-  PayloadImage image = makeShippedPayload();
-  setEffects(image, 0, 0, 0);
-  for (int s = 0; s < 16; ++s) setCycleSlot(image, s, 0, 0, 0, 2);
-  image.setU16(field::bandRight, kScreenWidth);
+payload::PayloadImage makeNeutralPayload() {
+  payload::PayloadImage image = payload::makeShippedPayload();
+  payload::setEffects(image, 0, 0, 0);
+  for (int s = 0; s < 16; ++s) payload::setCycleSlot(image, s, 0, 0, 0, 2);
+  image.setU16(payload::field::bandRight, payload::kScreenWidth);
   return image;
 }
 
-std::variant<PayloadImage, BuildError> withPicture(PayloadImage image,
-                                                   const std::filesystem::path& png,
-                                                   int* paletteColours) {
+std::variant<payload::PayloadImage, BuildError> withPicture(payload::PayloadImage image,
+                                                            const std::filesystem::path& png,
+                                                            int* paletteColours) {
   // A picture without a palette is refused below whatever its colours; read as light and dark it
   // is never refused for having too many, which would send its author the wrong way.
   auto read = readPng(png.string(), PngColours::LightOrDark);
@@ -400,28 +401,28 @@ std::variant<PayloadImage, BuildError> withPicture(PayloadImage image,
                       "256 colours (GIMP: Image > Mode > Indexed; ImageMagick: -colors 256 "
                       "PNG8:picture.png)"};
   if (paletteColours) *paletteColours = img.colours;
-  if (img.width != kScreenWidth || img.height != kScreenHeight)
+  if (img.width != payload::kScreenWidth || img.height != payload::kScreenHeight)
     return BuildError{png.string(), 0,
                       "the picture must be 320 x 200 pixels; this one is " +
                           std::to_string(img.width) + " x " + std::to_string(img.height)};
-  std::array<std::uint8_t, kPicturePaletteSize> palette{};
+  std::array<std::uint8_t, payload::kPicturePaletteSize> palette{};
   for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = dacFrom8Bit(img.palette[i]);
-  setPicture(image, palette, img.pixels);
+  payload::setPicture(image, palette, img.pixels);
   return image;
 }
 
-std::variant<PayloadImage, BuildError> buildShow(std::string_view text,
-                                                 const std::filesystem::path& baseDir,
-                                                 const std::string& descriptionName,
-                                                 BuildSources* sources) {
+std::variant<payload::PayloadImage, BuildError> buildShow(std::string_view text,
+                                                          const std::filesystem::path& baseDir,
+                                                          const std::string& descriptionName,
+                                                          BuildSources* sources) {
   BuildSources unused;
   Builder b(baseDir, descriptionName, sources ? *sources : unused);
   if (auto e = b.run(text)) return *e;
   return b.image_;
 }
 
-std::variant<PayloadImage, BuildError> buildShowFile(const std::filesystem::path& description,
-                                                     BuildSources* sources) {
+std::variant<payload::PayloadImage, BuildError> buildShowFile(
+    const std::filesystem::path& description, BuildSources* sources) {
   if (sources) sources->files.push_back(description);
   const auto file = readTextFile(description);
   if (auto* e = std::get_if<TextError>(&file))
@@ -430,21 +431,22 @@ std::variant<PayloadImage, BuildError> buildShowFile(const std::filesystem::path
                    sources);
 }
 
-std::string writeIntoProgram(const std::filesystem::path& program, const PayloadImage& image,
-                             const std::filesystem::path& out, bool force) {
+std::string writeIntoProgram(const std::filesystem::path& program,
+                             const payload::PayloadImage& image, const std::filesystem::path& out,
+                             bool force) {
   const std::string name = files::printable(program.string());
-  auto read = files::readFile(program.string(), kMaxShowFileBytes);
+  auto read = files::readFile(program.string(), payload::kMaxShowFileBytes);
   if (auto* e = std::get_if<files::ReadError>(&read))
     return name + ": " +
            (e->tooLarge ? "is far too large to be a program file with a show" : e->reason);
   auto& bytes = std::get<std::vector<std::uint8_t>>(read);
-  auto loaded = payloadFromBytes(bytes);
-  if (auto* e = std::get_if<LoadError>(&loaded)) return name + ": " + e->message;
-  if (std::get<LoadedPayload>(loaded).form != PayloadForm::ProgramFile)
+  auto loaded = payload::payloadFromBytes(bytes);
+  if (auto* e = std::get_if<payload::LoadError>(&loaded)) return name + ": " + e->message;
+  if (std::get<payload::LoadedPayload>(loaded).form != payload::PayloadForm::ProgramFile)
     return name + ": is a payload image, not a program file";
   std::copy(image.bytes.begin(), image.bytes.end(),
-            bytes.end() - static_cast<std::ptrdiff_t>(kPayloadSize));
+            bytes.end() - static_cast<std::ptrdiff_t>(payload::kPayloadSize));
   return files::writeFile(out.string(), bytes, force);
 }
 
-}  // namespace intro::tools
+}  // namespace intro::description

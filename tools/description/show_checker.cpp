@@ -8,7 +8,7 @@
 #include "effects/effect_tables.h"
 #include "scroller/script_language.h"
 
-namespace intro::tools {
+namespace intro::description {
 
 namespace {
 
@@ -18,13 +18,13 @@ std::string hex4(unsigned v) {
   return s;
 }
 
-std::string fieldWhere(const char* name, DataField f) {
+std::string fieldWhere(const char* name, payload::DataField f) {
   return std::string(name) + " (data offset " + hex4(f.offset) + ")";
 }
 
 class Checker {
  public:
-  explicit Checker(const PayloadImage& image) : image_(image) {}
+  explicit Checker(const payload::PayloadImage& image) : image_(image) {}
 
   std::vector<Finding> run() {
     effects();
@@ -43,41 +43,42 @@ class Checker {
     if (seen_.insert(where + "\n" + what).second)
       findings_.push_back({std::move(where), std::move(what), scriptPos, std::move(settings)});
   }
-  void addField(const char* name, DataField f, std::string what) {
+  void addField(const char* name, payload::DataField f, std::string what) {
     add(fieldWhere(name, f), std::move(what), Finding::kNoScriptPos, {name});
   }
 
   // The settings against the player's tables: a value outside them plays as row 0.
   void effects() {
-    auto range = [&](const char* name, DataField f, int count, std::string extra) {
+    auto range = [&](const char* name, payload::DataField f, int count, std::string extra) {
       const int v = image_.i8(f);
       if (v < 0 || v >= count)
         addField(name, f,
                  std::to_string(v) + " (read as a signed byte) is outside 0 to " +
                      std::to_string(count - 1) + extra);
     };
-    range("startEffect", field::startEffect, static_cast<int>(effects::kStartEffects.size()), "");
+    range("startEffect", payload::field::startEffect,
+          static_cast<int>(effects::kStartEffects.size()), "");
     int entrances = 0;
     while (entrances < static_cast<int>(effects::kPictureTransitions.size()) &&
            effects::kPictureTransitions[static_cast<std::size_t>(entrances)].mayBeEntrance())
       ++entrances;
-    const int entrance = image_.i8(field::entranceEffect);
-    range("entranceEffect", field::entranceEffect, entrances,
+    const int entrance = image_.i8(payload::field::entranceEffect);
+    range("entranceEffect", payload::field::entranceEffect, entrances,
           entrance >= entrances && entrance < static_cast<int>(effects::kPictureTransitions.size())
               ? ": transition " + std::to_string(entrance) +
                     " as the entrance runs frames before the font is set up"
               : "");
-    range("exitEffect", field::exitEffect, static_cast<int>(effects::kPictureTransitions.size()),
-          "");
+    range("exitEffect", payload::field::exitEffect,
+          static_cast<int>(effects::kPictureTransitions.size()), "");
   }
 
   void tune() {
-    const unsigned count = image_.u16(field::tuneNoteCount);
-    if (count > kMaxNotes)
-      addField("tuneNoteCount", field::tuneNoteCount,
+    const unsigned count = image_.u16(payload::field::tuneNoteCount);
+    if (count > payload::kMaxNotes)
+      addField("tuneNoteCount", payload::field::tuneNoteCount,
                std::to_string(count) + " notes; the tune holds at most 2491");
-    for (unsigned k = 0; k < count && k < kMaxNotes; ++k) {
-      const std::size_t p = field::tuneNotes.pos() + 4 * k;
+    for (unsigned k = 0; k < count && k < payload::kMaxNotes; ++k) {
+      const std::size_t p = payload::field::tuneNotes.pos() + 4 * k;
       const unsigned octave = image_.bytes[p], art = image_.bytes[p + 1] & 0x0F;
       const unsigned length = image_.bytes[p + 2] | (image_.bytes[p + 3] << 8);
       const std::string where = "tune note " + std::to_string(k);
@@ -95,21 +96,22 @@ class Checker {
 
   void fontTables() {
     for (int n = 0; n < 3; ++n)
-      if ((image_.u16(field::fontSources, n) & 0xFF) == 0)
-        addField("fontSources", field::fontSources,
+      if ((image_.u16(payload::field::fontSources, n) & 0xFF) == 0)
+        addField("fontSources", payload::field::fontSources,
                  "entry " + std::to_string(n) +
                      " takes the font bank, which only font numbers 3 to 7 "
                      "can use");
     for (int n = 3; n < 8; ++n)
-      if ((image_.u16(field::fontSources, n) & 0xFF) == 0 && image_.u16(field::fontHeights, n) > 16)
-        addField("fontHeights", field::fontHeights,
+      if ((image_.u16(payload::field::fontSources, n) & 0xFF) == 0 &&
+          image_.u16(payload::field::fontHeights, n) > 16)
+        addField("fontHeights", payload::field::fontHeights,
                  "font " + std::to_string(n) + " comes from the bank with " +
-                     std::to_string(image_.u16(field::fontHeights, n)) +
+                     std::to_string(image_.u16(payload::field::fontHeights, n)) +
                      " rows a glyph; a bank font holds at most 16");
     for (unsigned step : {2u, 4u, 8u}) {
-      const unsigned words = image_.wordAtDataOffset(field::moveWordsByStep.offset + step);
+      const unsigned words = image_.wordAtDataOffset(payload::field::moveWordsByStep.offset + step);
       if (words != (328 - step) / 2)
-        addField("moveWordsByStep", field::moveWordsByStep,
+        addField("moveWordsByStep", payload::field::moveWordsByStep,
                  "gives " + std::to_string(words) + " words for a step of " + std::to_string(step) +
                      "; the band needs " + std::to_string((328 - step) / 2));
     }
@@ -160,7 +162,7 @@ class Checker {
 
   void checkGlyph(const State& s) {
     const unsigned font = s.font % 8;
-    const unsigned base = image_.u16(field::fontHeights, font);
+    const unsigned base = image_.u16(payload::field::fontHeights, font);
     const unsigned height = s.doubleHeight ? 2 * base : base;
     // The glyph's height comes from the font number, the font's height (a bank font's sheet) and
     // double height; the one that makes it too high first.
@@ -191,7 +193,7 @@ class Checker {
             {s.right > 320 ? "bandRight" : "bandLeft", s.right > 320 ? "bandLeft" : "bandRight"},
             "band columns " + std::to_string(s.left) + " to " + std::to_string(s.right) +
                 ": the left must be less than the right, which is at most 320");
-    const unsigned row = image_.u16(field::bandRow);
+    const unsigned row = image_.u16(payload::field::bandRow);
     const bool moving = (s.bounce & 0xFF) != 4;
     if (!moving) return;
     const bool up = (s.bounce & 0xFF) != 0;
@@ -206,7 +208,7 @@ class Checker {
 
   std::string scriptWhere(const ScriptItem& item) {
     // An item that ran off the script's end is shown up to the end.
-    const auto script = image_.span(field::scriptText);
+    const auto script = image_.span(payload::field::scriptText);
     const std::size_t pos = std::min(item.pos, script.size());
     const std::size_t shown = std::min({item.length, script.size() - pos, std::size_t{40}});
     return "script byte " + std::to_string(item.pos) + " " +
@@ -214,35 +216,36 @@ class Checker {
   }
 
   void script() {
-    const unsigned font = image_.u8(field::fontNumber);
+    const unsigned font = image_.u8(payload::field::fontNumber);
     if (font > 7)
-      addField("fontNumber", field::fontNumber, std::to_string(font) + " is outside 0 to 7");
-    const unsigned row = image_.u16(field::bandRow);
+      addField("fontNumber", payload::field::fontNumber,
+               std::to_string(font) + " is outside 0 to 7");
+    const unsigned row = image_.u16(payload::field::bandRow);
     if (row > 165)
-      addField("bandRow", field::bandRow,
+      addField("bandRow", payload::field::bandRow,
                std::to_string(row) + " puts the band's window below the picture (rows 0 to 165)");
-    const unsigned first = (image_.u16(field::textPos) + 1) & 0xFFFF;
-    if (first >= kScriptSize)
+    const unsigned first = (image_.u16(payload::field::textPos) + 1) & 0xFFFF;
+    if (first >= payload::kScriptSize)
       addField(
-          "textPos", field::textPos,
+          "textPos", payload::field::textPos,
           "the first read would take byte " + std::to_string(first) + ", past the script's 7000");
 
     State s;
     s.font = font;
-    s.doubleHeight = image_.u8(field::doubleHeight);
-    s.step = image_.u16(field::scrollStep);
-    s.left = image_.u16(field::bandLeft);
-    s.right = image_.u16(field::bandRight);
-    s.top = image_.u16(field::bandTop);
-    s.bottom = image_.u16(field::bandBottom);
-    s.bounce = image_.u8(field::bounceMode);
+    s.doubleHeight = image_.u8(payload::field::doubleHeight);
+    s.step = image_.u16(payload::field::scrollStep);
+    s.left = image_.u16(payload::field::bandLeft);
+    s.right = image_.u16(payload::field::bandRight);
+    s.top = image_.u16(payload::field::bandTop);
+    s.bottom = image_.u16(payload::field::bandBottom);
+    s.bounce = image_.u8(payload::field::bounceMode);
     checkGlyph(s);
     checkBand(s);
 
-    const auto reading =
-        readScript(image_.span(field::scriptText), image_.span(field::patternLengths));
+    const auto reading = readScript(image_.span(payload::field::scriptText),
+                                    image_.span(payload::field::patternLengths));
     if (!reading.endMarkerReached)
-      addField("scriptText", field::scriptText,
+      addField("scriptText", payload::field::scriptText,
                "the script reader never meets an end marker \"[END]\" in its 7000 bytes");
     // Two passes: the second starts from what the first left.
     for (int pass = 0; pass < 2; ++pass) {
@@ -274,7 +277,7 @@ class Checker {
       add(where, "slot " + std::to_string(arg(0)) + " is outside 0 to 15");
     if ((n == "Ti" || n == "Tg") && arg(0) > 8)
       add(where, "pattern " + std::to_string(arg(0)) + " is outside 0 to 8");
-    if (n == "Tg" && arg(0) <= 8 && image_.u8(field::patternLengths, arg(0)) == 0)
+    if (n == "Tg" && arg(0) <= 8 && image_.u8(payload::field::patternLengths, arg(0)) == 0)
       add(where, "pattern " + std::to_string(arg(0)) + " has a colour count of 0 (patternLengths)");
     if (n == "Pc")
       for (std::size_t i = 1; i <= 3; ++i)
@@ -291,7 +294,8 @@ class Checker {
       s.glyphTop = -1;
       s.glyph = here;
       const unsigned f = s.font % 8;
-      if ((image_.u16(field::fontSources, f) & 0xFF) == 0 && image_.u16(field::fontHeights, f) > 16)
+      if ((image_.u16(payload::field::fontSources, f) & 0xFF) == 0 &&
+          image_.u16(payload::field::fontHeights, f) > 16)
         add(where, "font " + std::to_string(f) + " comes from the bank with more than 16 rows");
     } else if (n == "Td") {
       s.doubleHeight = arg(0) & 0xFF;
@@ -317,7 +321,7 @@ class Checker {
     }
   }
 
-  const PayloadImage& image_;
+  const payload::PayloadImage& image_;
   std::size_t commandPos_ = Finding::kNoScriptPos;  // the command being checked
   int commandsMet_ = 0;
   std::vector<Finding> findings_;
@@ -326,6 +330,6 @@ class Checker {
 
 }  // namespace
 
-std::vector<Finding> checkShow(const PayloadImage& image) { return Checker(image).run(); }
+std::vector<Finding> checkShow(const payload::PayloadImage& image) { return Checker(image).run(); }
 
-}  // namespace intro::tools
+}  // namespace intro::description

@@ -9,7 +9,7 @@
 
 #include "payload/payload_image.h"
 
-namespace intro::tools {
+namespace intro::description {
 
 struct Finding {
   std::string where;  // a field, a note, a colour or a script position
@@ -23,6 +23,6 @@ struct Finding {
   int tuneNote = -1;  // the tune's note it is about, from 0
 };
 
-std::vector<Finding> checkShow(const PayloadImage& image);
+std::vector<Finding> checkShow(const payload::PayloadImage& image);
 
-}  // namespace intro::tools
+}  // namespace intro::description

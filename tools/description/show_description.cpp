@@ -5,16 +5,17 @@
 #include "description/field_table.h"
 #include "effects/effect_tables.h"
 
-namespace intro::tools {
+namespace intro::description {
 
 std::span<const ByteArea> byteAreas() {
   static const std::vector<ByteArea> areas = [] {
     std::vector<ByteArea> a;
     for (const NamedField& f : namedFields())
       a.push_back({std::string(f.name), f.field.pos(), f.field.size});
-    a.push_back({"FontBank", kFontBankStart, kFontBankSize});
-    a.push_back({"picturePalette", kPictureBlockStart, kPicturePaletteSize});
-    a.push_back({"picturePixels", kPictureBlockStart + kPicturePixelsOffset, kFrameBytes});
+    a.push_back({"FontBank", payload::kFontBankStart, payload::kFontBankSize});
+    a.push_back({"picturePalette", payload::kPictureBlockStart, payload::kPicturePaletteSize});
+    a.push_back({"picturePixels", payload::kPictureBlockStart + payload::kPicturePixelsOffset,
+                 payload::kFrameBytes});
     return a;
   }();
   return areas;
@@ -56,4 +57,4 @@ std::string exitWords(std::uint8_t setting) {
                          : kOutside);
 }
 
-}  // namespace intro::tools
+}  // namespace intro::description

@@ -25,7 +25,7 @@
 
 #include "payload/payload_image.h"
 
-namespace intro::tools {
+namespace intro::description {
 
 // A region of the payload that "bytes" lines may name.
 struct ByteArea {
@@ -43,4 +43,4 @@ std::string startEffectWords(std::uint8_t setting);
 std::string entranceWords(std::uint8_t setting);
 std::string exitWords(std::uint8_t setting);
 
-}  // namespace intro::tools
+}  // namespace intro::description

@@ -12,7 +12,7 @@
 #include "description/show_checker.h"
 #include "payload/payload_builder.h"
 
-namespace intro::tools {
+namespace intro::description {
 
 std::string LintMessage::text() const {
   std::string s = file;
@@ -58,10 +58,10 @@ class Linter {
  public:
   Linter(LintResult& result, std::string name) : r_(result), name_(std::move(name)) {}
 
-  void run(std::variant<PayloadImage, BuildError> built) {
+  void run(std::variant<payload::PayloadImage, BuildError> built) {
     const BuildSources& src = r_.sources;
-    const auto* image = std::get_if<PayloadImage>(&built);
-    const PayloadImage tables = image ? *image : makeShippedPayload();
+    const auto* image = std::get_if<payload::PayloadImage>(&built);
+    const payload::PayloadImage tables = image ? *image : payload::makeShippedPayload();
     if (!src.scriptFile.empty()) commentWarnings();
     if (!src.scriptFile.empty() && !src.script.empty()) script(tables);
     if (auto* e = std::get_if<BuildError>(&built)) {
@@ -146,11 +146,11 @@ class Linter {
 
   // ---- the script ----
 
-  void script(const PayloadImage& tables) {
+  void script(const payload::PayloadImage& tables) {
     script_ = r_.sources.script;
-    std::vector<std::uint8_t> full(std::max(script_.size(), kScriptSize), 0);
+    std::vector<std::uint8_t> full(std::max(script_.size(), payload::kScriptSize), 0);
     std::copy(script_.begin(), script_.end(), full.begin());
-    const auto reading = readScript(full, tables.span(field::patternLengths));
+    const auto reading = readScript(full, tables.span(payload::field::patternLengths));
     for (const ScriptItem& item : reading.items) {
       switch (item.kind) {
         case ScriptItemKind::Character:
@@ -332,7 +332,7 @@ class Linter {
 
   // A fault that one cause leads to at many places (a setting that every font command meets) is
   // said once, at the first, with how many more there are.
-  void checkerFindings(const PayloadImage& image) {
+  void checkerFindings(const payload::PayloadImage& image) {
     std::map<std::string, std::pair<std::size_t, std::vector<TextPosition>>> said;
     auto once = [&](const std::string& file, TextPosition where, std::string command,
                     const std::string& message) {
@@ -420,11 +420,11 @@ class Linter {
 
   // Every letter colour starts as 0, which is transparent: without a colour command (or
   // cellColours in the description) no letter is ever drawn.
-  void noTextColourWarning(const PayloadImage& image) {
+  void noTextColourWarning(const payload::PayloadImage& image) {
     if (r_.sources.scriptFile.empty()) return;
     for (const ScriptItem& c : commands_)
       if (c.name == "Tc" || c.name == "Ti" || c.name == "Tg") return;
-    const auto cells = image.span(field::cellColours);
+    const auto cells = image.span(payload::field::cellColours);
     if (std::any_of(cells.begin(), cells.end(), [](std::uint8_t b) { return b != 0; })) return;
     if (!firstCharacter_) return;  // nothing to draw
     add(LintLevel::Warning, r_.sources.scriptFile.string(), at(*firstCharacter_), "",
@@ -433,12 +433,13 @@ class Linter {
         "text)");
   }
 
-  void bankFontWarnings(const PayloadImage& image) {
-    for (int k = 0; k < kBankFonts; ++k) {
+  void bankFontWarnings(const payload::PayloadImage& image) {
+    for (int k = 0; k < payload::kBankFonts; ++k) {
       if (r_.sources.bankFontHeights[static_cast<std::size_t>(k)] == 0) continue;
       const int n = k + 3;
       const std::string key = "bankFont " + std::to_string(k);
-      const unsigned source = image.u16(field::fontSources, static_cast<std::size_t>(n)) & 0xFF;
+      const unsigned source =
+          image.u16(payload::field::fontSources, static_cast<std::size_t>(n)) & 0xFF;
       if (source != 0) {
         descriptionMessage(LintLevel::Warning, key,
                            "no font number uses bank font " + std::to_string(k) + ": font " +
@@ -447,7 +448,7 @@ class Linter {
                                " must be 0 for the bank)");
         continue;
       }
-      bool selected = image.u8(field::fontNumber) == n;
+      bool selected = image.u8(payload::field::fontNumber) == n;
       for (const ScriptItem& c : commands_)
         selected |= c.name == "Tf" && !c.arguments.empty() && (c.arguments[0].value & 0xFF) == n;
       if (!selected)
@@ -461,10 +462,10 @@ class Linter {
   // The player plays whole timer ticks: a note whose length falls between two is cut short (or,
   // below one tick, drawn out), so the tune runs faster than written. One warning for the tune,
   // at its first such note.
-  void tuneWarning(const PayloadImage& image) {
+  void tuneWarning(const payload::PayloadImage& image) {
     const auto& positions = r_.sources.tuneNotePositions;
     if (r_.sources.tuneFile.empty()) return;
-    const auto notes = tuneNotesOf(image);
+    const auto notes = payload::tuneNotesOf(image);
     int count = 0;
     std::size_t first = 0;
     double firstExact = 0;
@@ -493,9 +494,9 @@ class Linter {
 
   // A tune that musicOn does not start and no [M] command switches on never sounds (a script
   // may stop the tune with [M 0] but forget the [M 1] that starts it).
-  void tuneNeverPlaysWarning(const PayloadImage& image) {
-    if (r_.sources.tuneFile.empty() || image.u8(field::musicOn) != 0) return;
-    if (tuneNotesOf(image).empty()) return;
+  void tuneNeverPlaysWarning(const payload::PayloadImage& image) {
+    if (r_.sources.tuneFile.empty() || image.u8(payload::field::musicOn) != 0) return;
+    if (payload::tuneNotesOf(image).empty()) return;
     for (const ScriptItem& c : commands_)
       if (c.name == "M" && (c.arguments.empty() || (c.arguments[0].value & 0xFF) != 0)) return;
     descriptionMessage(LintLevel::Warning, "tune",
@@ -503,7 +504,7 @@ class Linter {
                        "starts it");
   }
 
-  void colourWarnings(const PayloadImage& image) {
+  void colourWarnings(const payload::PayloadImage& image) {
     std::array<bool, 256> inPicture{}, inText{}, setByPc{};
     for (std::uint8_t p : image.picturePixels()) inPicture[p] = true;
     auto arg = [](const ScriptItem& c, std::size_t i) -> unsigned {
@@ -513,7 +514,7 @@ class Linter {
       if (c.name == "Tc") inText[arg(c, 0) & 0xFF] = true;
       if (c.name == "Ti") {
         const unsigned p = arg(c, 0) % 9;
-        for (unsigned k = 0; k <= image.u8(field::patternLengths, p); ++k)
+        for (unsigned k = 0; k <= image.u8(payload::field::patternLengths, p); ++k)
           inText[(arg(c, 1) + k) & 0xFF] = true;
       }
       if (c.name == "Tg")
@@ -528,8 +529,9 @@ class Linter {
     };
     for (int s = 0; s < 16; ++s) {
       const std::string key = "slot " + std::to_string(s);
-      if (!r_.sources.keys.count(key) || image.u8(field::cycleMode, s) == 2) continue;
-      const int first = image.u8(field::cycleFirst, s), last = image.u8(field::cycleLast, s);
+      if (!r_.sources.keys.count(key) || image.u8(payload::field::cycleMode, s) == 2) continue;
+      const int first = image.u8(payload::field::cycleFirst, s),
+                last = image.u8(payload::field::cycleLast, s);
       if (!anyUsed(first, last))
         descriptionMessage(LintLevel::Warning, key,
                            "slot " + std::to_string(s) + " cycles colours " +
@@ -538,7 +540,7 @@ class Linter {
     }
     if (r_.sources.keys.count("maskColours"))
       for (int i = 0; i < 8; ++i) {
-        const unsigned m = image.u16(field::maskColours, static_cast<std::size_t>(i));
+        const unsigned m = image.u16(payload::field::maskColours, static_cast<std::size_t>(i));
         if (m < 256 && !inPicture[m])
           descriptionMessage(LintLevel::Warning, "maskColours",
                              "mask colour " + std::to_string(m) +
@@ -603,4 +605,4 @@ LintResult lintDescription(const std::filesystem::path& description) {
   return result;
 }
 
-}  // namespace intro::tools
+}  // namespace intro::description

@@ -14,7 +14,7 @@
 #include "description/show_builder.h"
 #include "payload/payload_image.h"
 
-namespace intro::tools {
+namespace intro::description {
 
 enum class LintLevel { Error, Warning };
 
@@ -31,7 +31,7 @@ struct LintMessage {
 
 struct LintResult {
   std::vector<LintMessage> messages;
-  std::optional<PayloadImage> image;  // the show, when the description builds
+  std::optional<payload::PayloadImage> image;  // the show, when the description builds
   BuildSources sources;
   bool hasErrors() const;
   bool hasWarnings() const;
@@ -42,4 +42,4 @@ LintResult lintShow(std::string_view text, const std::filesystem::path& baseDir,
                     const std::string& name);
 LintResult lintDescription(const std::filesystem::path& description);
 
-}  // namespace intro::tools
+}  // namespace intro::description

@@ -5,7 +5,7 @@
 #include "description/show_lint.h"
 #include "payload/payload_file.h"
 
-namespace intro::tools {
+namespace intro::description {
 
 bool isShowDescriptionName(const std::filesystem::path& path) { return path.extension() == ".txt"; }
 
@@ -34,15 +34,15 @@ std::variant<ShowSource, std::string> loadShowSource(const std::string& path) {
     show.sources = std::move(lint.sources);
     return show;
   }
-  auto loaded = loadPayloadFile(path);
-  if (auto* error = std::get_if<LoadError>(&loaded)) {
+  auto loaded = payload::loadPayloadFile(path);
+  if (auto* error = std::get_if<payload::LoadError>(&loaded)) {
     std::string message = path + ": " + error->message;
     if (error->message.starts_with("not a show"))
       message += " (a show description is a text file whose name ends in \".txt\")";
     return message;
   }
-  show.image = std::get<LoadedPayload>(loaded).image;
+  show.image = std::get<payload::LoadedPayload>(loaded).image;
   return show;
 }
 
-}  // namespace intro::tools
+}  // namespace intro::description

@@ -10,12 +10,12 @@
 #include "description/show_builder.h"
 #include "payload/payload_image.h"
 
-namespace intro::tools {
+namespace intro::description {
 
 bool isShowDescriptionName(const std::filesystem::path& path);
 
 struct ShowSource {
-  PayloadImage image;
+  payload::PayloadImage image;
   std::string name;              // the file name, for messages and the start screen
   bool fromDescription = false;  // built from a description
   BuildSources sources;          // what the build read (descriptions only)
@@ -25,4 +25,4 @@ struct ShowSource {
 // file and line).
 std::variant<ShowSource, std::string> loadShowSource(const std::string& path);
 
-}  // namespace intro::tools
+}  // namespace intro::description

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace intro::tools {
+namespace intro::description {
 
 DescriptionWatch::DescriptionWatch(std::filesystem::path description,
                                    std::vector<std::filesystem::path> files)
@@ -51,4 +51,4 @@ LintResult DescriptionWatch::rebuild() {
   return result;
 }
 
-}  // namespace intro::tools
+}  // namespace intro::description

@@ -10,7 +10,7 @@
 
 #include "description/show_lint.h"
 
-namespace intro::tools {
+namespace intro::description {
 
 class DescriptionWatch {
  public:
@@ -44,4 +44,4 @@ class DescriptionWatch {
   std::vector<Stamp> built_, lastSeen_;
 };
 
-}  // namespace intro::tools
+}  // namespace intro::description

@@ -9,7 +9,7 @@
 #include "effects/effect_tables.h"
 #include "files/output_file.h"
 
-namespace intro::tools {
+namespace intro::description {
 
 namespace {
 
@@ -197,4 +197,4 @@ StarterResult writeStarterShow(const std::filesystem::path& dir) {
   return written;
 }
 
-}  // namespace intro::tools
+}  // namespace intro::description

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-namespace intro::tools {
+namespace intro::description {
 
 // The files written, in order, or what went wrong.
 using StarterResult = std::variant<std::vector<std::string>, std::string>;
@@ -16,4 +16,4 @@ using StarterResult = std::variant<std::vector<std::string>, std::string>;
 // Writes into dir, which must not exist yet or be empty (nothing is overwritten).
 StarterResult writeStarterShow(const std::filesystem::path& dir);
 
-}  // namespace intro::tools
+}  // namespace intro::description

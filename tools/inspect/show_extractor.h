@@ -13,7 +13,7 @@
 #include "description/indexed_png.h"
 #include "payload/payload_image.h"
 
-namespace intro::tools {
+namespace intro::inspect {
 
 inline constexpr const char* kDescriptionFileName = "show.txt";
 
@@ -24,10 +24,10 @@ using ExtractResult = std::variant<std::vector<std::string>, std::string>;
 // anything is written into only with force, and then only the files of these names are replaced
 // (files/output_folder.h: all together at the end, or none). showName goes into the
 // description's first comment.
-ExtractResult extractShow(const PayloadImage& image, const std::filesystem::path& dir,
+ExtractResult extractShow(const payload::PayloadImage& image, const std::filesystem::path& dir,
                           const std::string& showName, bool force = false);
 
 // A bank font as a sheet of 16 x 16 glyphs, 8 pixels wide and `height` rows high.
-IndexedImage fontSheet(std::span<const std::uint8_t> font, int height);
+description::IndexedImage fontSheet(std::span<const std::uint8_t> font, int height);
 
-}  // namespace intro::tools
+}  // namespace intro::inspect

@@ -5,9 +5,9 @@
 
 #include "payload/payload_image.h"
 
-namespace intro::tools {
+namespace intro::inspect {
 
-std::string showInfoText(const PayloadImage& image, const std::string& name);
-std::string showInfoJson(const PayloadImage& image, const std::string& name);
+std::string showInfoText(const payload::PayloadImage& image, const std::string& name);
+std::string showInfoJson(const payload::PayloadImage& image, const std::string& name);
 
-}  // namespace intro::tools
+}  // namespace intro::inspect
