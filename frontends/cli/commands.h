@@ -44,6 +44,7 @@ struct LiveCommandOptions {
   std::vector<std::pair<double, std::string>> screenshotAt;
   std::string screenshotSize = "show";  // F12: show or window
   bool watch = false;
+  bool fromDesktop = false;      // refusals are shown in a message box too (cli/desktop_launch)
   CLI::Option* keyAt = nullptr;  // the shared --key-at, to see whether it was given
 };
 void addLiveOptions(CLI::App& app, LiveCommandOptions& options);

@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <variant>
 
 #include "cli/build_info.h"
 #include "cli/commands.h"
+#include "cli/desktop_launch.h"
 #include "cli/hold_options.h"
 #include "cli/option_values.h"
 #include "cli/run_options.h"
@@ -49,8 +51,14 @@ live::ShowUpdate rebuiltForWatch(description::DescriptionWatch& watch, const std
 }  // namespace
 
 void addLiveOptions(CLI::App& app, LiveCommandOptions& options) {
-  if (!buildInfo().liveWindow) return;  // a build without SDL2 has no live options to offer
   auto* group = "Live player";
+  // Offered by every build, so that the desktop entry works with any: without SDL2 the refusal
+  // goes to standard error alone.
+  app.add_flag("--from-desktop", options.fromDesktop,
+               "Started from the desktop (the desktop entry gives it): a show that cannot be "
+               "played is also said in a message box, not only on standard error")
+      ->group(group);
+  if (!buildInfo().liveWindow) return;  // a build without SDL2 has no other live options
   app.add_option("--scale", options.scale,
                  "Window size in multiples of 320x240 (320x200 with --no-aspect-ratio); default: "
                  "the largest that fits the desktop")
@@ -107,14 +115,13 @@ void addLiveOptions(CLI::App& app, LiveCommandOptions& options) {
 }
 
 int runLive(const ShowOptions& showOptions, const LiveCommandOptions& o, bool replaceFiles) {
-  if (o.watch && !description::isShowDescriptionName(showOptions.showPath)) {
-    reportError("--watch needs a show description (a NAME.txt file) as SHOW");
-    return kExitBadInput;
-  }
+  if (o.watch && !description::isShowDescriptionName(showOptions.showPath))
+    return refuseLive("--watch needs a show description (a NAME.txt file) as SHOW", o.fromDesktop);
   if (!noHoldsInWindow(showOptions)) return kExitBadInput;
   description::BuildSources sources;
-  auto show = loadShow(showOptions, &sources);
-  if (!show) return kExitBadInput;
+  auto read = readShow(showOptions, &sources);
+  if (auto* refusal = std::get_if<std::string>(&read)) return refuseLive(*refusal, o.fromDesktop);
+  auto* show = &std::get<LoadedShow>(read);
   live::LivePlayerOptions options;
   options.window.scale = o.scale;
   options.window.fullScreen = o.fullScreen;
@@ -148,7 +155,7 @@ int runLive(const ShowOptions& showOptions, const LiveCommandOptions& o, bool re
     watch.emplace(showOptions.showPath, sources.files);
     options.showUpdate = [&watch, name = show->name] { return rebuiltForWatch(*watch, name); };
   }
-  return finish(live::playLive(*show, options));
+  return finishLive(live::playLive(*show, options), o.fromDesktop);
 }
 
 }  // namespace intro::cli

@@ -75,18 +75,15 @@ int finish(const contract::Outcome& outcome) {
   return kExitBadInput;
 }
 
-std::optional<contract::LoadedShow> loadShow(const ShowOptions& options,
-                                             description::BuildSources* sources) {
-  contract::LoadedShow show;
+std::variant<LoadedShow, std::string> readShow(const ShowOptions& options,
+                                               description::BuildSources* sources) {
+  LoadedShow show;
   if (options.showPath.empty()) {
     show.image = builtin_show::builtinShow();
     show.name = "built-in show";
   } else {
     auto loaded = description::loadShowSource(options.showPath);
-    if (auto* error = std::get_if<std::string>(&loaded)) {
-      reportError(*error);
-      return std::nullopt;
-    }
+    if (auto* error = std::get_if<std::string>(&loaded)) return *error;
     auto& source = std::get<description::ShowSource>(loaded);
     show.image = source.image;
     show.name = source.name;
@@ -100,22 +97,26 @@ std::optional<contract::LoadedShow> loadShow(const ShowOptions& options,
     const auto& path = options.textScreenPath;
     auto read = files::readFile(path, show.startScreen.size());
     const auto* error = std::get_if<files::ReadError>(&read);
-    if (error && !error->tooLarge) {
-      reportError(path + ": " + error->reason);
-      return std::nullopt;
-    }
+    if (error && !error->tooLarge) return path + ": " + error->reason;
     const std::uint64_t size = error ? error->size : std::get<0>(read).size();
-    if (size != show.startScreen.size()) {
-      reportError(path +
-                  ": a text screen has exactly 4000 bytes (80 x 25 characters and "
-                  "attributes); this file has " +
-                  std::to_string(size));
-      return std::nullopt;
-    }
+    if (size != show.startScreen.size())
+      return path +
+             ": a text screen has exactly 4000 bytes (80 x 25 characters and attributes); this "
+             "file has " +
+             std::to_string(size);
     const auto& bytes = std::get<0>(read);
     std::copy(bytes.begin(), bytes.end(), show.startScreen.begin());
   }
   return show;
+}
+
+std::optional<LoadedShow> loadShow(const ShowOptions& options, tools::BuildSources* sources) {
+  auto read = readShow(options, sources);
+  if (auto* refusal = std::get_if<std::string>(&read)) {
+    reportError(*refusal);
+    return std::nullopt;
+  }
+  return std::move(std::get<LoadedShow>(read));
 }
 
 }  // namespace intro::cli

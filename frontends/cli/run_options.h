@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "contract/loaded_show.h"
@@ -40,10 +41,13 @@ void addShowOptions(CLI::App& app, ShowOptions& options);
 
 using contract::LoadedShow;
 
-// Loads the show and the start screen. On failure prints one line naming the file and what is
-// wrong on standard error and returns nothing.
-std::optional<contract::LoadedShow> loadShow(const ShowOptions& options,
-                                             description::BuildSources* sources = nullptr);
+// Loads the show and the start screen, or says in one line which file is wrong and how.
+std::variant<LoadedShow, std::string> readShow(const ShowOptions& options,
+                                               description::BuildSources* sources = nullptr);
+
+// readShow that prints its line on standard error (reportError) and returns nothing on failure.
+std::optional<LoadedShow> loadShow(const ShowOptions& options,
+                                   description::BuildSources* sources = nullptr);
 
 // The exit code of a front end's outcome, after its message (if any) went to standard error.
 int finish(const contract::Outcome& outcome);
