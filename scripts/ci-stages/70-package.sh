@@ -87,6 +87,9 @@ fish -c "source $root/usr/share/fish/vendor_completions.d/intro.fish; complete -
 desktop-file-validate "$root/usr/share/applications/intro.desktop" || fail "the desktop entry"
 grep -q '^MimeType=application/x-intro-show;' "$root/usr/share/applications/intro.desktop" ||
   fail "the desktop entry does not open show files"
+# A refusal is shown in a message box only when the desktop entry says it started the program.
+grep -q '^Exec=intro --from-desktop %f$' "$root/usr/share/applications/intro.desktop" ||
+  fail "the desktop entry does not start intro with --from-desktop"
 mkdir -p "$tmp/mime/packages"
 cp "$root/usr/share/mime/packages/intro.xml" "$tmp/mime/packages/"
 update-mime-database "$tmp/mime" >"$tmp/mime.log" 2>&1 || fail "the MIME type does not load"
