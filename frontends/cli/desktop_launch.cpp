@@ -21,9 +21,9 @@ int refuseLive(const std::string& line, bool fromDesktop) {
   return kExitBadInput;
 }
 
-int finishLive(const frontend::Outcome& outcome, bool fromDesktop) {
+int finishLive(const contract::Outcome& outcome, bool fromDesktop) {
   const int exitCode = finish(outcome);
-  if (outcome.status == frontend::Status::BadInput && !outcome.message.empty())
+  if (outcome.status == contract::Status::BadInput && !outcome.message.empty())
     showFromDesktop(outcome.message, fromDesktop);
   return exitCode;
 }

@@ -14,6 +14,6 @@ int refuseLive(const std::string& line, bool fromDesktop);
 
 // finish() of the live player's outcome; from the desktop, a refusal (a window that could not be
 // opened, a screenshot that could not be written) is shown in a message box as well.
-int finishLive(const frontend::Outcome& outcome, bool fromDesktop);
+int finishLive(const contract::Outcome& outcome, bool fromDesktop);
 
 }  // namespace intro::cli

@@ -110,7 +110,7 @@ std::variant<LoadedShow, std::string> readShow(const ShowOptions& options,
   return show;
 }
 
-std::optional<LoadedShow> loadShow(const ShowOptions& options, tools::BuildSources* sources) {
+std::optional<LoadedShow> loadShow(const ShowOptions& options, description::BuildSources* sources) {
   auto read = readShow(options, sources);
   if (auto* refusal = std::get_if<std::string>(&read)) {
     reportError(*refusal);
