@@ -150,9 +150,32 @@ for entry in "${long[@]}"; do
   else ok "$kind, SIG$sig while writing"; fi
 done
 
-# ---- inputs: a pipe, a read error, a huge sparse file ----
+# ---- inputs: a pipe, a read error, a huge sparse file, PNG files that claim gigabytes ----
 mkfifo pipe
 truncate -s 4G huge.bin
+# A PNG whose second chunk claims 2 GiB (41 bytes), and 16 MiB of zlib's zeros (17 GB inflated)
+# after a picture's rows, in one chunk of image data and in chunks of 8 KiB.
+python3 - <<'PNG'
+import struct, zlib
+def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))
+head = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 320, 200, 8, 3, 0, 0, 0))
+open('claim.png', 'wb').write(head + struct.pack('>I', 0x7FFFFFFF) + b'tEXt')
+def zeros(size):
+    # Full flushes cut zlib's stream into identical pieces; every inflated byte is 0, so the
+    # stream's Adler-32 is 1 + (bytes << 16).
+    c, z = zlib.compressobj(9), bytes(1 << 24)
+    first = c.compress(z) + c.flush(zlib.Z_FULL_FLUSH)
+    piece = c.compress(z) + c.flush(zlib.Z_FULL_FLUSH)
+    count = (size - len(first)) // len(piece)
+    inflated = (count + 1) * len(z)
+    return first + piece * count + b'\x03\x00' + struct.pack('>I', (inflated % 65521) << 16 | 1)
+head += chunk(b'PLTE', bytes(768))
+s = zeros((16 << 20) - 4096)
+open('zeros.png', 'wb').write(head + chunk(b'IDAT', s) + chunk(b'IEND', b''))
+s = zeros((16 << 20) - 32768)
+many = b''.join(chunk(b'IDAT', s[i:i + 8192]) for i in range(0, len(s), 8192))
+open('zeros-in-chunks.png', 'wb').write(head + many + chunk(b'IEND', b''))
+PNG
 limit=""
 (ulimit -v 1000000 && "$I" --help >/dev/null 2>&1) && limit="ulimit -v 1000000"  # not under ASan
 inputs=(
@@ -168,7 +191,9 @@ inputs=(
   "bankFont|build desc-font.txt -o x.bin"
 )
 mkdir -p inputs
-for source in pipe:"$tmp/pipe" "read error:/proc/self/mem" "4 GB file:$tmp/huge.bin"; do
+for source in pipe:"$tmp/pipe" "read error:/proc/self/mem" "4 GB file:$tmp/huge.bin" \
+  "PNG claiming 2 GiB:$tmp/claim.png" "16 MiB of compressed zeros:$tmp/zeros.png" \
+  "16 MiB of compressed zeros in 8 KiB chunks:$tmp/zeros-in-chunks.png"; do
   what=${source%%:*}
   file=${source#*:}
   for key in picture script tune "bankFont 0"; do
@@ -177,9 +202,11 @@ for source in pipe:"$tmp/pipe" "read error:/proc/self/mem" "4 GB file:$tmp/huge.
   mv desc-bankFont.txt desc-font.txt
   for entry in "${inputs[@]}"; do
     kind=${entry%%|*}
+    # A PNG file is read as a picture or a font sheet; as anything else it is only a bad file.
+    case $what in *PNG* | *zeros*) case $kind in picture | bankFont) ;; *) continue ;; esac ;; esac
     # shellcheck disable=SC2046,SC2086
     expect "$kind: $what" 2 inputs "$(basename "$file")" -- $(args_for "${entry#*|}" "$file")
-    if [ -n "$limit" ] && [ "$what" = "4 GB file" ]; then
+    if [ -n "$limit" ] && [ "$what" != pipe ] && [ "$what" != "read error" ]; then
       # shellcheck disable=SC2046
       (eval "$limit"; timeout 20 "$I" $(args_for "${entry#*|}" "$file") >out 2>err </dev/null)
       code=$?
