@@ -3,11 +3,11 @@
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <variant>
 
 #include "builtin_show/builtin_show.h"
 #include "cli/option_values.h"
+#include "cli/standard_streams.h"
 #include "description/show_source.h"
 #include "files/input_file.h"
 #include "files/printable.h"
@@ -56,9 +56,7 @@ void addShowOptions(CLI::App& app, ShowOptions& options) {
       ->option_text("FILE");
 }
 
-void reportError(const std::string& what) {
-  std::cerr << "intro: " << files::printable(what) << '\n';
-}
+void reportError(const std::string& what) { writeMessage("intro: " + what); }
 
 int finish(const contract::Outcome& outcome) {
   if (!outcome.message.empty()) reportError(outcome.message);

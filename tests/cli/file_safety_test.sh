@@ -215,13 +215,33 @@ for source in pipe:"$tmp/pipe" "read error:/proc/self/mem" "4 GB file:$tmp/huge.
   done
 done
 
-# ---- standard output that cannot be written ----
-for args in "info" "check" "--headless --key-at 0.5"; do
+# ---- standard output and error that cannot be written, or are closed ----
+for args in "info" "check" "--headless --key-at 0.5" "--help" "help" "help render" "render --help" \
+  "--version" "--version --verbose"; do
   # shellcheck disable=SC2086
   timeout 20 "$I" $args >/dev/full 2>err
   code=$?
   [ "$code" = 2 ] && [ "$(wc -l <err)" = 1 ] && ok "$args > /dev/full" || bad "$args > /dev/full" "exit $code"
 done
+# A warning that standard error cannot take fails the command before its output lands.
+printf 'picture = src/picture.png\nscript = src/script.txt\ntune = src/tune.mml\nbankFont 4 = font.png\n' >warned.txt
+rm -f warned.bin
+timeout 20 "$I" build warned.txt -o warned.bin 2>/dev/full
+code=$?
+[ "$code" = 2 ] && [ ! -e warned.bin ] && ok "build with a warning, standard error full" || bad "build with a warning, standard error full" "exit $code"
+timeout 20 "$I" build warned.txt -o warned.bin 2>err
+code=$?
+[ "$code" = 0 ] && [ -s warned.bin ] && grep -q warning err && ok "build with a warning" || bad "build with a warning" "exit $code"
+timeout 20 "$I" --headless --key-at 0.5 --nope 2>/dev/full
+code=$?
+[ "$code" = 2 ] && ok "a bad option, standard error full" || bad "a bad option, standard error full" "exit $code"
+# Closed descriptors are opened on /dev/null first: the trace, opened next, never gets the show's
+# carriage return nor a message.
+rm -f closed.jsonl
+timeout 20 "$I" --headless show.bin --key-at 0.5 --trace closed.jsonl >&- 2>&-
+code=$?
+if [ "$code" = 0 ] && ! grep -q $'\r' closed.jsonl && tail -n 1 closed.jsonl | grep -q '"type":"exit"'; then ok "--trace with standard output and error closed"
+else bad "--trace with standard output and error closed" "exit $code, $(grep -c $'\r' closed.jsonl) carriage returns in the trace"; fi
 
 # ---- option values and names ----
 for v in 0 9223372036854775807 -1 ten; do
