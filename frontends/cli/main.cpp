@@ -11,10 +11,12 @@
 #include "cli/manual.h"
 #include "cli/run_options.h"
 #include "cli/standard_streams.h"
+#include "files/interrupts.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int runProgram(int argc, char** argv) {
   using namespace intro::cli;
-  openStandardDescriptors();
   CLI::App app{
       "intro: plays a DOS presentation show (a 320x200 picture with cycling colours, a scrolling "
       "text band and a PC-speaker tune) as it looked and sounded on the PC it was made for.\n"
@@ -85,4 +87,17 @@ int main(int argc, char** argv) {
     reportError("out of memory");
     return kExitBadInput;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace intro::cli;
+  openStandardDescriptors();
+  // Ctrl+C, SIGTERM and SIGHUP are noted from here on (files/interrupts.h): whatever moment one
+  // comes, a command stops at its next step and leaves nothing behind, or it has finished.
+  const intro::files::InterruptGuard signals;
+  const int exitCode = runProgram(argc, argv);
+  // A failure after a signal (a write it cut short) is the signal's doing.
+  return intro::files::interrupted() && exitCode == kExitBadInput ? kExitInterrupted : exitCode;
 }

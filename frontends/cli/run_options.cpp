@@ -10,6 +10,7 @@
 #include "cli/standard_streams.h"
 #include "description/show_source.h"
 #include "files/input_file.h"
+#include "files/output_file.h"
 #include "files/printable.h"
 
 namespace intro::cli {
@@ -59,6 +60,11 @@ void addShowOptions(CLI::App& app, ShowOptions& options) {
 void reportError(const std::string& what) { writeMessage("intro: " + what); }
 
 int finish(const contract::Outcome& outcome) {
+  // A failure after a signal is the signal's doing: nothing was written.
+  if (outcome.status == contract::Status::BadInput && files::interrupted()) {
+    reportError(files::kInterruptedMessage);
+    return kExitInterrupted;
+  }
   if (!outcome.message.empty()) reportError(outcome.message);
   switch (outcome.status) {
     case contract::Status::Ok:

@@ -137,7 +137,7 @@ int runNew(const ToolOptions& o) {
   const auto result = description::writeStarterShow(o.dir);
   if (auto* error = std::get_if<std::string>(&result)) {
     toolError(*error);
-    return kExitBadInput;
+    return files::interrupted() ? files::kExitInterrupted : kExitBadInput;
   }
   for (const auto& f : std::get<std::vector<std::string>>(result))
     std::cout << files::printable((std::filesystem::path(o.dir) / f).string()) << "\n";

@@ -150,6 +150,50 @@ for entry in "${long[@]}"; do
   else ok "$kind, SIG$sig while writing"; fi
 done
 
+# ---- a signal at any moment of a short command, from its start to its end (its final flush and
+# rename included): exit code 130 and nothing left, or the command has finished and its output
+# is whole. A signal before the program's first instruction ends it as the signal does.
+moments=(
+  "build -o|build src/show.txt -o OUT"
+  "--trace|--headless show.bin --key-at 1 --trace OUT"
+  "render .gif|render show.bin --key-at 1 -q -o OUT.gif"
+  "render .png series|render show.bin --refresh 0-40 -q -o OUT.png"
+  "extract|extract show.bin OUT"
+)
+program=$(readlink -f "$I")
+for entry in "${moments[@]}"; do
+  kind=${entry%%|*}
+  rm -rf "$d" && mkdir "$d"
+  empty=$(state "$d")
+  started=$EPOCHREALTIME
+  # shellcheck disable=SC2046
+  timeout 60 "$I" $(args_for "${entry#*|}" "$d/out") >/dev/null 2>err </dev/null || { bad "$kind, whole" "exit $?"; continue; }
+  took_us=$(( (${EPOCHREALTIME/./} - ${started/./}) ))
+  whole=$(state "$d")
+  wrong=""
+  for i in $(seq 0 15); do
+    sig=${signals[$((i % 3))]}
+    rm -rf "$d" && mkdir "$d"
+    # shellcheck disable=SC2046
+    "$I" $(args_for "${entry#*|}" "$d/out") >/dev/null 2>err </dev/null &
+    pid=$!
+    # From the moment the program runs (before, the signal would reach this shell's own child).
+    while [ -e /proc/$pid ] && [ "$(readlink /proc/$pid/exe)" != "$program" ]; do :; done
+    sleep "$(printf '0.%06d' $((took_us * i / 14 % 1000000)))"
+    kill -"$sig" "$pid" 2>/dev/null
+    { wait "$pid"; } 2>/dev/null
+    got=$?
+    after=$(state "$d")
+    case $got in
+      130) [ "$after" = "$empty" ] || wrong+=" SIG$sig after $((took_us * i / 14)) us: 130 with files left;" ;;
+      0) [ "$after" = "$whole" ] || wrong+=" SIG$sig after $((took_us * i / 14)) us: 0 without the whole output;" ;;
+      129 | 143) [ "$after" = "$empty" ] || [ "$after" = "$whole" ] || wrong+=" SIG$sig: ended by it, with part of the output;" ;;
+      *) wrong+=" SIG$sig after $((took_us * i / 14)) us: exit $got;" ;;
+    esac
+  done
+  [ -z "$wrong" ] && ok "$kind, a signal at any moment" || bad "$kind, a signal at any moment" "$wrong"
+done
+
 # ---- inputs: a pipe, a read error, a huge sparse file, PNG files that claim gigabytes ----
 mkfifo pipe
 truncate -s 4G huge.bin
