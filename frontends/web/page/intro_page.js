@@ -13,6 +13,7 @@ const hint = $('hint');
 const fileInput = $('file');
 const muteButton = $('mute');
 const volumeSlider = $('volume');
+const soundNote = $('sound-note');
 const message = $('message');
 const about = $('about');
 
@@ -84,7 +85,18 @@ const soundRunning = () => !!(audio && audio.context.state === 'running');
 const gain = () => (muted ? 0 : volume / 100);
 
 function startAudio() {
-  if (!window.AudioContext || !window.AudioWorkletNode) return;
+  // An audio worklet exists only in a secure context: https, or a page on this computer.
+  if (!window.isSecureContext) {
+    noSound(`No sound: browsers play it only on pages that come over https or from this ` +
+            `computer, and this one came over plain http from ${location.host}.`,
+            'not a secure context');
+    return;
+  }
+  if (!window.AudioContext || !window.AudioWorkletNode) {
+    noSound('No sound: this browser has no audio worklet, which the sound needs.',
+            'no AudioContext or AudioWorkletNode');
+    return;
+  }
   try {
     const context = new AudioContext({sampleRate: module._web_audio_rate()});
     audio = {context, node: null};
@@ -96,11 +108,27 @@ function startAudio() {
       audio.node = new AudioWorkletNode(context, 'speaker-player', {outputChannelCount: [1]});
       audio.node.connect(context.destination);
       audio.node.port.postMessage({gain: gain()});
-    }).catch((e) => console.warn('intro: no sound:', e));
+    }).catch((e) => {
+      context.close().catch(() => {});
+      audio = null;
+      showHint();
+      noSound('No sound: the sound\'s worklet would not load. Reloading the page may help.', e);
+    });
     syncSound();
   } catch (e) {
     audio = null;
-    console.warn('intro: no sound:', e);
+    noSound('No sound: this browser would not open its sound output.', e);
+  }
+}
+
+// Where there can be no sound: a line says why, and mute and volume show as unavailable.
+function noSound(why, detail) {
+  console.warn('intro: no sound:', detail);
+  soundNote.textContent = why;
+  soundNote.hidden = false;
+  for (const control of [muteButton, volumeSlider]) {
+    control.disabled = true;
+    control.setAttribute('aria-describedby', 'sound-note');
   }
 }
 
@@ -126,9 +154,8 @@ function showHint() {
   hint.hidden = !(state === 'playing' && audio && audio.context.state === 'suspended' &&
                   sound.runs === 0);
 }
-if (window.matchMedia && matchMedia('(hover: none) and (pointer: coarse)').matches) {
-  hint.textContent = 'Tap here for sound';  // a phone or a tablet
-}
+const touchScreen = !!window.matchMedia?.('(hover: none) and (pointer: coarse)').matches;
+if (touchScreen) hint.textContent = 'Tap here for sound';  // a phone or a tablet
 
 function playSamples(samples) {
   if (soundRunning() && audio.node) {
@@ -588,8 +615,8 @@ createIntroModule().then((m) => {
   if (params.has('hold')) module._web_hold_at_refresh(Number(params.get('hold')));
   setShowName('built-in show');
   // Keys go to the show from the start, unless the page is in another's frame (where the focus
-  // stays where the visitor has it).
-  if (window.parent === window) screen.focus({preventScroll: true});
+  // stays where the visitor has it) or on a touch screen (where there are no keys to take).
+  if (window.parent === window && !touchScreen) screen.focus({preventScroll: true});
   if (params.get('show')) {
     // Still loading while the download lasts: keys and taps do not start another show.
     setMessage('Fetching ' + nameInUrl(params.get('show')) + '…');

@@ -53,10 +53,11 @@ function findChromium() {
 }
 
 // Sound plays without a gesture unless gestureForSound: then the browser's own rule holds (no
-// sound before a click, tap or key), as for a visitor.
-export async function launchBrowser({gestureForSound = false} = {}) {
+// sound before a click, tap or key), as for a visitor. args: more of chromium's options.
+export async function launchBrowser({gestureForSound = false, args: more = []} = {}) {
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                ...more];
   if (!gestureForSound) args.push('--autoplay-policy=no-user-gesture-required');
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   return chromium.launch({executablePath: findChromium(), headless: true, args});

@@ -380,3 +380,42 @@ test('a dropped file over the limit is refused without being read', async () => 
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+test('where there can be no sound, a line says why and mute and volume are unavailable', async () => {
+  const port = new URL(page_.url).port;
+  // Plain http from a name other than this computer's is no secure context; and a browser
+  // without an audio worklet.
+  const elsewhere = await launchBrowser({args: ['--host-resolver-rules=MAP intro.example 127.0.0.1']});
+  const cases = [
+    {browser: elsewhere, url: `http://intro.example:${port}/`,
+     why: /^No sound: browsers play it only on pages that come over https or from this computer, and this one came over plain http from intro\.example:\d+\.$/},
+    {browser, url: page_.url, noWorklet: true, why: /^No sound: this browser has no audio worklet/},
+  ];
+  try {
+    for (const c of cases) {
+      const context = await c.browser.newContext({viewport: {width: 800, height: 700}});
+      if (c.noWorklet) await context.addInitScript(() => { delete window.AudioWorkletNode; });
+      const {page, errors} = await openPage(c.browser, c.url, undefined, context);
+      assert.equal(await page.evaluate(() => window.isSecureContext), !!c.noWorklet);
+      assert.ok(await page.isVisible('#sound-note'));
+      assert.match(await page.textContent('#sound-note'), c.why);
+      assert.ok(await page.isDisabled('#mute'));
+      assert.ok(await page.isDisabled('#volume'));
+      // The show plays all the same, with no hint for a sound that cannot come.
+      await page.click('#play');
+      await until(page, 'playing');
+      await page.waitForTimeout(300);
+      assert.ok(!(await page.isVisible('#hint')));
+      assert.equal((await page.evaluate(() => window.introPage.sound)).state, 'none');
+      assert.deepEqual(errors, []);
+      await context.close();
+    }
+    // Where sound works, there is no such line.
+    const {page} = await openPage(browser, page_.url);
+    assert.ok(!(await page.isVisible('#sound-note')));
+    assert.ok(!(await page.isDisabled('#mute')));
+    await page.close();
+  } finally {
+    await elsewhere.close();
+  }
+});
