@@ -3,6 +3,7 @@
 // panel, full screen and playing again. The show itself runs in intro.wasm (web_main.cpp).
 import {Embedding} from './page_embedding.js';
 import {keyAction, usageOfCode} from './page_keys.js';
+import * as words from './page_words.js';
 
 const $ = (id) => document.getElementById(id);
 const screen = $('screen');
@@ -253,15 +254,19 @@ function startChosenShow() {
   }
 }
 
-const tooLarge = (name) => name + ': is far too large to be a show';
+// A show that cannot be opened: the visitor's words on the page, the detail on the console.
+function cannotOpen(visitorText, detail) {
+  console.warn('intro:', detail);
+  setMessage(visitorText, true);
+}
 
 // Makes the file's bytes (one buffer, or the pieces of a download) the show; a file that is not
-// a show gives the command line's message and changes nothing.
+// a show is said so and changes nothing.
 function chooseShowBytes(pieces, name) {
   // Direct calls, not ccall: while a show sleeps, ccall would hand back a promise.
   const size = pieces.reduce((n, p) => n + p.byteLength, 0);
   if (size > module._web_max_show_file_size()) {
-    setMessage(tooLarge(name), true);
+    cannotOpen(words.tooLarge(name), `${name}: ${size} bytes, more than any show file`);
     return false;
   }
   const nameSize = module.lengthBytesUTF8(name) + 1;
@@ -270,7 +275,7 @@ function chooseShowBytes(pieces, name) {
   if (!ptr || !namePtr) {
     module._free(ptr);
     module._free(namePtr);
-    setMessage(name + ': there is not enough memory to open it', true);
+    cannotOpen(words.noMemory(name), `${name}: no memory for ${size} bytes`);
     return false;
   }
   let at = ptr;
@@ -279,11 +284,11 @@ function chooseShowBytes(pieces, name) {
     at += p.byteLength;
   }
   module.stringToUTF8(name, namePtr, nameSize);
-  const failed = module._web_load_show(ptr, size, namePtr);
+  const why = module._web_load_show(ptr, size, namePtr);
   module._free(namePtr);
   module._free(ptr);
-  if (failed) {
-    setMessage(module.UTF8ToString(module._web_last_error()), true);
+  if (why) {
+    cannotOpen(words.notAShow(name, why), module.UTF8ToString(module._web_last_error()));
     return false;
   }
   setShowName(name);
@@ -291,18 +296,25 @@ function chooseShowBytes(pieces, name) {
 }
 
 // A file (or any Blob) chosen, dropped or handed over: its size is looked at before it is read.
+// One chosen while the player loads plays as soon as it is ready.
+let fileWhileLoading = null;
 async function openFile(file, name = file.name) {
-  if (!file || !module) return;
+  if (!file) return;
   const choice = ++choices;
+  if (!module) {
+    fileWhileLoading = {file, name};
+    setMessage(words.waitingForPlayer(name));
+    return;
+  }
   if (file.size > module._web_max_show_file_size()) {
-    setMessage(tooLarge(name), true);
+    cannotOpen(words.tooLarge(name), `${name}: ${file.size} bytes, more than any show file`);
     return;
   }
   let bytes;
   try {
     bytes = await file.arrayBuffer();
   } catch (e) {
-    if (choice === choices) setMessage(name + ': cannot be read', true);
+    if (choice === choices) cannotOpen(words.unreadable(name), e);
     return;
   }
   if (choice === choices && chooseShowBytes([bytes], name)) startChosenShow();
@@ -314,18 +326,43 @@ function nameInUrl(text) {
   try { return decodeURIComponent(last) || 'show'; } catch { return last; }
 }
 
+// A download that gave no show: what to tell the visitor, and the detail.
+class DownloadFailed extends Error {
+  constructor(visitorText, detail) {
+    super(detail);
+    this.visitorText = visitorText;
+  }
+}
+
 // Reads a download, stopping as soon as it passes the largest show file.
 async function download(url, name) {
-  const response = await fetch(url, {credentials: 'same-origin'});
-  if (!response.ok) throw new Error('HTTP ' + response.status);
-  if (!originAllowed(new URL(response.url).origin)) {
-    response.body?.cancel().catch(() => {});
-    throw new Error('redirected to another site');
+  const elsewhere = url.origin === location.origin ? null : url.host;
+  let response;
+  try {
+    response = await fetch(url, {credentials: 'same-origin'});
+  } catch (e) {
+    throw new DownloadFailed(words.noAnswer(name, elsewhere), `${url}: ${e.message}`);
+  }
+  const cancel = () => response.body?.cancel().catch(() => {});
+  const landed = new URL(response.url);
+  if (!originAllowed(landed.origin)) {
+    cancel();
+    throw new DownloadFailed(words.redirectedAway(name, landed.host),
+                             `${url} was redirected to ${landed}`);
+  }
+  if (!response.ok) {
+    cancel();
+    const status = `${response.status}${response.statusText ? ' ' + response.statusText : ''}`;
+    throw new DownloadFailed(response.status === 404 || response.status === 410
+                                 ? words.notFound(name) : words.serverRefused(name, status),
+                             `${url}: HTTP ${status}`);
   }
   const limit = module._web_max_show_file_size();
+  const tooLarge = (size) =>
+    new DownloadFailed(words.tooLarge(name), `${url}: ${size} bytes or more, past ${limit}`);
   if (Number(response.headers.get('Content-Length')) > limit) {
-    response.body?.cancel().catch(() => {});
-    return null;
+    cancel();
+    throw tooLarge(Number(response.headers.get('Content-Length')));
   }
   if (!response.body) return [];
   const pieces = [];
@@ -337,7 +374,7 @@ async function download(url, name) {
     size += value.byteLength;
     if (size > limit) {
       reader.cancel().catch(() => {});
-      return null;
+      throw tooLarge(size);
     }
     pieces.push(value);
   }
@@ -348,18 +385,20 @@ async function download(url, name) {
 async function openUrl(text, autoplay) {
   const name = nameInUrl(text);
   const choice = ++choices;
+  const failed = (visitorText, detail) => {
+    cannotOpen(visitorText, detail);
+    showStart('Play the built-in show');
+  };
   let url;
   try {
     url = new URL(text, location.href);
   } catch {
-    setMessage(name + ': cannot be fetched (not a valid address)', true);
-    showStart('Play the built-in show');
+    failed(words.badAddress(name), `?show=${text} is no URL`);
     return;
   }
   if (!/^https?:$/.test(url.protocol) || !originAllowed(url.origin)) {
-    setMessage(name + ': cannot be fetched (this page takes shows from its own site only; ' +
-               'see intro_config.js)', true);
-    showStart('Play the built-in show');
+    failed(words.otherSite(name, /^https?:$/.test(url.protocol) ? url.host : null),
+           `${url.origin} is neither the page's origin nor one intro_config.js lists`);
     return;
   }
   let pieces;
@@ -367,17 +406,12 @@ async function openUrl(text, autoplay) {
     pieces = await download(url, name);
   } catch (e) {
     if (choice !== choices) return;
-    setMessage(name + ': cannot be fetched (' + e.message + ')', true);
-    showStart('Play the built-in show');
+    if (!(e instanceof DownloadFailed)) throw e;
+    failed(e.visitorText, e.message);
     return;
   }
   if (choice !== choices) {
     console.info(`intro: ${name} came after another show was chosen, and was put aside`);
-    return;
-  }
-  if (!pieces) {
-    setMessage(tooLarge(name), true);
-    showStart('Play the built-in show');
     return;
   }
   if (!chooseShowBytes(pieces, name)) {
@@ -502,14 +536,23 @@ $('builtin').addEventListener('click', () => {
 });
 $('fullscreen').addEventListener('click', toggleFullScreen);
 $('about-button').addEventListener('click', showAbout);
-screen.addEventListener('dragover', (e) => {
-  e.preventDefault();
-  screen.classList.add('dragging');
+// A file dropped anywhere on the page opens, whatever is under it; the picture shows where.
+const carriesFiles = (e) => !!e.dataTransfer && [...e.dataTransfer.types].includes('Files');
+for (const type of ['dragenter', 'dragover']) {
+  document.addEventListener(type, (e) => {
+    if (!carriesFiles(e)) return;
+    e.preventDefault();
+    e.dataTransfer.dropEffect = 'copy';
+    screen.classList.add('dragging');
+  });
+}
+document.addEventListener('dragleave', (e) => {
+  if (!e.relatedTarget) screen.classList.remove('dragging');  // it left the window
 });
-screen.addEventListener('dragleave', () => screen.classList.remove('dragging'));
-screen.addEventListener('drop', (e) => {
-  e.preventDefault();
+document.addEventListener('drop', (e) => {
   screen.classList.remove('dragging');
+  if (!carriesFiles(e)) return;
+  e.preventDefault();
   openFile(e.dataTransfer.files[0]);
 });
 
@@ -617,7 +660,12 @@ createIntroModule().then((m) => {
   // Keys go to the show from the start, unless the page is in another's frame (where the focus
   // stays where the visitor has it) or on a touch screen (where there are no keys to take).
   if (window.parent === window && !touchScreen) screen.focus({preventScroll: true});
-  if (params.get('show')) {
+  if (fileWhileLoading) {
+    // The visitor chose a show before the player was ready: it plays, whatever the link said.
+    state = 'ready';
+    openFile(fileWhileLoading.file, fileWhileLoading.name);
+    fileWhileLoading = null;
+  } else if (params.get('show')) {
     // Still loading while the download lasts: keys and taps do not start another show.
     setMessage('Fetching ' + nameInUrl(params.get('show')) + '…');
     openUrl(params.get('show'), autoplay).finally(() => {
