@@ -202,9 +202,13 @@ function setMessage(text, isError) {
   if (isError) embedding.post('intro-error', {message: text});
 }
 
+// The show's name: in the title, the heading, and the picture's name for a screen reader.
 function setShowName(name) {
   showName = name;
   document.title = name + ' – intro';
+  $('heading').textContent = 'intro: ' + name;
+  picture.setAttribute('aria-label', name);
+  screen.setAttribute('aria-label', name);
 }
 
 function showStart(label) {
@@ -380,9 +384,12 @@ async function download(url, name) {
   }
 }
 
+const kWaitsForLessMotion =
+    ' It waits for Play, as the system asks for less motion, though the link would start it.';
+
 // A show named by the page's address: same-origin and relative URLs, or the origins the page's
-// configuration lists.
-async function openUrl(text, autoplay) {
+// configuration lists. waits: it would play by itself, but for the system's wish for less motion.
+async function openUrl(text, autoplay, waits) {
   const name = nameInUrl(text);
   const choice = ++choices;
   const failed = (visitorText, detail) => {
@@ -421,7 +428,7 @@ async function openUrl(text, autoplay) {
   if (autoplay) {
     play();
   } else {
-    setMessage(name + ' is ready.');
+    setMessage(name + ' is ready.' + (waits ? kWaitsForLessMotion : ''));
     showStart('Play ' + name);
   }
 }
@@ -654,7 +661,11 @@ createIntroModule().then((m) => {
   module.introPage = {presentFrame, playSamples, heldRefresh, playerHeld, pauseChanged};
   startAudio();
   const params = new URLSearchParams(location.search);
-  const autoplay = params.get('autoplay') === '1';
+  // An autoplay link starts the show by itself, unless the visitor's system asks for less motion:
+  // then the show waits for Play.
+  const lessMotion = !!window.matchMedia?.('(prefers-reduced-motion: reduce)').matches;
+  const autoplay = params.get('autoplay') === '1' && !lessMotion;
+  const waits = params.get('autoplay') === '1' && lessMotion;
   if (params.has('hold')) module._web_hold_at_refresh(Number(params.get('hold')));
   setShowName('built-in show');
   // Keys go to the show from the start, unless the page is in another's frame (where the focus
@@ -668,7 +679,7 @@ createIntroModule().then((m) => {
   } else if (params.get('show')) {
     // Still loading while the download lasts: keys and taps do not start another show.
     setMessage('Fetching ' + nameInUrl(params.get('show')) + '…');
-    openUrl(params.get('show'), autoplay).finally(() => {
+    openUrl(params.get('show'), autoplay, waits).finally(() => {
       if (state === 'loading') state = 'ready';
     });
   } else {
@@ -676,7 +687,8 @@ createIntroModule().then((m) => {
     if (autoplay) {
       play();
     } else {
-      setMessage('The built-in show is ready. Open a show file to play it instead.');
+      setMessage('The built-in show is ready. Open a show file to play it instead.' +
+                 (waits ? kWaitsForLessMotion : ''));
       showStart('Play the built-in show');
     }
   }
