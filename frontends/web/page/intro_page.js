@@ -656,6 +656,12 @@ window.introPage = {
   },
 };
 
+// Offline after the first visit (service_worker.js); service workers need a secure context.
+if (navigator.serviceWorker && window.isSecureContext) {
+  navigator.serviceWorker.register('service_worker.js')
+      .catch((e) => console.warn('intro: the page will not work offline:', e));
+}
+
 createIntroModule().then((m) => {
   module = m;
   module.introPage = {presentFrame, playSamples, heldRefresh, playerHeld, pauseChanged};

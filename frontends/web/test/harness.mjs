@@ -9,7 +9,8 @@ import {chromium} from 'playwright-core';
 
 const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.bin': 'application/octet-stream', '.exe': 'application/octet-stream',
+  '.bin': 'application/octet-stream', '.exe': 'application/octet-stream', '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Serves dir (and the extra files given as {urlPath: bytes, or a function(req, res) that
