@@ -3,6 +3,7 @@
 // panel, full screen and playing again. The show itself runs in intro.wasm (web_main.cpp).
 import {Embedding} from './page_embedding.js';
 import {keyAction, usageOfCode} from './page_keys.js';
+import {wholeMultiple} from './page_layout.js';
 import * as words from './page_words.js';
 
 const $ = (id) => document.getElementById(id);
@@ -57,6 +58,7 @@ function presentFrame(buffer, at, width, height) {
   if (offscreen.width !== width || offscreen.height !== height) {
     offscreen.width = width;
     offscreen.height = height;
+    layoutPicture();
   }
   const image = frame.image;
   if (frame.buffer !== buffer || frame.at !== at || !image || image.width !== width ||
@@ -65,6 +67,54 @@ function presentFrame(buffer, at, width, height) {
         new Uint8ClampedArray(buffer, at, width * height * 4), width, height)};
   }
   pictureContext.putImageData(frame.image, 0, 0);
+}
+
+// ---- the picture's size: the largest 4:3 rectangle, or whole multiples (page_layout.js) ----
+// The choice is kept for the next visit, as the volume is.
+const wholeBox = $('whole');
+wholeBox.checked = settings.get('whole', '0') === '1';
+let room = null;  // the screen area in screen (device) pixels
+function layoutPicture() {
+  const box = $('picture-box');
+  const size = {width: offscreen.width, height: offscreen.height};
+  const fit = wholeBox.checked && room ? wholeMultiple(size, room) : null;
+  screen.classList.toggle('whole', !!fit);
+  if (!fit) {
+    box.removeAttribute('style');
+    picture.removeAttribute('style');
+    return;
+  }
+  // The box (which the hint sits on) at the picture's place, on whole CSS pixels, which are whole
+  // screen pixels however the browser rounds. The canvas in it at its own size in CSS pixels,
+  // enlarged by a transform: a size in CSS pixels would be rounded to 64ths of one, and a pixel
+  // row lost or doubled where a CSS pixel is not a whole number of screen pixels.
+  const ratio = devicePixelRatio;
+  const margin = (px) => `${Math.floor(px / 2 / ratio)}px`;
+  Object.assign(box.style, {
+    width: `${fit.width / ratio}px`, height: `${fit.height / ratio}px`,
+    left: margin(room.width - fit.width), top: margin(room.height - fit.height),
+  });
+  Object.assign(picture.style, {
+    width: `${size.width}px`, height: `${size.height}px`,
+    transform: `scale(${fit.across / ratio}, ${fit.down / ratio})`,
+  });
+}
+wholeBox.addEventListener('change', () => {
+  settings.set('whole', wholeBox.checked ? 1 : 0);
+  layoutPicture();
+});
+{
+  // Told of changes in screen pixels too (another display, a zoom), where the browser can.
+  const observer = new ResizeObserver(([entry]) => {
+    room = {width: Math.floor(entry.contentRect.width * devicePixelRatio),
+            height: Math.floor(entry.contentRect.height * devicePixelRatio)};
+    layoutPicture();
+  });
+  try {
+    observer.observe(screen, {box: 'device-pixel-content-box'});
+  } catch {
+    observer.observe(screen);
+  }
 }
 
 // ---- sound: an AudioWorklet fed with the show's samples ----

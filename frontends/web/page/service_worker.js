@@ -5,8 +5,8 @@
 // cannot be reached does the kept copy answer. Shows fetched by ?show= are left to the network.
 const kCache = 'intro-page-1';
 const kFiles = ['index.html', 'intro_config.js', 'intro.js', 'intro.wasm', 'intro_page.js',
-                'page_embedding.js', 'page_keys.js', 'page_words.js', 'speaker_worklet.js',
-                'manifest.webmanifest', 'icon.svg'];
+                'page_embedding.js', 'page_keys.js', 'page_layout.js', 'page_words.js',
+                'speaker_worklet.js', 'manifest.webmanifest', 'icon.svg'];
 
 self.addEventListener('install', (e) => {
   e.waitUntil(caches.open(kCache).then((cache) => cache.addAll(kFiles)).then(() => self.skipWaiting()));

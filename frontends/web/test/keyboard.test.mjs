@@ -35,7 +35,8 @@ test('Tab and Shift+Tab go through every control with a ring, and end no show', 
   const {page, errors} = await openPage(browser, url);
   // The picture has the focus from the start: a key plays.
   assert.equal((await focused(page)).id, 'screen');
-  const order = ['play', 'choose', 'open', 'builtin', 'about-button', 'mute', 'volume', 'fullscreen'];
+  const order = ['play', 'choose', 'open', 'builtin', 'about-button', 'mute', 'volume', 'whole',
+                 'fullscreen'];
   for (const id of order) {
     await page.keyboard.press('Tab');
     assert.deepEqual(await focused(page), {id, ring: true}, `Tab to ${id}`);

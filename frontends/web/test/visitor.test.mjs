@@ -476,3 +476,59 @@ test('a show chosen while the player loads plays as soon as it is ready', async 
     slow.server.close();
   }
 });
+
+test('whole multiples: every pixel of the show the same whole number of screen pixels', async () => {
+  const context = await browser.newContext({viewport: {width: 800, height: 700}});
+  const phone = await browser.newContext({viewport: {width: 390, height: 844}, deviceScaleFactor: 3,
+                                          isMobile: true, hasTouch: true});
+  try {
+    // At a phone's 3 screen pixels a CSS pixel, and at a desktop's 1.
+    for (const [where, ctx, scale, across, down] of [['phone', phone, 3, 3, 4],
+                                                      ['desktop', context, 1, 2, 2]]) {
+      const {page, errors} = await openPage(browser, `${page_.url}?hold=${3 * 70}`, undefined, ctx);
+      await page.check('#whole');
+      await page.click('#play');
+      await page.waitForFunction(() => window.introPage.held !== null, null, {timeout: 30000});
+      // In screen pixels (the browser lays out in 64ths of a CSS pixel).
+      const laid = await page.locator('#picture').boundingBox();
+      const [left, top, width, height] =
+          [laid.x, laid.y, laid.width, laid.height].map((v) => Math.round(v * scale));
+      assert.deepEqual([width, height], [320 * across, 200 * down], where);
+      // Bars around: centred in the screen area, to the CSS pixel.
+      const area = await page.locator('#screen').boundingBox();
+      assert.ok(Math.abs(laid.x - area.x - (area.width - laid.width) / 2) <= 1, where);
+      assert.ok(Math.abs(laid.y - area.y - (area.height - laid.height) / 2) <= 1, where);
+      // Each pixel of the show is a block of across x down screen pixels of its colour.
+      const shot = await page.screenshot({scale: 'device', type: 'png'});
+      const wrong = await page.evaluate(async ({b64, left, top, width, height, across, down}) => {
+        const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${b64}`)).blob());
+        const c = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+        c.drawImage(bitmap, 0, 0);
+        const shown = c.getImageData(left, top, width, height).data;
+        const source = window.introPage.sourcePixels().data;
+        let count = 0;
+        for (let y = 0; y < height; ++y) {
+          for (let x = 0; x < width; ++x) {
+            const s = (Math.floor(y / down) * 320 + Math.floor(x / across)) * 4;
+            const p = (y * width + x) * 4;
+            if ([0, 1, 2].some((k) => Math.abs(shown[p + k] - source[s + k]) > 2)) ++count;
+          }
+        }
+        return count;
+      }, {b64: shot.toString('base64'), left, top, width, height, across, down});
+      assert.equal(wrong, 0, `${where}: screen pixels that are not their show pixel's colour`);
+      assert.deepEqual(errors, [], where);
+      await page.close();
+    }
+    // The choice is kept for the next visit.
+    const {page} = await openPage(browser, page_.url, undefined, context);
+    assert.ok(await page.isChecked('#whole'));
+    await page.uncheck('#whole');
+    const box = await page.locator('#picture-box').boundingBox();
+    assert.ok(Math.abs(box.width * 3 - box.height * 4) <= 4, 'unchecked, the picture is 4:3 again');
+    await page.close();
+  } finally {
+    await context.close();
+    await phone.close();
+  }
+});
