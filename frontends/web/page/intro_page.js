@@ -275,7 +275,7 @@ async function play() {
   screen.focus({preventScroll: true});
   paused = false;
   heldByVisitor = false;
-  module._web_hold_player(0);
+  holdPlayer();
   showPlaying();
   if (audio && audio.node) audio.node.port.postMessage('flush');
   const name = showName;
@@ -529,13 +529,21 @@ function onPictureKey(e) {
 }
 
 // ---- pausing: the PC's Pause key, and Alt+Pause, which holds the whole player ----
+// A hidden page (another tab in front, the window minimised, a phone's screen off) holds the
+// whole player too, muted or not: it draws nothing and plays nothing, and the show goes on where
+// it stood when the page is shown again (as in the window, the show's clock does not run while
+// the player stands).
 let paused = false;  // by the Pause key, until the next key
 let heldByVisitor = false;  // Alt+Pause
 function setHeldByVisitor(held) {
   heldByVisitor = held;
-  module._web_hold_player(held ? 1 : 0);
+  holdPlayer();
   showPlaying();
 }
+function holdPlayer() {
+  if (module) module._web_hold_player(heldByVisitor || document.hidden ? 1 : 0);
+}
+document.addEventListener('visibilitychange', holdPlayer);
 function playerHeld(held) {
   if (audio && audio.node) audio.node.port.postMessage({held});
 }
