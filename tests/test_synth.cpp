@@ -326,6 +326,36 @@ TEST(SpeakerSynth, RenderingInPiecesGivesTheSameSamples) {
   EXPECT_TRUE(pieces == whole);
 }
 
+TEST(SpeakerSynth, AChangedFilterTakesOverFromTheNextSample) {
+  // Two tones with a long silence between them: the flat speaker takes over in the middle of the
+  // first, the cone comes back in the silence (at rest, as the cone of a fresh synthesiser).
+  auto events = tone(1356, 10 * kMs, 300 * kMs);
+  for (const auto& e : tone(2711, 600 * kMs, 800 * kMs)) events.push_back(e);
+  const hw::Nanos end = 900 * kMs;
+  const auto cone = render(events, end, 48000, SpeakerFilter::Cone);
+  const auto flat = render(events, end, 48000, SpeakerFilter::Flat);
+
+  SpeakerSynth synth(48000, SpeakerFilter::Cone);
+  for (const auto& e : events) synth.push(e);
+  std::vector<float> out;
+  synth.renderUntil(150 * kMs, out);
+  const std::size_t flatFrom = out.size();
+  synth.setFilter(SpeakerFilter::Flat);
+  synth.renderUntil(500 * kMs, out);
+  const std::size_t coneFrom = out.size();
+  synth.setFilter(SpeakerFilter::Cone);
+  synth.renderUntil(end, out);
+
+  ASSERT_EQ(out.size(), cone.size());
+  const auto part = [](const std::vector<float>& x, std::size_t a, std::size_t b) {
+    return std::vector<float>(x.begin() + static_cast<std::ptrdiff_t>(a),
+                              x.begin() + static_cast<std::ptrdiff_t>(b));
+  };
+  EXPECT_TRUE(part(out, 0, flatFrom) == part(cone, 0, flatFrom));
+  EXPECT_TRUE(part(out, flatFrom, coneFrom) == part(flat, flatFrom, coneFrom));
+  EXPECT_TRUE(part(out, coneFrom, out.size()) == part(cone, coneFrom, cone.size()));
+}
+
 TEST(SpeakerSynth, AnEventBeforeTheRenderedTimeTakesEffectAtOnce) {
   SpeakerSynth synth;
   std::vector<float> out;

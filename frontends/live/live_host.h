@@ -2,6 +2,7 @@
 // window, hands speaker changes to the audio output and keystrokes from the window to the show.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -14,7 +15,6 @@
 union SDL_Event;
 
 #include "contract/scheduled_keys.h"
-#include "files/interrupts.h"
 #include "hw/host.h"
 #include "live/audio_output.h"
 #include "live/live_clock.h"
@@ -54,8 +54,9 @@ struct LiveHostOptions {
 
 class LiveHost : public hw::Host {
  public:
-  // audio may be null (muted, or no device). A signal (files/interrupts.h) ends the show.
-  LiveHost(WindowView& view, AudioOutput* audio, LiveClock& clock, LiveHostOptions options);
+  // audio may be null (muted, or no device). interrupted is set from the SIGINT handler.
+  LiveHost(WindowView& view, AudioOutput* audio, LiveClock& clock,
+           const volatile std::sig_atomic_t& interrupted, LiveHostOptions options);
 
   void refreshEnded(const hw::RefreshView& view) override;
   void speakerChanged(hw::Nanos t_ns, bool on, std::uint16_t divisor) override;
@@ -64,9 +65,9 @@ class LiveHost : public hw::Host {
   std::optional<hw::Nanos> nextKeyAt() const override;
   bool moreKeysPossible() const override { return true; }  // a person can always press a key
   void standardOutput(std::uint8_t c) override;
-  bool stopRequested() const override { return closed_ || files::interrupted() || restart_; }
+  bool stopRequested() const override { return closed_ || interrupted_ != 0 || restart_; }
   // The run was stopped because restartWanted said so (and not by the person).
-  bool restartRequested() const { return restart_ && !closed_ && !files::interrupted(); }
+  bool restartRequested() const { return restart_ && !closed_ && interrupted_ == 0; }
   void pauseChanged(hw::Nanos t_ns, bool paused) override;
 
   // After the show's end: the refreshes not yet on screen go there at their times.
@@ -113,6 +114,7 @@ class LiveHost : public hw::Host {
   WindowView& view_;
   AudioOutput* audio_;
   LiveClock& clock_;
+  const volatile std::sig_atomic_t& interrupted_;
   bool closed_ = false;
   std::function<LiveHostOptions::RestartPoll()> restartWanted_;
   std::int64_t lastRestartPoll_ns_ = 0;  // steady clock

@@ -307,6 +307,12 @@ bool SpeakerSynth::renderInput(std::int64_t from, std::int64_t to, double* x) {
   return silent;
 }
 
+void SpeakerSynth::setFilter(SpeakerFilter filter) {
+  if (filter == filter_) return;
+  filter_ = filter;
+  cone_.hpX1 = cone_.hpY1 = cone_.lpX1 = cone_.lpX2 = cone_.lpY1 = cone_.lpY2 = 0;
+}
+
 void SpeakerSynth::renderSpeaker(const double* x, std::size_t count, bool silent, float* out) {
   if (filter_ == SpeakerFilter::Flat) {
     for (std::size_t i = 0; i < count; ++i) out[i] = toSample(x[i]);

@@ -42,6 +42,9 @@ class SpeakerSynth {
   // Rates below 1,000 Hz are taken as 1,000 Hz.
   explicit SpeakerSynth(int sampleRate_hz = 48000, SpeakerFilter filter = SpeakerFilter::Cone);
   int sampleRate() const { return sampleRate_hz_; }
+  // The speaker's response from the next sample rendered on (a core option that changes while
+  // the show plays). A cone taken up again starts at rest, as a fresh synthesiser's does.
+  void setFilter(SpeakerFilter filter);
 
   // The sound lags the events by this many samples (half the band-limiting kernel, 1/3 ms at
   // 48 kHz); a front end that lines sound up with pictures may shift it back.

@@ -3,8 +3,6 @@
 // panel, full screen and playing again. The show itself runs in intro.wasm (web_main.cpp).
 import {Embedding} from './page_embedding.js';
 import {keyAction, usageOfCode} from './page_keys.js';
-import {wholeMultiple} from './page_layout.js';
-import * as words from './page_words.js';
 
 const $ = (id) => document.getElementById(id);
 const screen = $('screen');
@@ -15,7 +13,6 @@ const hint = $('hint');
 const fileInput = $('file');
 const muteButton = $('mute');
 const volumeSlider = $('volume');
-const soundNote = $('sound-note');
 const message = $('message');
 const about = $('about');
 
@@ -58,7 +55,6 @@ function presentFrame(buffer, at, width, height) {
   if (offscreen.width !== width || offscreen.height !== height) {
     offscreen.width = width;
     offscreen.height = height;
-    layoutPicture();
   }
   const image = frame.image;
   if (frame.buffer !== buffer || frame.at !== at || !image || image.width !== width ||
@@ -67,54 +63,6 @@ function presentFrame(buffer, at, width, height) {
         new Uint8ClampedArray(buffer, at, width * height * 4), width, height)};
   }
   pictureContext.putImageData(frame.image, 0, 0);
-}
-
-// ---- the picture's size: the largest 4:3 rectangle, or whole multiples (page_layout.js) ----
-// The choice is kept for the next visit, as the volume is.
-const wholeBox = $('whole');
-wholeBox.checked = settings.get('whole', '0') === '1';
-let room = null;  // the screen area in screen (device) pixels
-function layoutPicture() {
-  const box = $('picture-box');
-  const size = {width: offscreen.width, height: offscreen.height};
-  const fit = wholeBox.checked && room ? wholeMultiple(size, room) : null;
-  screen.classList.toggle('whole', !!fit);
-  if (!fit) {
-    box.removeAttribute('style');
-    picture.removeAttribute('style');
-    return;
-  }
-  // The box (which the hint sits on) at the picture's place, on whole CSS pixels, which are whole
-  // screen pixels however the browser rounds. The canvas in it at its own size in CSS pixels,
-  // enlarged by a transform: a size in CSS pixels would be rounded to 64ths of one, and a pixel
-  // row lost or doubled where a CSS pixel is not a whole number of screen pixels.
-  const ratio = devicePixelRatio;
-  const margin = (px) => `${Math.floor(px / 2 / ratio)}px`;
-  Object.assign(box.style, {
-    width: `${fit.width / ratio}px`, height: `${fit.height / ratio}px`,
-    left: margin(room.width - fit.width), top: margin(room.height - fit.height),
-  });
-  Object.assign(picture.style, {
-    width: `${size.width}px`, height: `${size.height}px`,
-    transform: `scale(${fit.across / ratio}, ${fit.down / ratio})`,
-  });
-}
-wholeBox.addEventListener('change', () => {
-  settings.set('whole', wholeBox.checked ? 1 : 0);
-  layoutPicture();
-});
-{
-  // Told of changes in screen pixels too (another display, a zoom), where the browser can.
-  const observer = new ResizeObserver(([entry]) => {
-    room = {width: Math.floor(entry.contentRect.width * devicePixelRatio),
-            height: Math.floor(entry.contentRect.height * devicePixelRatio)};
-    layoutPicture();
-  });
-  try {
-    observer.observe(screen, {box: 'device-pixel-content-box'});
-  } catch {
-    observer.observe(screen);
-  }
 }
 
 // ---- sound: an AudioWorklet fed with the show's samples ----
@@ -136,18 +84,7 @@ const soundRunning = () => !!(audio && audio.context.state === 'running');
 const gain = () => (muted ? 0 : volume / 100);
 
 function startAudio() {
-  // An audio worklet exists only in a secure context: https, or a page on this computer.
-  if (!window.isSecureContext) {
-    noSound(`No sound: browsers play it only on pages that come over https or from this ` +
-            `computer, and this one came over plain http from ${location.host}.`,
-            'not a secure context');
-    return;
-  }
-  if (!window.AudioContext || !window.AudioWorkletNode) {
-    noSound('No sound: this browser has no audio worklet, which the sound needs.',
-            'no AudioContext or AudioWorkletNode');
-    return;
-  }
+  if (!window.AudioContext || !window.AudioWorkletNode) return;
   try {
     const context = new AudioContext({sampleRate: module._web_audio_rate()});
     audio = {context, node: null};
@@ -159,27 +96,11 @@ function startAudio() {
       audio.node = new AudioWorkletNode(context, 'speaker-player', {outputChannelCount: [1]});
       audio.node.connect(context.destination);
       audio.node.port.postMessage({gain: gain()});
-    }).catch((e) => {
-      context.close().catch(() => {});
-      audio = null;
-      showHint();
-      noSound('No sound: the sound\'s worklet would not load. Reloading the page may help.', e);
-    });
+    }).catch((e) => console.warn('intro: no sound:', e));
     syncSound();
   } catch (e) {
     audio = null;
-    noSound('No sound: this browser would not open its sound output.', e);
-  }
-}
-
-// Where there can be no sound: a line says why, and mute and volume show as unavailable.
-function noSound(why, detail) {
-  console.warn('intro: no sound:', detail);
-  soundNote.textContent = why;
-  soundNote.hidden = false;
-  for (const control of [muteButton, volumeSlider]) {
-    control.disabled = true;
-    control.setAttribute('aria-describedby', 'sound-note');
+    console.warn('intro: no sound:', e);
   }
 }
 
@@ -205,8 +126,9 @@ function showHint() {
   hint.hidden = !(state === 'playing' && audio && audio.context.state === 'suspended' &&
                   sound.runs === 0);
 }
-const touchScreen = !!window.matchMedia?.('(hover: none) and (pointer: coarse)').matches;
-if (touchScreen) hint.textContent = 'Tap here for sound';  // a phone or a tablet
+if (window.matchMedia && matchMedia('(hover: none) and (pointer: coarse)').matches) {
+  hint.textContent = 'Tap here for sound';  // a phone or a tablet
+}
 
 function playSamples(samples) {
   if (soundRunning() && audio.node) {
@@ -252,13 +174,9 @@ function setMessage(text, isError) {
   if (isError) embedding.post('intro-error', {message: text});
 }
 
-// The show's name: in the title, the heading, and the picture's name for a screen reader.
 function setShowName(name) {
   showName = name;
   document.title = name + ' – intro';
-  $('heading').textContent = 'intro: ' + name;
-  picture.setAttribute('aria-label', name);
-  screen.setAttribute('aria-label', name);
 }
 
 function showStart(label) {
@@ -275,7 +193,7 @@ async function play() {
   screen.focus({preventScroll: true});
   paused = false;
   heldByVisitor = false;
-  holdPlayer();
+  module._web_hold_player(0);
   showPlaying();
   if (audio && audio.node) audio.node.port.postMessage('flush');
   const name = showName;
@@ -308,19 +226,15 @@ function startChosenShow() {
   }
 }
 
-// A show that cannot be opened: the visitor's words on the page, the detail on the console.
-function cannotOpen(visitorText, detail) {
-  console.warn('intro:', detail);
-  setMessage(visitorText, true);
-}
+const tooLarge = (name) => name + ': is far too large to be a show';
 
 // Makes the file's bytes (one buffer, or the pieces of a download) the show; a file that is not
-// a show is said so and changes nothing.
+// a show gives the command line's message and changes nothing.
 function chooseShowBytes(pieces, name) {
   // Direct calls, not ccall: while a show sleeps, ccall would hand back a promise.
   const size = pieces.reduce((n, p) => n + p.byteLength, 0);
   if (size > module._web_max_show_file_size()) {
-    cannotOpen(words.tooLarge(name), `${name}: ${size} bytes, more than any show file`);
+    setMessage(tooLarge(name), true);
     return false;
   }
   const nameSize = module.lengthBytesUTF8(name) + 1;
@@ -329,7 +243,7 @@ function chooseShowBytes(pieces, name) {
   if (!ptr || !namePtr) {
     module._free(ptr);
     module._free(namePtr);
-    cannotOpen(words.noMemory(name), `${name}: no memory for ${size} bytes`);
+    setMessage(name + ': there is not enough memory to open it', true);
     return false;
   }
   let at = ptr;
@@ -338,11 +252,11 @@ function chooseShowBytes(pieces, name) {
     at += p.byteLength;
   }
   module.stringToUTF8(name, namePtr, nameSize);
-  const why = module._web_load_show(ptr, size, namePtr);
+  const failed = module._web_load_show(ptr, size, namePtr);
   module._free(namePtr);
   module._free(ptr);
-  if (why) {
-    cannotOpen(words.notAShow(name, why), module.UTF8ToString(module._web_last_error()));
+  if (failed) {
+    setMessage(module.UTF8ToString(module._web_last_error()), true);
     return false;
   }
   setShowName(name);
@@ -350,25 +264,18 @@ function chooseShowBytes(pieces, name) {
 }
 
 // A file (or any Blob) chosen, dropped or handed over: its size is looked at before it is read.
-// One chosen while the player loads plays as soon as it is ready.
-let fileWhileLoading = null;
 async function openFile(file, name = file.name) {
-  if (!file) return;
+  if (!file || !module) return;
   const choice = ++choices;
-  if (!module) {
-    fileWhileLoading = {file, name};
-    setMessage(words.waitingForPlayer(name));
-    return;
-  }
   if (file.size > module._web_max_show_file_size()) {
-    cannotOpen(words.tooLarge(name), `${name}: ${file.size} bytes, more than any show file`);
+    setMessage(tooLarge(name), true);
     return;
   }
   let bytes;
   try {
     bytes = await file.arrayBuffer();
   } catch (e) {
-    if (choice === choices) cannotOpen(words.unreadable(name), e);
+    if (choice === choices) setMessage(name + ': cannot be read', true);
     return;
   }
   if (choice === choices && chooseShowBytes([bytes], name)) startChosenShow();
@@ -380,43 +287,18 @@ function nameInUrl(text) {
   try { return decodeURIComponent(last) || 'show'; } catch { return last; }
 }
 
-// A download that gave no show: what to tell the visitor, and the detail.
-class DownloadFailed extends Error {
-  constructor(visitorText, detail) {
-    super(detail);
-    this.visitorText = visitorText;
-  }
-}
-
 // Reads a download, stopping as soon as it passes the largest show file.
 async function download(url, name) {
-  const elsewhere = url.origin === location.origin ? null : url.host;
-  let response;
-  try {
-    response = await fetch(url, {credentials: 'same-origin'});
-  } catch (e) {
-    throw new DownloadFailed(words.noAnswer(name, elsewhere), `${url}: ${e.message}`);
-  }
-  const cancel = () => response.body?.cancel().catch(() => {});
-  const landed = new URL(response.url);
-  if (!originAllowed(landed.origin)) {
-    cancel();
-    throw new DownloadFailed(words.redirectedAway(name, landed.host),
-                             `${url} was redirected to ${landed}`);
-  }
-  if (!response.ok) {
-    cancel();
-    const status = `${response.status}${response.statusText ? ' ' + response.statusText : ''}`;
-    throw new DownloadFailed(response.status === 404 || response.status === 410
-                                 ? words.notFound(name) : words.serverRefused(name, status),
-                             `${url}: HTTP ${status}`);
+  const response = await fetch(url, {credentials: 'same-origin'});
+  if (!response.ok) throw new Error('HTTP ' + response.status);
+  if (!originAllowed(new URL(response.url).origin)) {
+    response.body?.cancel().catch(() => {});
+    throw new Error('redirected to another site');
   }
   const limit = module._web_max_show_file_size();
-  const tooLarge = (size) =>
-    new DownloadFailed(words.tooLarge(name), `${url}: ${size} bytes or more, past ${limit}`);
   if (Number(response.headers.get('Content-Length')) > limit) {
-    cancel();
-    throw tooLarge(Number(response.headers.get('Content-Length')));
+    response.body?.cancel().catch(() => {});
+    return null;
   }
   if (!response.body) return [];
   const pieces = [];
@@ -428,34 +310,29 @@ async function download(url, name) {
     size += value.byteLength;
     if (size > limit) {
       reader.cancel().catch(() => {});
-      throw tooLarge(size);
+      return null;
     }
     pieces.push(value);
   }
 }
 
-const kWaitsForLessMotion =
-    ' It waits for Play, as the system asks for less motion, though the link would start it.';
-
 // A show named by the page's address: same-origin and relative URLs, or the origins the page's
-// configuration lists. waits: it would play by itself, but for the system's wish for less motion.
-async function openUrl(text, autoplay, waits) {
+// configuration lists.
+async function openUrl(text, autoplay) {
   const name = nameInUrl(text);
   const choice = ++choices;
-  const failed = (visitorText, detail) => {
-    cannotOpen(visitorText, detail);
-    showStart('Play the built-in show');
-  };
   let url;
   try {
     url = new URL(text, location.href);
   } catch {
-    failed(words.badAddress(name), `?show=${text} is no URL`);
+    setMessage(name + ': cannot be fetched (not a valid address)', true);
+    showStart('Play the built-in show');
     return;
   }
   if (!/^https?:$/.test(url.protocol) || !originAllowed(url.origin)) {
-    failed(words.otherSite(name, /^https?:$/.test(url.protocol) ? url.host : null),
-           `${url.origin} is neither the page's origin nor one intro_config.js lists`);
+    setMessage(name + ': cannot be fetched (this page takes shows from its own site only; ' +
+               'see intro_config.js)', true);
+    showStart('Play the built-in show');
     return;
   }
   let pieces;
@@ -463,12 +340,17 @@ async function openUrl(text, autoplay, waits) {
     pieces = await download(url, name);
   } catch (e) {
     if (choice !== choices) return;
-    if (!(e instanceof DownloadFailed)) throw e;
-    failed(e.visitorText, e.message);
+    setMessage(name + ': cannot be fetched (' + e.message + ')', true);
+    showStart('Play the built-in show');
     return;
   }
   if (choice !== choices) {
     console.info(`intro: ${name} came after another show was chosen, and was put aside`);
+    return;
+  }
+  if (!pieces) {
+    setMessage(tooLarge(name), true);
+    showStart('Play the built-in show');
     return;
   }
   if (!chooseShowBytes(pieces, name)) {
@@ -478,7 +360,7 @@ async function openUrl(text, autoplay, waits) {
   if (autoplay) {
     play();
   } else {
-    setMessage(name + ' is ready.' + (waits ? kWaitsForLessMotion : ''));
+    setMessage(name + ' is ready.');
     showStart('Play ' + name);
   }
 }
@@ -529,21 +411,13 @@ function onPictureKey(e) {
 }
 
 // ---- pausing: the PC's Pause key, and Alt+Pause, which holds the whole player ----
-// A hidden page (another tab in front, the window minimised, a phone's screen off) holds the
-// whole player too, muted or not: it draws nothing and plays nothing, and the show goes on where
-// it stood when the page is shown again (as in the window, the show's clock does not run while
-// the player stands).
 let paused = false;  // by the Pause key, until the next key
 let heldByVisitor = false;  // Alt+Pause
 function setHeldByVisitor(held) {
   heldByVisitor = held;
-  holdPlayer();
+  module._web_hold_player(held ? 1 : 0);
   showPlaying();
 }
-function holdPlayer() {
-  if (module) module._web_hold_player(heldByVisitor || document.hidden ? 1 : 0);
-}
-document.addEventListener('visibilitychange', holdPlayer);
 function playerHeld(held) {
   if (audio && audio.node) audio.node.port.postMessage({held});
 }
@@ -601,23 +475,14 @@ $('builtin').addEventListener('click', () => {
 });
 $('fullscreen').addEventListener('click', toggleFullScreen);
 $('about-button').addEventListener('click', showAbout);
-// A file dropped anywhere on the page opens, whatever is under it; the picture shows where.
-const carriesFiles = (e) => !!e.dataTransfer && [...e.dataTransfer.types].includes('Files');
-for (const type of ['dragenter', 'dragover']) {
-  document.addEventListener(type, (e) => {
-    if (!carriesFiles(e)) return;
-    e.preventDefault();
-    e.dataTransfer.dropEffect = 'copy';
-    screen.classList.add('dragging');
-  });
-}
-document.addEventListener('dragleave', (e) => {
-  if (!e.relatedTarget) screen.classList.remove('dragging');  // it left the window
-});
-document.addEventListener('drop', (e) => {
-  screen.classList.remove('dragging');
-  if (!carriesFiles(e)) return;
+screen.addEventListener('dragover', (e) => {
   e.preventDefault();
+  screen.classList.add('dragging');
+});
+screen.addEventListener('dragleave', () => screen.classList.remove('dragging'));
+screen.addEventListener('drop', (e) => {
+  e.preventDefault();
+  screen.classList.remove('dragging');
   openFile(e.dataTransfer.files[0]);
 });
 
@@ -714,36 +579,21 @@ window.introPage = {
   },
 };
 
-// Offline after the first visit (service_worker.js); service workers need a secure context.
-if (navigator.serviceWorker && window.isSecureContext) {
-  navigator.serviceWorker.register('service_worker.js')
-      .catch((e) => console.warn('intro: the page will not work offline:', e));
-}
-
 createIntroModule().then((m) => {
   module = m;
   module.introPage = {presentFrame, playSamples, heldRefresh, playerHeld, pauseChanged};
   startAudio();
   const params = new URLSearchParams(location.search);
-  // An autoplay link starts the show by itself, unless the visitor's system asks for less motion:
-  // then the show waits for Play.
-  const lessMotion = !!window.matchMedia?.('(prefers-reduced-motion: reduce)').matches;
-  const autoplay = params.get('autoplay') === '1' && !lessMotion;
-  const waits = params.get('autoplay') === '1' && lessMotion;
+  const autoplay = params.get('autoplay') === '1';
   if (params.has('hold')) module._web_hold_at_refresh(Number(params.get('hold')));
   setShowName('built-in show');
   // Keys go to the show from the start, unless the page is in another's frame (where the focus
-  // stays where the visitor has it) or on a touch screen (where there are no keys to take).
-  if (window.parent === window && !touchScreen) screen.focus({preventScroll: true});
-  if (fileWhileLoading) {
-    // The visitor chose a show before the player was ready: it plays, whatever the link said.
-    state = 'ready';
-    openFile(fileWhileLoading.file, fileWhileLoading.name);
-    fileWhileLoading = null;
-  } else if (params.get('show')) {
+  // stays where the visitor has it).
+  if (window.parent === window) screen.focus({preventScroll: true});
+  if (params.get('show')) {
     // Still loading while the download lasts: keys and taps do not start another show.
     setMessage('Fetching ' + nameInUrl(params.get('show')) + '…');
-    openUrl(params.get('show'), autoplay, waits).finally(() => {
+    openUrl(params.get('show'), autoplay).finally(() => {
       if (state === 'loading') state = 'ready';
     });
   } else {
@@ -751,8 +601,7 @@ createIntroModule().then((m) => {
     if (autoplay) {
       play();
     } else {
-      setMessage('The built-in show is ready. Open a show file to play it instead.' +
-                 (waits ? kWaitsForLessMotion : ''));
+      setMessage('The built-in show is ready. Open a show file to play it instead.');
       showStart('Play the built-in show');
     }
   }
