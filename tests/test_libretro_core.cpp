@@ -420,9 +420,12 @@ TEST(LibretroCore, AStateLoadsIntoAFreshCoreOfTheSameShow) {
   EXPECT_EQ(play(fe, presses, 300, 1500), after);
 }
 
-// Run-ahead as RetroArch does it: each frame is run, saved, run once more to be shown, and the
-// state loaded back. The refreshes each frame really ran through are the ones of a run without.
-TEST(LibretroCore, RunAheadSeesTheRunWithoutIt) {
+// Run-ahead as RetroArch does it: each frame is run, saved, run n more times (the last one is
+// shown) and the state loaded back. The refreshes each frame really ran through are those of a
+// run without run-ahead.
+class RunAhead : public ::testing::TestWithParam<int> {};
+
+TEST_P(RunAhead, SeesTheRunWithoutIt) {
   ShowFile file(shortShow());
   const Presses presses{{400}, {150}};
   LibretroFrontEnd plain;
@@ -436,11 +439,14 @@ TEST(LibretroCore, RunAheadSeesTheRunWithoutIt) {
   for (std::int64_t f = 0; f < 1500 && !fe.shutdownAsked; ++f) {
     real.push_back(play(fe, presses, f, f + 1).back());
     const auto state = fe.save();
-    fe.run();  // the frame ahead, as the input stands
+    for (int ahead = 0; ahead < GetParam(); ++ahead) fe.run();  // as the input stands
+    fe.shutdownAsked = false;
     ASSERT_TRUE(fe.restore(state)) << f;
   }
   EXPECT_EQ(real, straight);
 }
+
+INSTANTIATE_TEST_SUITE_P(Frames, RunAhead, ::testing::Values(1, 2, 5));
 
 TEST(LibretroCore, RewindGoesBackFrameByFrame) {
   ShowFile file(shortShow());

@@ -102,8 +102,8 @@ void Core::readOptions() {
                                                              : sound::SpeakerFilter::Cone;
   if (filter == filter_) return;
   filter_ = filter;
-  for (auto* run : {live_.get(), spare_.get()})
-    if (run) run->setSpeakerFilter(filter_);
+  live_->setSpeakerFilter(filter_);
+  for (auto& run : parked_) run->setSpeakerFilter(filter_);
 }
 
 void Core::runFrame() {
@@ -190,11 +190,16 @@ void Core::send() {
 }
 
 void Core::reset() {
-  spare_.reset();
+  parked_.clear();
   live_ = std::make_unique<SteppedRun>(show_, filter_);
   held_ = false;
   shutdownAsked_ = false;
   mustDraw_ = true;
+}
+
+void Core::park(std::unique_ptr<SteppedRun> run) {
+  parked_.push_back(std::move(run));
+  if (parked_.size() > kParkedRuns) parked_.erase(parked_.begin());
 }
 
 bool Core::serialize(std::span<std::uint8_t> out) {
@@ -218,9 +223,18 @@ bool Core::unserialize(std::span<const std::uint8_t> in) {
   if (live_->refreshes() != state.refreshes || !canReach(*live_, state)) {
     // The live run is left as it is until the state is reached: a state that cannot be reached
     // (a forged one) changes nothing.
-    std::unique_ptr<SteppedRun> run = spare_ && canReach(*spare_, state)
-                                          ? std::move(spare_)
-                                          : std::make_unique<SteppedRun>(show_, filter_);
+    auto nearest = parked_.end();
+    for (auto it = parked_.begin(); it != parked_.end(); ++it)
+      if (canReach(**it, state) &&
+          (nearest == parked_.end() || (*it)->refreshes() > (*nearest)->refreshes()))
+        nearest = it;
+    std::unique_ptr<SteppedRun> run;
+    if (nearest != parked_.end()) {
+      run = std::move(*nearest);
+      parked_.erase(nearest);
+    } else {
+      run = std::make_unique<SteppedRun>(show_, filter_);
+    }
     for (const GivenKey& key : state.keys)
       if (key.refresh >= run->refreshes()) run->give(key);
     run->runTo(state.refreshes);
@@ -228,7 +242,7 @@ bool Core::unserialize(std::span<const std::uint8_t> in) {
       frontEnd_.tell(RETRO_LOG_ERROR, "the state was not loaded: the show ends before its refresh");
       return false;
     }
-    spare_ = std::move(live_);
+    park(std::move(live_));
     live_ = std::move(run);
     mustDraw_ = true;
     displayed_ = live_->lastRefresh();

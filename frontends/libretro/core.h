@@ -29,6 +29,8 @@ inline constexpr float kAspectRatio = 4.0f / 3.0f;
 inline constexpr unsigned kMaxWidth = 720, kMaxHeight = 400;  // the text screen's dots
 // The sound's level: the live window's default volume.
 inline constexpr float kVolume = 0.5f;
+// How many runs the core keeps for restores: enough for run-ahead of up to 7 frames.
+inline constexpr std::size_t kParkedRuns = 8;
 
 // The front end's callbacks, as it hands them over.
 struct FrontEnd {
@@ -73,9 +75,14 @@ class Core {
   contract::LoadedShow show_;
   std::uint32_t showCrc_;
   sound::SpeakerFilter filter_ = sound::SpeakerFilter::Cone;
-  std::unique_ptr<SteppedRun> live_;   // the run the person watches
-  std::unique_ptr<SteppedRun> spare_;  // the one before a restore: run-ahead comes back to it
-  bool held_ = false;                  // Alt+Pause holds the whole player
+  void park(std::unique_ptr<SteppedRun> run);
+
+  std::unique_ptr<SteppedRun> live_;  // the run the person watches
+  // The runs that were live before the last restores, oldest first: a restore takes the one that
+  // needs the fewest refreshes run to reach the state. Run-ahead of n frames comes back each
+  // frame to where a run of n frames before went ahead to, so it runs no refresh twice.
+  std::vector<std::unique_ptr<SteppedRun>> parked_;
+  bool held_ = false;  // Alt+Pause holds the whole player
   InputLevels levels_;
   bool canDupe_ = false;
   bool shutdownAsked_ = false;
