@@ -146,9 +146,9 @@ class ReferenceHost : public hw::Host {
   media::RgbImage image_;
 };
 
+// flatFrom: the refresh from which the speaker is flat (-1: the cone throughout).
 Reference reference(const contract::LoadedShow& show, const Presses& presses,
-                    const fs::path& folder,
-                    sound::SpeakerFilter filter = sound::SpeakerFilter::Cone) {
+                    const fs::path& folder, std::int64_t flatFrom = -1) {
   fs::create_directories(folder);
   headless::HeadlessOptions options;
   options.keyTimes = ReferenceHost::times(presses.keys);
@@ -185,9 +185,13 @@ Reference reference(const contract::LoadedShow& show, const Presses& presses,
     ref.refreshes[i].height = static_cast<unsigned>(host.rgb[i].height);
   }
   // The sound up to the end of the refresh in which the show ended, as the core makes it.
-  sound::SpeakerSynth synth(48000, filter);
+  sound::SpeakerSynth synth(48000, sound::SpeakerFilter::Cone);
   for (const auto& e : host.speaker) synth.push(e);
   std::vector<float> samples;
+  if (flatFrom >= 0) {
+    synth.renderUntil(hw::refreshStart_ns(flatFrom), samples);
+    synth.setFilter(sound::SpeakerFilter::Flat);
+  }
   synth.renderUntil(hw::refreshStart_ns(hw::refreshAt(ref.end_ns) + 1), samples);
   for (float s : samples)
     ref.sound.push_back(
@@ -277,17 +281,21 @@ TEST(LibretroCore, PausePlaysAsInTheHeadlessRun) {
   EXPECT_TRUE(std::equal(ref.sound.begin(), ref.sound.end(), fe.sound.begin()));
 }
 
-TEST(LibretroCore, TheFlatSpeakerIsACoreOption) {
+TEST(LibretroCore, TheFlatSpeakerIsACoreOptionFromTheStartOrFromAFrameOn) {
   ShowFile file(shortShow());
   const Presses presses{{300}, {}};
-  const Reference ref =
-      reference(file.show, presses, file.folder / "ref", sound::SpeakerFilter::Flat);
-  LibretroFrontEnd fe;
-  fe.options["intro_speaker_filter"] = "flat";
-  ASSERT_TRUE(fe.load(file.path.c_str()));
-  play(fe, presses, 0, 3000);
-  ASSERT_GE(fe.sound.size(), ref.sound.size());
-  EXPECT_TRUE(std::equal(ref.sound.begin(), ref.sound.end(), fe.sound.begin()));
+  for (const std::int64_t flatFrom : {0, 120}) {
+    const Reference ref = reference(file.show, presses, file.folder / "ref", flatFrom);
+    LibretroFrontEnd fe;
+    if (flatFrom == 0) fe.options["intro_speaker_filter"] = "flat";
+    ASSERT_TRUE(fe.load(file.path.c_str()));
+    play(fe, presses, 0, flatFrom);
+    fe.options["intro_speaker_filter"] = "flat";
+    fe.optionsChanged = true;
+    play(fe, presses, flatFrom, 3000);
+    ASSERT_GE(fe.sound.size(), ref.sound.size());
+    EXPECT_TRUE(std::equal(ref.sound.begin(), ref.sound.end(), fe.sound.begin())) << flatFrom;
+  }
 }
 
 TEST(LibretroCore, ModifierAndLockKeysAreNoKeystrokesOtherKeysAre) {

@@ -102,7 +102,7 @@ void Core::readOptions() {
                                                              : sound::SpeakerFilter::Cone;
   if (filter == filter_) return;
   filter_ = filter;
-  live_->setSpeakerFilter(filter_);
+  if (live_) live_->setSpeakerFilter(filter_);  // none yet when the core is made
   for (auto& run : parked_) run->setSpeakerFilter(filter_);
 }
 
