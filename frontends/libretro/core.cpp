@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <variant>
 
@@ -45,11 +44,7 @@ const retro_variable kCoreOptions[] = {
 };
 
 void FrontEnd::say(retro_log_level level, const std::string& text) const {
-  const std::string line = files::printable(text);
-  if (log)
-    log(level, "[intro] %s\n", line.c_str());
-  else
-    std::fprintf(stderr, "[intro] %s\n", line.c_str());
+  if (log) log(level, "[intro] %s\n", files::printable(text).c_str());
 }
 
 void FrontEnd::tell(retro_log_level level, const std::string& text) const {

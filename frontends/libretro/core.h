@@ -39,7 +39,7 @@ struct FrontEnd {
   retro_audio_sample_batch_t audio = nullptr;
   retro_input_poll_t inputPoll = nullptr;
   retro_input_state_t inputState = nullptr;
-  retro_log_printf_t log = nullptr;  // null: messages go to standard error
+  retro_log_printf_t log = nullptr;  // null: the front end keeps no log, and the core none either
 
   void say(retro_log_level level, const std::string& text) const;
   // A message on the screen as well as in the log.

@@ -1,7 +1,6 @@
 // The libretro entry points: the front end's callbacks are kept, the core is made at
 // retro_load_game and dropped at retro_unload_game. No exception leaves an entry point: one
 // that comes (no memory) is logged and the call fails.
-#include <cstdio>
 #include <exception>
 #include <memory>
 
