@@ -16,13 +16,14 @@ class XrgbPicture {
  public:
   void draw(const hw::RefreshView& view);
   const std::uint32_t* pixels() const { return pixels_.data(); }
-  unsigned width() const { return static_cast<unsigned>(indexed_.width); }
-  unsigned height() const { return static_cast<unsigned>(indexed_.height); }
+  unsigned width() const { return width_; }
+  unsigned height() const { return height_; }
   std::size_t pitch() const { return sizeof(std::uint32_t) * width(); }
 
  private:
-  media::IndexedImage indexed_;
+  media::IndexedImage indexed_;  // for the text screen and a blanked screen
   std::vector<std::uint32_t> pixels_;
+  unsigned width_ = 0, height_ = 0;
 };
 
 }  // namespace intro::libretro
