@@ -192,6 +192,18 @@ void Core::reset() {
   mustDraw_ = true;
 }
 
+std::unique_ptr<SteppedRun> Core::runToward(const CoreState& state) {
+  auto nearest = parked_.end();
+  for (auto it = parked_.begin(); it != parked_.end(); ++it)
+    if (canReach(**it, state) &&
+        (nearest == parked_.end() || (*it)->refreshes() > (*nearest)->refreshes()))
+      nearest = it;
+  if (nearest == parked_.end()) return std::make_unique<SteppedRun>(show_, filter_);
+  std::unique_ptr<SteppedRun> run = std::move(*nearest);
+  parked_.erase(nearest);
+  return run;
+}
+
 void Core::park(std::unique_ptr<SteppedRun> run) {
   parked_.push_back(std::move(run));
   if (parked_.size() > kParkedRuns) parked_.erase(parked_.begin());
@@ -218,18 +230,7 @@ bool Core::unserialize(std::span<const std::uint8_t> in) {
   if (live_->refreshes() != state.refreshes || !canReach(*live_, state)) {
     // The live run is left as it is until the state is reached: a state that cannot be reached
     // (a forged one) changes nothing.
-    auto nearest = parked_.end();
-    for (auto it = parked_.begin(); it != parked_.end(); ++it)
-      if (canReach(**it, state) &&
-          (nearest == parked_.end() || (*it)->refreshes() > (*nearest)->refreshes()))
-        nearest = it;
-    std::unique_ptr<SteppedRun> run;
-    if (nearest != parked_.end()) {
-      run = std::move(*nearest);
-      parked_.erase(nearest);
-    } else {
-      run = std::make_unique<SteppedRun>(show_, filter_);
-    }
+    std::unique_ptr<SteppedRun> run = runToward(state);
     for (const GivenKey& key : state.keys)
       if (key.refresh >= run->refreshes()) run->give(key);
     run->runTo(state.refreshes);

@@ -70,12 +70,15 @@ class Core {
   void play(const std::vector<float>& sound);
   void playSilence();
   void send();  // sound_ to the front end
+  // The parked run that reaches the state with the fewest refreshes run (taken out of the
+  // parked ones), or a new one.
+  std::unique_ptr<SteppedRun> runToward(const CoreState& state);
+  void park(std::unique_ptr<SteppedRun> run);
 
   const FrontEnd& frontEnd_;
   contract::LoadedShow show_;
   std::uint32_t showCrc_;
   sound::SpeakerFilter filter_ = sound::SpeakerFilter::Cone;
-  void park(std::unique_ptr<SteppedRun> run);
 
   std::unique_ptr<SteppedRun> live_;  // the run the person watches
   // The runs that were live before the last restores, oldest first: a restore takes the one that
