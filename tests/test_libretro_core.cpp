@@ -348,12 +348,12 @@ TEST(LibretroCore, AltPauseHoldsThePlayerUntilAltPauseAgain) {
   const auto after = play(fe, none, 201, 400);
   EXPECT_TRUE(std::equal(after.begin(), after.end(), straight.begin() + 201));
   EXPECT_FALSE(fe.shutdownAsked);
-  // The sound after the hold is the sound without it (past the fade back in).
-  const std::size_t heldSamples =
-      fe.sound.size() - soundBefore - (straightSound.size() - soundBefore);
-  EXPECT_TRUE(std::equal(
-      straightSound.begin() + static_cast<std::ptrdiff_t>(soundBefore) + 200, straightSound.end(),
-      fe.sound.begin() + static_cast<std::ptrdiff_t>(soundBefore + heldSamples) + 200));
+  // The sound after the hold is the sound without it, later by the held frames (past its fade
+  // back in, 72 samples).
+  const auto held = static_cast<std::ptrdiff_t>(fe.sound.size() - straightSound.size());
+  const auto resumed = static_cast<std::ptrdiff_t>(soundBefore) + 100;
+  EXPECT_TRUE(std::equal(straightSound.begin() + resumed, straightSound.end(),
+                         fe.sound.begin() + held + resumed));
 }
 
 // ---- content ----
