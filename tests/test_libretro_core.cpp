@@ -15,6 +15,8 @@
 
 #include "builtin_show/builtin_show.h"
 #include "contract/scheduled_keys.h"
+#include "description/show_source.h"
+#include "description/starter_show.h"
 #include "driver/show_run.h"
 #include "headless/headless_run.h"
 #include "libretro/displayed_refresh.h"
@@ -357,6 +359,23 @@ TEST(LibretroCore, AltPauseHoldsThePlayerUntilAltPauseAgain) {
 }
 
 // ---- content ----
+
+TEST(LibretroCore, PlaysAShowDescriptionBuiltInMemory) {
+  const fs::path folder = testing::testFolder("libretro");
+  ASSERT_TRUE(
+      std::holds_alternative<std::vector<std::string>>(description::writeStarterShow(folder)));
+  const fs::path description = folder / "show.txt";
+  auto source = description::loadShowSource(description.string());
+  ASSERT_TRUE(std::holds_alternative<description::ShowSource>(source));
+  const contract::LoadedShow show{std::get<description::ShowSource>(source).image,
+                                  hw::makeDosPromptScreen("INTRO show.txt"), "show.txt"};
+  const Presses presses{{420}, {}};
+  const Reference ref = reference(show, presses, folder / "ref");
+  LibretroFrontEnd fe;
+  ASSERT_TRUE(fe.load(description.c_str()));
+  expectSameRun(play(fe, presses, 0, 3000), ref);
+  fs::remove_all(folder);
+}
 
 TEST(LibretroCore, RefusesWhatIsNoShowAndSaysWhy) {
   const fs::path folder = testing::testFolder("libretro");
