@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -163,17 +163,22 @@ Reference reference(const contract::LoadedShow& show, const Presses& presses,
   Reference ref;
   ref.end_ns = result.end_ns;
   std::ifstream trace(options.tracePath);
-  const std::regex record(
-      R"re(\{"type":"refresh","n":(\d+),"t_us":\d+,"mode":"(\w+)","blank":(\w+),"frame_crc32":"([0-9a-f]+)","dac_crc32":"([0-9a-f]+)"\})re");
   for (std::string line; std::getline(trace, line);) {
-    std::smatch m;
-    if (!std::regex_match(line, m, record)) continue;
-    EXPECT_EQ(std::stoll(m[1]), static_cast<long long>(ref.refreshes.size()));
+    long long n = 0;
+    char mode[16] = {}, blank[8] = {};
+    unsigned frame = 0, dac = 0;
+    if (std::sscanf(
+            line.c_str(),
+            R"({"type":"refresh","n":%lld,"t_us":%*[0-9],"mode":"%15[a-z]","blank":%7[a-z],)"
+            R"("frame_crc32":"%x","dac_crc32":"%x"})",
+            &n, mode, blank, &frame, &dac) != 5)
+      continue;
+    EXPECT_EQ(n, static_cast<long long>(ref.refreshes.size()));
     Shown s;
-    s.graphics = m[2] == "graphics";
-    s.blank = m[3] == "true";
-    s.frame = static_cast<std::uint32_t>(std::stoul(m[4], nullptr, 16));
-    s.dac = static_cast<std::uint32_t>(std::stoul(m[5], nullptr, 16));
+    s.graphics = std::string_view(mode) == "graphics";
+    s.blank = std::string_view(blank) == "true";
+    s.frame = frame;
+    s.dac = dac;
     ref.refreshes.push_back(s);
   }
   // The pictures and the speaker, from the same run on a host that keeps them.

@@ -4,12 +4,12 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <iostream>
 
 #include "cli/commands.h"
 #include "cli/hold_options.h"
 #include "cli/option_values.h"
 #include "cli/run_options.h"
+#include "cli/standard_streams.h"
 #include "headless/headless_run.h"
 
 namespace intro::cli {
@@ -73,10 +73,12 @@ int runHeadless(const ShowOptions& showOptions, const HeadlessCommandOptions& o)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double virtual_s = static_cast<double>(result.end_ns) / 1e9;
-    std::fprintf(
-        stderr, "intro: %.1f virtual s in %.3f real s: %.0f times real time; peak memory %.1f MB\n",
-        virtual_s, result.real_s, virtual_s / result.real_s,
-        static_cast<double>(usage.ru_maxrss) / 1024.0);
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "intro: %.1f virtual s in %.3f real s: %.0f times real time; peak memory %.1f MB",
+                  virtual_s, result.real_s, virtual_s / result.real_s,
+                  static_cast<double>(usage.ru_maxrss) / 1024.0);
+    writeMessage(line);
   }
   return finish(result.outcome);
 }

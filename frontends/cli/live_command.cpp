@@ -1,7 +1,6 @@
 // `intro [SHOW]`: the live player's options, and what they ask of it (live/live_player).
 #include <CLI/CLI.hpp>
 #include <cstdlib>
-#include <iostream>
 #include <optional>
 #include <variant>
 
@@ -11,6 +10,7 @@
 #include "cli/hold_options.h"
 #include "cli/option_values.h"
 #include "cli/run_options.h"
+#include "cli/standard_streams.h"
 #include "description/show_source.h"
 #include "description/show_watch.h"
 #include "live/live_player.h"
@@ -36,14 +36,14 @@ live::ShowUpdate rebuiltForWatch(description::DescriptionWatch& watch, const std
     saved += (saved.empty() ? "" : ", ") + f.filename().string();
   if (saved.empty()) saved = name;
   auto result = watch.rebuild();
-  for (const auto& m : result.messages) std::cerr << m.text() << '\n';
+  for (const auto& m : result.messages) writeMessage(m.text());
   if (!result.image) {
     update.title = "intro: " + name + ": " +
                    (result.messages.empty() ? "does not build" : result.messages.front().text());
     return update;
   }
   update.title = "intro: " + name;
-  std::cerr << "intro: " << saved << " was saved; the show starts again\n";
+  writeMessage("intro: " + saved + " was saved; the show starts again");
   update.image = std::move(result.image);
   return update;
 }

@@ -1,8 +1,5 @@
 // intro: plays presentation shows made for a DOS PC with a VGA card and a PC speaker.
 #include <CLI/CLI.hpp>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <new>
 #include <string>
@@ -13,26 +10,12 @@
 #include "cli/help_text.h"
 #include "cli/manual.h"
 #include "cli/run_options.h"
+#include "cli/standard_streams.h"
+#include "files/interrupts.h"
 
 namespace {
 
-// What was written to standard output must have arrived: a full disk or a closed pipe is one
-// line on standard error and exit code 2, not a silent success.
-int finishStandardOutput(int exitCode) {
-  using namespace intro::cli;
-  errno = 0;
-  std::cout.flush();
-  const bool failed = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
-  if (!failed) return exitCode;
-  const int error = errno;
-  reportError(std::string("standard output: writing failed") +
-              (error ? std::string(" (") + std::strerror(error) + ")" : std::string()));
-  return exitCode == kExitOk || exitCode == kExitFindings ? kExitBadInput : exitCode;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
+int runProgram(int argc, char** argv) {
   using namespace intro::cli;
   CLI::App app{
       "intro: plays a DOS presentation show (a 320x200 picture with cycling colours, a scrolling "
@@ -74,26 +57,26 @@ int main(int argc, char** argv) {
   // Out of memory is unwound to here, so that every output file on the way is removed.
   try {
     app.parse(argc, argv);
-    if (!app.get_subcommands().empty()) return finishStandardOutput(exitCode);
+    if (!app.get_subcommands().empty()) return finishStandardStreams(exitCode);
     if (!generated.empty()) {
       std::cout << generate(generated, app);
-      return finishStandardOutput(kExitOk);
+      return finishStandardStreams(kExitOk);
     }
     if (version.version) {
       printVersion(version.verbose);
-      return finishStandardOutput(kExitOk);
+      return finishStandardStreams(kExitOk);
     }
     if (version.verbose) throw CommandLineError("--verbose goes with --version");
     if (headless.headless) {
       refuseGroup(app, "Live player", "is for the window; a --headless run has none");
-      return finishStandardOutput(runHeadless(show, headless));
+      return finishStandardStreams(runHeadless(show, headless));
     }
     refuseGroup(app, "Headless run", "works only with --headless");
-    return finishStandardOutput(runLive(show, live, headless.force));
+    return finishStandardStreams(runLive(show, live, headless.force));
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+    return finishStandardStreams(app.exit(e));
   } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e);
+    return finishStandardStreams(app.exit(e));
   } catch (const CLI::ParseError& e) {
     reportError(describeParseError(app, args, e));
     return kExitBadInput;
@@ -104,4 +87,17 @@ int main(int argc, char** argv) {
     reportError("out of memory");
     return kExitBadInput;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace intro::cli;
+  openStandardDescriptors();
+  // Ctrl+C, SIGTERM and SIGHUP are noted from here on (files/interrupts.h): whatever moment one
+  // comes, a command stops at its next step and leaves nothing behind, or it has finished.
+  const intro::files::InterruptGuard signals;
+  const int exitCode = runProgram(argc, argv);
+  // A failure after a signal (a write it cut short) is the signal's doing.
+  return intro::files::interrupted() && exitCode == kExitBadInput ? kExitInterrupted : exitCode;
 }

@@ -3,13 +3,14 @@
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <variant>
 
 #include "builtin_show/builtin_show.h"
 #include "cli/option_values.h"
+#include "cli/standard_streams.h"
 #include "description/show_source.h"
 #include "files/input_file.h"
+#include "files/output_file.h"
 #include "files/printable.h"
 
 namespace intro::cli {
@@ -56,11 +57,14 @@ void addShowOptions(CLI::App& app, ShowOptions& options) {
       ->option_text("FILE");
 }
 
-void reportError(const std::string& what) {
-  std::cerr << "intro: " << files::printable(what) << '\n';
-}
+void reportError(const std::string& what) { writeMessage("intro: " + what); }
 
 int finish(const contract::Outcome& outcome) {
+  // A failure after a signal is the signal's doing: nothing was written.
+  if (outcome.status == contract::Status::BadInput && files::interrupted()) {
+    reportError(files::kInterruptedMessage);
+    return kExitInterrupted;
+  }
   if (!outcome.message.empty()) reportError(outcome.message);
   switch (outcome.status) {
     case contract::Status::Ok:

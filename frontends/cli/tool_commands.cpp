@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/help_text.h"
 #include "cli/run_options.h"
+#include "cli/standard_streams.h"
 #include "description/show_builder.h"
 #include "description/show_checker.h"
 #include "description/show_lint.h"
@@ -82,9 +83,9 @@ int checkDescription(const ToolOptions& o) {
     return kExitBadInput;
   }
   const auto lint = description::lintDescription(o.show.showPath);
-  for (const auto& m : lint.messages) std::cout << m.text() << "\n";
+  for (const auto& m : lint.messages) std::cout << files::printable(m.text()) << "\n";
   const bool failed = lint.hasErrors() || (o.strict && lint.hasWarnings());
-  if (lint.messages.empty()) std::cout << o.show.showPath << ": well formed\n";
+  if (lint.messages.empty()) std::cout << files::printable(o.show.showPath) << ": well formed\n";
   return failed ? kExitFindings : kExitOk;
 }
 
@@ -118,9 +119,9 @@ int runBuild(const ToolOptions& o) {
   auto lint = description::lintDescription(o.description);
   for (auto& m : lint.messages) {
     if (lint.sources.buildAnyway && lint.image) m.level = description::LintLevel::Warning;
-    std::cerr << m.text() << "\n";
+    writeMessage(m.text());
   }
-  if (lint.hasErrors() || !lint.image) return kExitBadInput;
+  if (lint.hasErrors() || !lint.image || standardErrorFailed()) return kExitBadInput;
   const auto& image = *lint.image;
   const std::string error = o.program.empty()
                                 ? files::writeFile(o.out, image.bytes, o.force)
@@ -136,10 +137,10 @@ int runNew(const ToolOptions& o) {
   const auto result = description::writeStarterShow(o.dir);
   if (auto* error = std::get_if<std::string>(&result)) {
     toolError(*error);
-    return kExitBadInput;
+    return files::interrupted() ? files::kExitInterrupted : kExitBadInput;
   }
   for (const auto& f : std::get<std::vector<std::string>>(result))
-    std::cout << (std::filesystem::path(o.dir) / f).string() << "\n";
+    std::cout << files::printable((std::filesystem::path(o.dir) / f).string()) << "\n";
   return kExitOk;
 }
 

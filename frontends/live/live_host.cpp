@@ -47,12 +47,10 @@ KeyModifiers modifiersOf(Uint16 mod) {
 
 }  // namespace
 
-LiveHost::LiveHost(WindowView& view, AudioOutput* audio, LiveClock& clock,
-                   const volatile std::sig_atomic_t& interrupted, LiveHostOptions options)
+LiveHost::LiveHost(WindowView& view, AudioOutput* audio, LiveClock& clock, LiveHostOptions options)
     : view_(view),
       audio_(audio),
       clock_(clock),
-      interrupted_(interrupted),
       scheduled_(std::move(options.scheduledKeys_ns), options.scheduledPauses_ns),
       screenshotFolder_(std::move(options.screenshotFolder)),
       screenshotAtWindowSize_(options.screenshotAtWindowSize),
@@ -169,7 +167,7 @@ void LiveHost::presentDue(std::int64_t now_ns) {
 }
 
 void LiveHost::playOut() {
-  while (!pending_.empty()) {
+  while (!pending_.empty() && !files::interrupted()) {
     const std::int64_t now = LiveClock::steadyNow_ns();
     const std::int64_t due = clock_.dueAt_ns(pending_.front().start_ns);
     if (due > now) std::this_thread::sleep_for(std::chrono::nanoseconds(due - now));
@@ -268,7 +266,7 @@ void LiveHost::holdPlayer(hw::Nanos t_ns) {
   if (audio_) audio_->setHeld(true);
   const std::int64_t ahead_ns = clock_.dueAt_ns(t_ns) - LiveClock::steadyNow_ns();
   SDL_Event e;
-  while (held_ && !closed_ && interrupted_ == 0) {
+  while (held_ && !closed_ && !files::interrupted()) {
     if (SDL_WaitEventTimeout(&e, 100)) handleEvent(e, t_ns);
     if (overlay_.update(LiveClock::steadyNow_ns())) mustPresent_ = true;
     if (haveNewest_ && (mustPresent_ || !captureTo_.empty()) && view_.visible()) present();

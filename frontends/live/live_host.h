@@ -2,7 +2,6 @@
 // window, hands speaker changes to the audio output and keystrokes from the window to the show.
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -15,6 +14,7 @@
 union SDL_Event;
 
 #include "contract/scheduled_keys.h"
+#include "files/interrupts.h"
 #include "hw/host.h"
 #include "live/audio_output.h"
 #include "live/live_clock.h"
@@ -54,9 +54,8 @@ struct LiveHostOptions {
 
 class LiveHost : public hw::Host {
  public:
-  // audio may be null (muted, or no device). interrupted is set from the SIGINT handler.
-  LiveHost(WindowView& view, AudioOutput* audio, LiveClock& clock,
-           const volatile std::sig_atomic_t& interrupted, LiveHostOptions options);
+  // audio may be null (muted, or no device). A signal (files/interrupts.h) ends the show.
+  LiveHost(WindowView& view, AudioOutput* audio, LiveClock& clock, LiveHostOptions options);
 
   void refreshEnded(const hw::RefreshView& view) override;
   void speakerChanged(hw::Nanos t_ns, bool on, std::uint16_t divisor) override;
@@ -65,9 +64,9 @@ class LiveHost : public hw::Host {
   std::optional<hw::Nanos> nextKeyAt() const override;
   bool moreKeysPossible() const override { return true; }  // a person can always press a key
   void standardOutput(std::uint8_t c) override;
-  bool stopRequested() const override { return closed_ || interrupted_ != 0 || restart_; }
+  bool stopRequested() const override { return closed_ || files::interrupted() || restart_; }
   // The run was stopped because restartWanted said so (and not by the person).
-  bool restartRequested() const { return restart_ && !closed_ && interrupted_ == 0; }
+  bool restartRequested() const { return restart_ && !closed_ && !files::interrupted(); }
   void pauseChanged(hw::Nanos t_ns, bool paused) override;
 
   // After the show's end: the refreshes not yet on screen go there at their times.
@@ -114,7 +113,6 @@ class LiveHost : public hw::Host {
   WindowView& view_;
   AudioOutput* audio_;
   LiveClock& clock_;
-  const volatile std::sig_atomic_t& interrupted_;
   bool closed_ = false;
   std::function<LiveHostOptions::RestartPoll()> restartWanted_;
   std::int64_t lastRestartPoll_ns_ = 0;  // steady clock

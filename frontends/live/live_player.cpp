@@ -1,9 +1,7 @@
 #include "live/live_player.h"
 
 #include <SDL.h>
-#include <signal.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "driver/show_run.h"
+#include "files/interrupts.h"
 #include "files/output_file.h"
 #include "files/printable.h"
 #include "live/audio_output.h"
@@ -25,9 +24,6 @@
 namespace intro::live {
 
 namespace {
-
-volatile std::sig_atomic_t gInterrupted = 0;
-extern "C" void onInterrupt(int) { gInterrupted = 1; }
 
 constexpr const char* kOtherWays =
     "to play without a display use `intro --headless`, or write the show to files with `intro "
@@ -54,29 +50,20 @@ std::variant<std::unique_ptr<AudioOutput>, std::string> openAudio(const LiveCloc
 // SDL's own log lines (on standard error by default) are left out; the player says what matters.
 extern "C" void discardSdlLog(void*, int, SDL_LogPriority, const char*) {}
 
-// SDL and the handlers of SIGINT (Ctrl+C) and SIGTERM for the length of one run, given back in
-// any case. Either signal ends the show at once, as closing the window does.
+// SDL and the program's interrupt guard (files/interrupts.h) for the length of one run: Ctrl+C,
+// SIGTERM and SIGHUP end the show at once, as closing the window does, also while a screenshot
+// is being saved.
 class LiveSession {
  public:
   LiveSession() {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C is handled here, not by SDL
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &oldInterrupt_);
-    sigaction(SIGTERM, &action, &oldTerminate_);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the signals are the guard's, not SDL's
   }
-  ~LiveSession() {
-    SDL_Quit();
-    sigaction(SIGINT, &oldInterrupt_, nullptr);
-    sigaction(SIGTERM, &oldTerminate_, nullptr);
-  }
+  ~LiveSession() { SDL_Quit(); }
   LiveSession(const LiveSession&) = delete;
   LiveSession& operator=(const LiveSession&) = delete;
 
  private:
-  struct sigaction oldInterrupt_ {};
-  struct sigaction oldTerminate_ {};
+  files::InterruptGuard signals_;
 };
 
 }  // namespace
@@ -171,7 +158,7 @@ contract::Outcome playLive(const contract::LoadedShow& show, const LivePlayerOpt
         return poll;
       };
 
-    LiveHost host(*view, audio.get(), clock, gInterrupted, std::move(hostOptions));
+    LiveHost host(*view, audio.get(), clock, std::move(hostOptions));
     driver::ShowRun run(image, host, show.startScreen);
     clock.resync(0, LiveClock::steadyNow_ns());  // virtual time 0 is now
     const driver::RunResult result = run.run();

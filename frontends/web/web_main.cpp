@@ -54,18 +54,26 @@ EMSCRIPTEN_KEEPALIVE double web_max_show_file_size() {
   return static_cast<double>(kMaxShowFile_bytes);
 }
 
-// Makes the show in these file bytes the one web_play plays. Returns 0, or 1 when the bytes are
-// not a show (web_last_error says why, as the command line does); the show chosen before stays.
+// What is wrong with bytes that are not a show, for the page to say in a visitor's words.
+enum class NotAShow { TooLarge = 1, Empty = 2, ShortProgram = 3, Other = 4 };
+
+// Makes the show in these file bytes the one web_play plays. Returns 0, or a NotAShow when the
+// bytes are not a show (web_last_error says why, as the command line does); the show chosen
+// before stays.
 EMSCRIPTEN_KEEPALIVE int web_load_show(const std::uint8_t* bytes, std::size_t size,
                                        const char* name) {
   if (size > kMaxShowFile_bytes || (bytes == nullptr && size > 0)) {
     page().lastError = std::string(name) + ": is far too large to be a show";
-    return 1;
+    return static_cast<int>(NotAShow::TooLarge);
   }
-  auto loaded = intro::payload::payloadFromBytes(std::span<const std::uint8_t>(bytes, size));
+  const std::span<const std::uint8_t> file(bytes, size);
+  auto loaded = intro::payload::payloadFromBytes(file);
   if (auto* error = std::get_if<intro::payload::LoadError>(&loaded)) {
     page().lastError = std::string(name) + ": " + error->message;
-    return 1;
+    const NotAShow why = size == 0                                   ? NotAShow::Empty
+                         : intro::payload::hasProgramSignature(file) ? NotAShow::ShortProgram
+                                                                     : NotAShow::Other;
+    return static_cast<int>(why);
   }
   page().show = std::get<intro::payload::LoadedPayload>(loaded).image;
   page().name = name;

@@ -26,6 +26,9 @@ InterruptGuard::InterruptGuard() {
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     sigaction(kSignals[i], &action, &gPrevious[i]);
+    // A closed terminal that the program was told to outlive (nohup) stays ignored.
+    if (kSignals[i] == SIGHUP && gPrevious[i].sa_handler == SIG_IGN)
+      sigaction(SIGHUP, &gPrevious[i], nullptr);
   }
 }
 

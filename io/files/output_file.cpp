@@ -121,6 +121,10 @@ std::string OutputFile::open(const std::string& path, bool force) {
   path_ = path;
   force_ = force;
   guard_.emplace();
+  if (interrupted()) {  // noted by a guard of the whole command
+    guard_.reset();
+    return kInterruptedMessage;
+  }
   if (namesStream(path)) return openStream();
   // In the same folder, so that the final rename never crosses file systems.
   tempPath_ = detail::temporaryNameBeside(path);
@@ -175,20 +179,21 @@ std::string OutputFile::commit() {
     if (failed) return printable(path_) + ": writing failed (" + std::strerror(error) + ")";
     return {};
   }
-  if (interrupted()) {
-    discard();
-    return kInterruptedMessage;
-  }
   if (file_) {
     int error = 0;
     if (std::fflush(file_) != 0 || std::ferror(file_) != 0) error = errno ? errno : EIO;
     if (!error && ::fsync(fileno(file_)) != 0) error = errno;
     if (std::fclose(file_) != 0 && !error) error = errno;
     file_ = nullptr;
-    if (error) {
+    if (error && !interrupted()) {
       discard();
       return printable(path_) + ": writing failed (" + std::strerror(error) + ")";
     }
+  }
+  // The last look, after the flush: a signal that came until now leaves nothing.
+  if (interrupted()) {
+    discard();
+    return kInterruptedMessage;
   }
   if (isInput(path_)) {
     discard();

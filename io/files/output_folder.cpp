@@ -82,7 +82,8 @@ int syncStaged(const std::string& staging, const std::vector<std::string>& names
 // Moves each staged file onto its name in folder, on several threads: replacing a file frees the
 // old one's blocks, which the file system may wait for (on a disk mounted with `discard`, each
 // file waits for the disk to trim its blocks: thousands of files replaced one after the other
-// spend most of the time waiting, and 16 threads waited less than 8). Stops at the first failure.
+// spend most of the time waiting, and 16 threads waited less than 8). Stops at the first failure,
+// and at a signal when no file is replaced (the files moved can then be taken away again).
 // For each name: 0 when moved, an errno when it failed, -1 when not tried.
 std::vector<int> moveAll(const std::string& staging, const std::string& folder,
                          const std::vector<std::string>& names, bool force) {
@@ -92,7 +93,8 @@ std::vector<int> moveAll(const std::string& staging, const std::string& folder,
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
   auto move = [&] {
-    for (std::size_t i = next++; i < names.size() && !failed; i = next++) {
+    for (std::size_t i = next++; i < names.size() && !failed && (force || !interrupted());
+         i = next++) {
       results[i] =
           detail::renameOnto(inFolder(staging, names[i]), inFolder(folder, names[i]), force);
       if (results[i] != 0) failed = true;
@@ -132,6 +134,10 @@ std::string OutputFolder::open(const std::string& folder, bool force, bool creat
     return name + ": no such directory";
   }
   guard_.emplace();
+  if (interrupted()) {  // noted by a guard of the whole command
+    guard_.reset();
+    return kInterruptedMessage;
+  }
   const std::string staging = createFolder_
                                   ? detail::temporaryNameBeside(folder)
                                   : detail::temporaryNameBeside(inFolder(folder, "intro"));
@@ -153,6 +159,7 @@ std::string OutputFolder::add(const std::string& name, std::span<const std::uint
 std::string OutputFolder::add(const std::string& name,
                               std::span<const std::span<const std::uint8_t>> pieces) {
   const std::string target = printable(inFolder(folder_, name));
+  if (interrupted()) return kInterruptedMessage;
   if (staging_.empty()) return target + ": cannot be written";
   {
     const std::lock_guard lock(mutex_);
@@ -167,15 +174,17 @@ std::string OutputFolder::add(const std::string& name,
 }
 
 std::string OutputFolder::commit() {
+  if (staging_.empty()) return printable(folder_) + ": cannot be written";
+  earlyFlush_.stop();
+  const int syncError = interrupted() ? 0 : syncStaged(staging_, names_);
+  // The last look, after the flush: a signal that came until now leaves nothing.
   if (interrupted()) {
     discard();
     return kInterruptedMessage;
   }
-  if (staging_.empty()) return printable(folder_) + ": cannot be written";
-  earlyFlush_.stop();
-  if (const int error = syncStaged(staging_, names_); error != 0) {
+  if (syncError != 0) {
     discard();
-    return printable(folder_) + ": writing failed (" + std::strerror(error) + ")";
+    return printable(folder_) + ": writing failed (" + std::strerror(syncError) + ")";
   }
   if (createFolder_) {
     if (const int error = detail::renameOnto(staging_, folder_, false); error != 0) {
@@ -209,12 +218,14 @@ std::string OutputFolder::commit() {
   }
   const std::vector<int> results = moveAll(staging_, folder_, names_, force_);
   const auto failure = std::find_if(results.begin(), results.end(), [](int r) { return r > 0; });
-  if (failure != results.end()) {
+  const bool stopped = std::find(results.begin(), results.end(), -1) != results.end();
+  if (failure != results.end() || stopped) {
     // Without force the files moved were new: take them away again.
     if (!force_)
       for (std::size_t i = 0; i < results.size(); ++i)
         if (results[i] == 0) ::unlink(inFolder(folder_, names_[i]).c_str());
     discard();
+    if (failure == results.end()) return kInterruptedMessage;
     const std::string target =
         printable(inFolder(folder_, names_[static_cast<std::size_t>(failure - results.begin())]));
     if (*failure == EEXIST) return target + ": appeared while writing; not replaced";

@@ -34,11 +34,24 @@ inline constexpr int kLightSum = 384;
 // font sheet needs, and an anti-aliased sheet has many.
 enum class PngColours { Exact, LightOrDark };
 
+// The largest picture a read takes, and the rule a larger one breaks ("the picture must be 320 x
+// 200 pixels"): it is refused from its header, before any of its image data is inflated, with
+// the rule and its size ("; this one is 640 x 480").
+struct PngLimits {
+  int maxWidth = 4096;
+  int maxHeight = 4096;
+  const char* rule = "a picture is at most 4096 x 4096 pixels";
+};
+
 // Reads a PNG. A palette image keeps its indexes and palette; any other (grey, RGB, with or
-// without alpha) is read as `colours` says. Alpha is ignored.
+// without alpha) is read as `colours` says. Alpha is ignored. Only the header, the palette and
+// the image data are read: every other chunk is skipped unread, and one longer than 1 MiB is
+// refused. The memory and the time a read takes are bounded by the limits, whatever the file
+// claims.
 using PngReadResult = std::variant<PngImage, std::string>;  // the image, or what is wrong
 // Error messages do not name the file.
-PngReadResult decodePng(std::span<const std::uint8_t> file, PngColours colours = PngColours::Exact);
+PngReadResult decodePng(std::span<const std::uint8_t> file, PngColours colours = PngColours::Exact,
+                        const PngLimits& limits = {});
 
 // The version of libpng the program was built with ("1.6.39").
 const char* pngLibraryVersion();

@@ -2,8 +2,9 @@
 # Short fuzz runs: every libFuzzer target (clang, AddressSanitizer, UndefinedBehaviorSanitizer)
 # for FUZZ_SECONDS seconds (15 by default) on a copy of its corpus and its saved regressions,
 # as many targets at a time as there are processors.
-# A crash, a failed expectation or an input that runs longer than 30 s fails the stage; the
-# input is kept in the build's artifacts/ folder, to be saved in fuzz/regressions/<target>/.
+# A crash, a failed expectation, an input that runs longer than 30 s or (for the targets that read
+# PNG files) one that allocates more than 128 MB at once fails the stage; the input is kept in the
+# build's artifacts/ folder, to be saved in fuzz/regressions/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${FUZZ_SECONDS:-15}
@@ -19,7 +20,11 @@ export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # One target: its run, and one line (or the failure's log) in $work/<target>.result.
 fuzz_one() {
-  local exe=$1 target=${1##*/fuzz_} max_len
+  local exe=$1 target=${1##*/fuzz_} max_len malloc_limit=2048
+  # Reading a picture needs a few hundred kilobytes: a PNG that claims more is found at once.
+  case $target in
+    picture_png | extract_build) malloc_limit=128 ;;
+  esac
   case $target in
     script) max_len=7300 ;;                         # frames, field writes and a whole script
     script_bytes | script_reading) max_len=7100 ;;  # a whole script
@@ -32,7 +37,7 @@ fuzz_one() {
   if [ -d "fuzz/regressions/$target" ]; then
     find "fuzz/regressions/$target" -type f ! -name 'open-*' -exec cp {} "$work/$target/" \;
   fi
-  if "$exe" -max_total_time="$seconds" -timeout=30 -max_len="$max_len" -print_final_stats=1 \
+  if "$exe" -max_total_time="$seconds" -timeout=30 -max_len="$max_len" -malloc_limit_mb="$malloc_limit" -print_final_stats=1 \
       -artifact_prefix="$artifacts/$target-" "$work/$target" >"$work/$target.log" 2>&1; then
     local runs cov
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$target.log")

@@ -135,6 +135,10 @@ refuse "bad option: negative --key-at" -- --headless --key-at -1
 refuse "bad option: --key-at not a number" -- --headless --key-at soon
 refuse "bad text screen: missing" -- --headless --text-screen "$f/missing.bin"
 refuse "bad text screen: wrong size" -- --headless --text-screen "$f/text.txt"
+# A message that names a value says it in one bounded line, written at once.
+long=$(head -c 100000 /dev/zero | tr '\0' x)
+refuse "bad option: a value of 100,000 bytes" -- --headless --key-at "$long"
+if [ "$(wc -c <"$tmp/stderr")" -gt 4000 ]; then echo "FAIL a message of $(wc -c <"$tmp/stderr") bytes (want at most 4000)"; fail=1; fi
 has render && refuse "bad option: render without -o" -- render "$f/good.bin"
 has build && refuse "bad option: build without -o" -- build "$tmp/desc/show.txt"
 

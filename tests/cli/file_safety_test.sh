@@ -150,9 +150,76 @@ for entry in "${long[@]}"; do
   else ok "$kind, SIG$sig while writing"; fi
 done
 
-# ---- inputs: a pipe, a read error, a huge sparse file ----
+# ---- a signal at any moment of a short command, from its start to its end (its final flush and
+# rename included): exit code 130 and nothing left, or the command has finished and its output
+# is whole. A signal before the program's first instruction ends it as the signal does.
+moments=(
+  "build -o|build src/show.txt -o OUT"
+  "--trace|--headless show.bin --key-at 1 --trace OUT"
+  "render .gif|render show.bin --key-at 1 -q -o OUT.gif"
+  "render .png series|render show.bin --refresh 0-40 -q -o OUT.png"
+  "extract|extract show.bin OUT"
+)
+program=$(readlink -f "$I")
+for entry in "${moments[@]}"; do
+  kind=${entry%%|*}
+  rm -rf "$d" && mkdir "$d"
+  empty=$(state "$d")
+  started=$EPOCHREALTIME
+  # shellcheck disable=SC2046
+  timeout 60 "$I" $(args_for "${entry#*|}" "$d/out") >/dev/null 2>err </dev/null || { bad "$kind, whole" "exit $?"; continue; }
+  took_us=$(( (${EPOCHREALTIME/./} - ${started/./}) ))
+  whole=$(state "$d")
+  wrong=""
+  for i in $(seq 0 15); do
+    sig=${signals[$((i % 3))]}
+    rm -rf "$d" && mkdir "$d"
+    # shellcheck disable=SC2046
+    "$I" $(args_for "${entry#*|}" "$d/out") >/dev/null 2>err </dev/null &
+    pid=$!
+    # From the moment the program runs (before, the signal would reach this shell's own child).
+    while [ -e /proc/$pid ] && [ "$(readlink /proc/$pid/exe)" != "$program" ]; do :; done
+    sleep "$(printf '0.%06d' $((took_us * i / 14 % 1000000)))"
+    kill -"$sig" "$pid" 2>/dev/null
+    { wait "$pid"; } 2>/dev/null
+    got=$?
+    after=$(state "$d")
+    case $got in
+      130) [ "$after" = "$empty" ] || wrong+=" SIG$sig after $((took_us * i / 14)) us: 130 with files left;" ;;
+      0) [ "$after" = "$whole" ] || wrong+=" SIG$sig after $((took_us * i / 14)) us: 0 without the whole output;" ;;
+      129 | 143) [ "$after" = "$empty" ] || [ "$after" = "$whole" ] || wrong+=" SIG$sig: ended by it, with part of the output;" ;;
+      *) wrong+=" SIG$sig after $((took_us * i / 14)) us: exit $got;" ;;
+    esac
+  done
+  [ -z "$wrong" ] && ok "$kind, a signal at any moment" || bad "$kind, a signal at any moment" "$wrong"
+done
+
+# ---- inputs: a pipe, a read error, a huge sparse file, PNG files that claim gigabytes ----
 mkfifo pipe
 truncate -s 4G huge.bin
+# A PNG whose second chunk claims 2 GiB (41 bytes), and 16 MiB of zlib's zeros (17 GB inflated)
+# after a picture's rows, in one chunk of image data and in chunks of 8 KiB.
+python3 - <<'PNG'
+import struct, zlib
+def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))
+head = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 320, 200, 8, 3, 0, 0, 0))
+open('claim.png', 'wb').write(head + struct.pack('>I', 0x7FFFFFFF) + b'tEXt')
+def zeros(size):
+    # Full flushes cut zlib's stream into identical pieces; every inflated byte is 0, so the
+    # stream's Adler-32 is 1 + (bytes << 16).
+    c, z = zlib.compressobj(9), bytes(1 << 24)
+    first = c.compress(z) + c.flush(zlib.Z_FULL_FLUSH)
+    piece = c.compress(z) + c.flush(zlib.Z_FULL_FLUSH)
+    count = (size - len(first)) // len(piece)
+    inflated = (count + 1) * len(z)
+    return first + piece * count + b'\x03\x00' + struct.pack('>I', (inflated % 65521) << 16 | 1)
+head += chunk(b'PLTE', bytes(768))
+s = zeros((16 << 20) - 4096)
+open('zeros.png', 'wb').write(head + chunk(b'IDAT', s) + chunk(b'IEND', b''))
+s = zeros((16 << 20) - 32768)
+many = b''.join(chunk(b'IDAT', s[i:i + 8192]) for i in range(0, len(s), 8192))
+open('zeros-in-chunks.png', 'wb').write(head + many + chunk(b'IEND', b''))
+PNG
 limit=""
 (ulimit -v 1000000 && "$I" --help >/dev/null 2>&1) && limit="ulimit -v 1000000"  # not under ASan
 inputs=(
@@ -168,7 +235,9 @@ inputs=(
   "bankFont|build desc-font.txt -o x.bin"
 )
 mkdir -p inputs
-for source in pipe:"$tmp/pipe" "read error:/proc/self/mem" "4 GB file:$tmp/huge.bin"; do
+for source in pipe:"$tmp/pipe" "read error:/proc/self/mem" "4 GB file:$tmp/huge.bin" \
+  "PNG claiming 2 GiB:$tmp/claim.png" "16 MiB of compressed zeros:$tmp/zeros.png" \
+  "16 MiB of compressed zeros in 8 KiB chunks:$tmp/zeros-in-chunks.png"; do
   what=${source%%:*}
   file=${source#*:}
   for key in picture script tune "bankFont 0"; do
@@ -177,9 +246,11 @@ for source in pipe:"$tmp/pipe" "read error:/proc/self/mem" "4 GB file:$tmp/huge.
   mv desc-bankFont.txt desc-font.txt
   for entry in "${inputs[@]}"; do
     kind=${entry%%|*}
+    # A PNG file is read as a picture or a font sheet; as anything else it is only a bad file.
+    case $what in *PNG* | *zeros*) case $kind in picture | bankFont) ;; *) continue ;; esac ;; esac
     # shellcheck disable=SC2046,SC2086
     expect "$kind: $what" 2 inputs "$(basename "$file")" -- $(args_for "${entry#*|}" "$file")
-    if [ -n "$limit" ] && [ "$what" = "4 GB file" ]; then
+    if [ -n "$limit" ] && [ "$what" != pipe ] && [ "$what" != "read error" ]; then
       # shellcheck disable=SC2046
       (eval "$limit"; timeout 20 "$I" $(args_for "${entry#*|}" "$file") >out 2>err </dev/null)
       code=$?
@@ -188,13 +259,33 @@ for source in pipe:"$tmp/pipe" "read error:/proc/self/mem" "4 GB file:$tmp/huge.
   done
 done
 
-# ---- standard output that cannot be written ----
-for args in "info" "check" "--headless --key-at 0.5"; do
+# ---- standard output and error that cannot be written, or are closed ----
+for args in "info" "check" "--headless --key-at 0.5" "--help" "help" "help render" "render --help" \
+  "--version" "--version --verbose"; do
   # shellcheck disable=SC2086
   timeout 20 "$I" $args >/dev/full 2>err
   code=$?
   [ "$code" = 2 ] && [ "$(wc -l <err)" = 1 ] && ok "$args > /dev/full" || bad "$args > /dev/full" "exit $code"
 done
+# A warning that standard error cannot take fails the command before its output lands.
+printf 'picture = src/picture.png\nscript = src/script.txt\ntune = src/tune.mml\nbankFont 4 = font.png\n' >warned.txt
+rm -f warned.bin
+timeout 20 "$I" build warned.txt -o warned.bin 2>/dev/full
+code=$?
+[ "$code" = 2 ] && [ ! -e warned.bin ] && ok "build with a warning, standard error full" || bad "build with a warning, standard error full" "exit $code"
+timeout 20 "$I" build warned.txt -o warned.bin 2>err
+code=$?
+[ "$code" = 0 ] && [ -s warned.bin ] && grep -q warning err && ok "build with a warning" || bad "build with a warning" "exit $code"
+timeout 20 "$I" --headless --key-at 0.5 --nope 2>/dev/full
+code=$?
+[ "$code" = 2 ] && ok "a bad option, standard error full" || bad "a bad option, standard error full" "exit $code"
+# Closed descriptors are opened on /dev/null first: the trace, opened next, never gets the show's
+# carriage return nor a message.
+rm -f closed.jsonl
+timeout 20 "$I" --headless show.bin --key-at 0.5 --trace closed.jsonl >&- 2>&-
+code=$?
+if [ "$code" = 0 ] && ! grep -q $'\r' closed.jsonl && tail -n 1 closed.jsonl | grep -q '"type":"exit"'; then ok "--trace with standard output and error closed"
+else bad "--trace with standard output and error closed" "exit $code, $(grep -c $'\r' closed.jsonl) carriage returns in the trace"; fi
 
 # ---- option values and names ----
 for v in 0 9223372036854775807 -1 ten; do

@@ -200,6 +200,10 @@ ends_at_once() {  # $1: what ends it; the show is in its start effect or main lo
   case "$1" in
     close) python3 close.py "$wid" ;;
     ctrl-c) kill -INT $pid ;;
+    sigterm) kill -TERM $pid ;;
+    sigterm-after-f12)  # the moment a screenshot is being saved
+      xdotool windowfocus --sync "$wid" key F12
+      kill -TERM $pid ;;
   esac
   for _ in $(seq 20); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   kill -0 $pid 2>/dev/null && { kill -9 $pid; fail "$1 did not end the show within 2 s"; }
@@ -210,7 +214,9 @@ ends_at_once() {  # $1: what ends it; the show is in its start effect or main lo
 }
 ends_at_once close
 ends_at_once ctrl-c
-echo "ok   live window close and Ctrl+C"
+ends_at_once sigterm
+for _ in 1 2 3; do ends_at_once sigterm-after-f12; done
+echo "ok   live window close, Ctrl+C, SIGTERM and SIGTERM after F12"
 
 # No audio device: the show plays silently with one warning.
 SDL_AUDIODRIVER=no-such-driver "$INTRO" --scale 1 --key-at 0.5 >/dev/null 2>audio.err ||

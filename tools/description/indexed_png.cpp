@@ -15,14 +15,14 @@ std::string writeIndexedPng(const std::string& path, const IndexedImage& image, 
   return files::writeFile(path, bytes, force);
 }
 
-PngReadResult readPng(const std::string& path, PngColours colours) {
+PngReadResult readPng(const std::string& path, PngColours colours, const PngLimits& limits) {
   auto read = files::readFile(path, kMaxPngFileBytes);
   if (auto* error = std::get_if<files::ReadError>(&read))
     return error->tooLarge
                ? "is too large for a picture or a font sheet (" + std::to_string(error->size) +
                      " bytes; at most " + std::to_string(kMaxPngFileBytes) + ")"
                : error->reason;
-  return decodePng(std::get<std::vector<std::uint8_t>>(read), colours);
+  return decodePng(std::get<std::vector<std::uint8_t>>(read), colours, limits);
 }
 
 }  // namespace intro::description

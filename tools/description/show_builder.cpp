@@ -301,14 +301,13 @@ class Builder {
     const auto k = parseInteger(trim(key.substr(8)));
     if (!k || *k < 0 || *k >= payload::kBankFonts)
       return error(line, "bank fonts are numbered 0 to 4");
-    auto png = readPng(path.string(), PngColours::LightOrDark);
+    auto png = readPng(path.string(), PngColours::LightOrDark, kFontSheetLimits);
     if (auto* why = std::get_if<std::string>(&png)) return fileError(path, 0, *why);
     const IndexedImage& img = std::get<IndexedImage>(png);
     const int h = img.height / 16;
     if (img.width != 128 || img.height % 16 != 0 || h < 1 || h > 16)
       return fileError(path, 0,
-                       "a font sheet is 128 pixels wide (16 glyphs of 8) and 16 rows of "
-                       "glyphs of 1 to 16 pixels high; this one is " +
+                       std::string(kFontSheetLimits.rule) + "; this one is " +
                            std::to_string(img.width) + " x " + std::to_string(img.height));
     std::vector<std::uint8_t> font(payload::kBankFontSize, 0);
     for (int g = 0; g < 256; ++g) {
@@ -391,7 +390,7 @@ std::variant<payload::PayloadImage, BuildError> withPicture(payload::PayloadImag
                                                             int* paletteColours) {
   // A picture without a palette is refused below whatever its colours; read as light and dark it
   // is never refused for having too many, which would send its author the wrong way.
-  auto read = readPng(png.string(), PngColours::LightOrDark);
+  auto read = readPng(png.string(), PngColours::LightOrDark, kPictureLimits);
   if (auto* why = std::get_if<std::string>(&read)) return BuildError{png.string(), 0, *why};
   const IndexedImage& img = std::get<IndexedImage>(read);
   if (!img.paletted)
@@ -403,7 +402,7 @@ std::variant<payload::PayloadImage, BuildError> withPicture(payload::PayloadImag
   if (paletteColours) *paletteColours = img.colours;
   if (img.width != payload::kScreenWidth || img.height != payload::kScreenHeight)
     return BuildError{png.string(), 0,
-                      "the picture must be 320 x 200 pixels; this one is " +
+                      std::string(kPictureLimits.rule) + "; this one is " +
                           std::to_string(img.width) + " x " + std::to_string(img.height)};
   std::array<std::uint8_t, payload::kPicturePaletteSize> palette{};
   for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = dacFrom8Bit(img.palette[i]);

@@ -3,6 +3,8 @@
 // panel, full screen and playing again. The show itself runs in intro.wasm (web_main.cpp).
 import {Embedding} from './page_embedding.js';
 import {keyAction, usageOfCode} from './page_keys.js';
+import {wholeMultiple} from './page_layout.js';
+import * as words from './page_words.js';
 
 const $ = (id) => document.getElementById(id);
 const screen = $('screen');
@@ -13,6 +15,7 @@ const hint = $('hint');
 const fileInput = $('file');
 const muteButton = $('mute');
 const volumeSlider = $('volume');
+const soundNote = $('sound-note');
 const message = $('message');
 const about = $('about');
 
@@ -55,6 +58,7 @@ function presentFrame(buffer, at, width, height) {
   if (offscreen.width !== width || offscreen.height !== height) {
     offscreen.width = width;
     offscreen.height = height;
+    layoutPicture();
   }
   const image = frame.image;
   if (frame.buffer !== buffer || frame.at !== at || !image || image.width !== width ||
@@ -63,6 +67,54 @@ function presentFrame(buffer, at, width, height) {
         new Uint8ClampedArray(buffer, at, width * height * 4), width, height)};
   }
   pictureContext.putImageData(frame.image, 0, 0);
+}
+
+// ---- the picture's size: the largest 4:3 rectangle, or whole multiples (page_layout.js) ----
+// The choice is kept for the next visit, as the volume is.
+const wholeBox = $('whole');
+wholeBox.checked = settings.get('whole', '0') === '1';
+let room = null;  // the screen area in screen (device) pixels
+function layoutPicture() {
+  const box = $('picture-box');
+  const size = {width: offscreen.width, height: offscreen.height};
+  const fit = wholeBox.checked && room ? wholeMultiple(size, room) : null;
+  screen.classList.toggle('whole', !!fit);
+  if (!fit) {
+    box.removeAttribute('style');
+    picture.removeAttribute('style');
+    return;
+  }
+  // The box (which the hint sits on) at the picture's place, on whole CSS pixels, which are whole
+  // screen pixels however the browser rounds. The canvas in it at its own size in CSS pixels,
+  // enlarged by a transform: a size in CSS pixels would be rounded to 64ths of one, and a pixel
+  // row lost or doubled where a CSS pixel is not a whole number of screen pixels.
+  const ratio = devicePixelRatio;
+  const margin = (px) => `${Math.floor(px / 2 / ratio)}px`;
+  Object.assign(box.style, {
+    width: `${fit.width / ratio}px`, height: `${fit.height / ratio}px`,
+    left: margin(room.width - fit.width), top: margin(room.height - fit.height),
+  });
+  Object.assign(picture.style, {
+    width: `${size.width}px`, height: `${size.height}px`,
+    transform: `scale(${fit.across / ratio}, ${fit.down / ratio})`,
+  });
+}
+wholeBox.addEventListener('change', () => {
+  settings.set('whole', wholeBox.checked ? 1 : 0);
+  layoutPicture();
+});
+{
+  // Told of changes in screen pixels too (another display, a zoom), where the browser can.
+  const observer = new ResizeObserver(([entry]) => {
+    room = {width: Math.floor(entry.contentRect.width * devicePixelRatio),
+            height: Math.floor(entry.contentRect.height * devicePixelRatio)};
+    layoutPicture();
+  });
+  try {
+    observer.observe(screen, {box: 'device-pixel-content-box'});
+  } catch {
+    observer.observe(screen);
+  }
 }
 
 // ---- sound: an AudioWorklet fed with the show's samples ----
@@ -84,7 +136,18 @@ const soundRunning = () => !!(audio && audio.context.state === 'running');
 const gain = () => (muted ? 0 : volume / 100);
 
 function startAudio() {
-  if (!window.AudioContext || !window.AudioWorkletNode) return;
+  // An audio worklet exists only in a secure context: https, or a page on this computer.
+  if (!window.isSecureContext) {
+    noSound(`No sound: browsers play it only on pages that come over https or from this ` +
+            `computer, and this one came over plain http from ${location.host}.`,
+            'not a secure context');
+    return;
+  }
+  if (!window.AudioContext || !window.AudioWorkletNode) {
+    noSound('No sound: this browser has no audio worklet, which the sound needs.',
+            'no AudioContext or AudioWorkletNode');
+    return;
+  }
   try {
     const context = new AudioContext({sampleRate: module._web_audio_rate()});
     audio = {context, node: null};
@@ -96,11 +159,27 @@ function startAudio() {
       audio.node = new AudioWorkletNode(context, 'speaker-player', {outputChannelCount: [1]});
       audio.node.connect(context.destination);
       audio.node.port.postMessage({gain: gain()});
-    }).catch((e) => console.warn('intro: no sound:', e));
+    }).catch((e) => {
+      context.close().catch(() => {});
+      audio = null;
+      showHint();
+      noSound('No sound: the sound\'s worklet would not load. Reloading the page may help.', e);
+    });
     syncSound();
   } catch (e) {
     audio = null;
-    console.warn('intro: no sound:', e);
+    noSound('No sound: this browser would not open its sound output.', e);
+  }
+}
+
+// Where there can be no sound: a line says why, and mute and volume show as unavailable.
+function noSound(why, detail) {
+  console.warn('intro: no sound:', detail);
+  soundNote.textContent = why;
+  soundNote.hidden = false;
+  for (const control of [muteButton, volumeSlider]) {
+    control.disabled = true;
+    control.setAttribute('aria-describedby', 'sound-note');
   }
 }
 
@@ -126,9 +205,8 @@ function showHint() {
   hint.hidden = !(state === 'playing' && audio && audio.context.state === 'suspended' &&
                   sound.runs === 0);
 }
-if (window.matchMedia && matchMedia('(hover: none) and (pointer: coarse)').matches) {
-  hint.textContent = 'Tap here for sound';  // a phone or a tablet
-}
+const touchScreen = !!window.matchMedia?.('(hover: none) and (pointer: coarse)').matches;
+if (touchScreen) hint.textContent = 'Tap here for sound';  // a phone or a tablet
 
 function playSamples(samples) {
   if (soundRunning() && audio.node) {
@@ -174,9 +252,13 @@ function setMessage(text, isError) {
   if (isError) embedding.post('intro-error', {message: text});
 }
 
+// The show's name: in the title, the heading, and the picture's name for a screen reader.
 function setShowName(name) {
   showName = name;
   document.title = name + ' – intro';
+  $('heading').textContent = 'intro: ' + name;
+  picture.setAttribute('aria-label', name);
+  screen.setAttribute('aria-label', name);
 }
 
 function showStart(label) {
@@ -193,7 +275,7 @@ async function play() {
   screen.focus({preventScroll: true});
   paused = false;
   heldByVisitor = false;
-  module._web_hold_player(0);
+  holdPlayer();
   showPlaying();
   if (audio && audio.node) audio.node.port.postMessage('flush');
   const name = showName;
@@ -226,15 +308,19 @@ function startChosenShow() {
   }
 }
 
-const tooLarge = (name) => name + ': is far too large to be a show';
+// A show that cannot be opened: the visitor's words on the page, the detail on the console.
+function cannotOpen(visitorText, detail) {
+  console.warn('intro:', detail);
+  setMessage(visitorText, true);
+}
 
 // Makes the file's bytes (one buffer, or the pieces of a download) the show; a file that is not
-// a show gives the command line's message and changes nothing.
+// a show is said so and changes nothing.
 function chooseShowBytes(pieces, name) {
   // Direct calls, not ccall: while a show sleeps, ccall would hand back a promise.
   const size = pieces.reduce((n, p) => n + p.byteLength, 0);
   if (size > module._web_max_show_file_size()) {
-    setMessage(tooLarge(name), true);
+    cannotOpen(words.tooLarge(name), `${name}: ${size} bytes, more than any show file`);
     return false;
   }
   const nameSize = module.lengthBytesUTF8(name) + 1;
@@ -243,7 +329,7 @@ function chooseShowBytes(pieces, name) {
   if (!ptr || !namePtr) {
     module._free(ptr);
     module._free(namePtr);
-    setMessage(name + ': there is not enough memory to open it', true);
+    cannotOpen(words.noMemory(name), `${name}: no memory for ${size} bytes`);
     return false;
   }
   let at = ptr;
@@ -252,11 +338,11 @@ function chooseShowBytes(pieces, name) {
     at += p.byteLength;
   }
   module.stringToUTF8(name, namePtr, nameSize);
-  const failed = module._web_load_show(ptr, size, namePtr);
+  const why = module._web_load_show(ptr, size, namePtr);
   module._free(namePtr);
   module._free(ptr);
-  if (failed) {
-    setMessage(module.UTF8ToString(module._web_last_error()), true);
+  if (why) {
+    cannotOpen(words.notAShow(name, why), module.UTF8ToString(module._web_last_error()));
     return false;
   }
   setShowName(name);
@@ -264,18 +350,25 @@ function chooseShowBytes(pieces, name) {
 }
 
 // A file (or any Blob) chosen, dropped or handed over: its size is looked at before it is read.
+// One chosen while the player loads plays as soon as it is ready.
+let fileWhileLoading = null;
 async function openFile(file, name = file.name) {
-  if (!file || !module) return;
+  if (!file) return;
   const choice = ++choices;
+  if (!module) {
+    fileWhileLoading = {file, name};
+    setMessage(words.waitingForPlayer(name));
+    return;
+  }
   if (file.size > module._web_max_show_file_size()) {
-    setMessage(tooLarge(name), true);
+    cannotOpen(words.tooLarge(name), `${name}: ${file.size} bytes, more than any show file`);
     return;
   }
   let bytes;
   try {
     bytes = await file.arrayBuffer();
   } catch (e) {
-    if (choice === choices) setMessage(name + ': cannot be read', true);
+    if (choice === choices) cannotOpen(words.unreadable(name), e);
     return;
   }
   if (choice === choices && chooseShowBytes([bytes], name)) startChosenShow();
@@ -287,18 +380,43 @@ function nameInUrl(text) {
   try { return decodeURIComponent(last) || 'show'; } catch { return last; }
 }
 
+// A download that gave no show: what to tell the visitor, and the detail.
+class DownloadFailed extends Error {
+  constructor(visitorText, detail) {
+    super(detail);
+    this.visitorText = visitorText;
+  }
+}
+
 // Reads a download, stopping as soon as it passes the largest show file.
 async function download(url, name) {
-  const response = await fetch(url, {credentials: 'same-origin'});
-  if (!response.ok) throw new Error('HTTP ' + response.status);
-  if (!originAllowed(new URL(response.url).origin)) {
-    response.body?.cancel().catch(() => {});
-    throw new Error('redirected to another site');
+  const elsewhere = url.origin === location.origin ? null : url.host;
+  let response;
+  try {
+    response = await fetch(url, {credentials: 'same-origin'});
+  } catch (e) {
+    throw new DownloadFailed(words.noAnswer(name, elsewhere), `${url}: ${e.message}`);
+  }
+  const cancel = () => response.body?.cancel().catch(() => {});
+  const landed = new URL(response.url);
+  if (!originAllowed(landed.origin)) {
+    cancel();
+    throw new DownloadFailed(words.redirectedAway(name, landed.host),
+                             `${url} was redirected to ${landed}`);
+  }
+  if (!response.ok) {
+    cancel();
+    const status = `${response.status}${response.statusText ? ' ' + response.statusText : ''}`;
+    throw new DownloadFailed(response.status === 404 || response.status === 410
+                                 ? words.notFound(name) : words.serverRefused(name, status),
+                             `${url}: HTTP ${status}`);
   }
   const limit = module._web_max_show_file_size();
+  const tooLarge = (size) =>
+    new DownloadFailed(words.tooLarge(name), `${url}: ${size} bytes or more, past ${limit}`);
   if (Number(response.headers.get('Content-Length')) > limit) {
-    response.body?.cancel().catch(() => {});
-    return null;
+    cancel();
+    throw tooLarge(Number(response.headers.get('Content-Length')));
   }
   if (!response.body) return [];
   const pieces = [];
@@ -310,29 +428,34 @@ async function download(url, name) {
     size += value.byteLength;
     if (size > limit) {
       reader.cancel().catch(() => {});
-      return null;
+      throw tooLarge(size);
     }
     pieces.push(value);
   }
 }
 
+const kWaitsForLessMotion =
+    ' It waits for Play, as the system asks for less motion, though the link would start it.';
+
 // A show named by the page's address: same-origin and relative URLs, or the origins the page's
-// configuration lists.
-async function openUrl(text, autoplay) {
+// configuration lists. waits: it would play by itself, but for the system's wish for less motion.
+async function openUrl(text, autoplay, waits) {
   const name = nameInUrl(text);
   const choice = ++choices;
+  const failed = (visitorText, detail) => {
+    cannotOpen(visitorText, detail);
+    showStart('Play the built-in show');
+  };
   let url;
   try {
     url = new URL(text, location.href);
   } catch {
-    setMessage(name + ': cannot be fetched (not a valid address)', true);
-    showStart('Play the built-in show');
+    failed(words.badAddress(name), `?show=${text} is no URL`);
     return;
   }
   if (!/^https?:$/.test(url.protocol) || !originAllowed(url.origin)) {
-    setMessage(name + ': cannot be fetched (this page takes shows from its own site only; ' +
-               'see intro_config.js)', true);
-    showStart('Play the built-in show');
+    failed(words.otherSite(name, /^https?:$/.test(url.protocol) ? url.host : null),
+           `${url.origin} is neither the page's origin nor one intro_config.js lists`);
     return;
   }
   let pieces;
@@ -340,17 +463,12 @@ async function openUrl(text, autoplay) {
     pieces = await download(url, name);
   } catch (e) {
     if (choice !== choices) return;
-    setMessage(name + ': cannot be fetched (' + e.message + ')', true);
-    showStart('Play the built-in show');
+    if (!(e instanceof DownloadFailed)) throw e;
+    failed(e.visitorText, e.message);
     return;
   }
   if (choice !== choices) {
     console.info(`intro: ${name} came after another show was chosen, and was put aside`);
-    return;
-  }
-  if (!pieces) {
-    setMessage(tooLarge(name), true);
-    showStart('Play the built-in show');
     return;
   }
   if (!chooseShowBytes(pieces, name)) {
@@ -360,7 +478,7 @@ async function openUrl(text, autoplay) {
   if (autoplay) {
     play();
   } else {
-    setMessage(name + ' is ready.');
+    setMessage(name + ' is ready.' + (waits ? kWaitsForLessMotion : ''));
     showStart('Play ' + name);
   }
 }
@@ -411,13 +529,21 @@ function onPictureKey(e) {
 }
 
 // ---- pausing: the PC's Pause key, and Alt+Pause, which holds the whole player ----
+// A hidden page (another tab in front, the window minimised, a phone's screen off) holds the
+// whole player too, muted or not: it draws nothing and plays nothing, and the show goes on where
+// it stood when the page is shown again (as in the window, the show's clock does not run while
+// the player stands).
 let paused = false;  // by the Pause key, until the next key
 let heldByVisitor = false;  // Alt+Pause
 function setHeldByVisitor(held) {
   heldByVisitor = held;
-  module._web_hold_player(held ? 1 : 0);
+  holdPlayer();
   showPlaying();
 }
+function holdPlayer() {
+  if (module) module._web_hold_player(heldByVisitor || document.hidden ? 1 : 0);
+}
+document.addEventListener('visibilitychange', holdPlayer);
 function playerHeld(held) {
   if (audio && audio.node) audio.node.port.postMessage({held});
 }
@@ -475,14 +601,23 @@ $('builtin').addEventListener('click', () => {
 });
 $('fullscreen').addEventListener('click', toggleFullScreen);
 $('about-button').addEventListener('click', showAbout);
-screen.addEventListener('dragover', (e) => {
-  e.preventDefault();
-  screen.classList.add('dragging');
+// A file dropped anywhere on the page opens, whatever is under it; the picture shows where.
+const carriesFiles = (e) => !!e.dataTransfer && [...e.dataTransfer.types].includes('Files');
+for (const type of ['dragenter', 'dragover']) {
+  document.addEventListener(type, (e) => {
+    if (!carriesFiles(e)) return;
+    e.preventDefault();
+    e.dataTransfer.dropEffect = 'copy';
+    screen.classList.add('dragging');
+  });
+}
+document.addEventListener('dragleave', (e) => {
+  if (!e.relatedTarget) screen.classList.remove('dragging');  // it left the window
 });
-screen.addEventListener('dragleave', () => screen.classList.remove('dragging'));
-screen.addEventListener('drop', (e) => {
-  e.preventDefault();
+document.addEventListener('drop', (e) => {
   screen.classList.remove('dragging');
+  if (!carriesFiles(e)) return;
+  e.preventDefault();
   openFile(e.dataTransfer.files[0]);
 });
 
@@ -579,21 +714,36 @@ window.introPage = {
   },
 };
 
+// Offline after the first visit (service_worker.js); service workers need a secure context.
+if (navigator.serviceWorker && window.isSecureContext) {
+  navigator.serviceWorker.register('service_worker.js')
+      .catch((e) => console.warn('intro: the page will not work offline:', e));
+}
+
 createIntroModule().then((m) => {
   module = m;
   module.introPage = {presentFrame, playSamples, heldRefresh, playerHeld, pauseChanged};
   startAudio();
   const params = new URLSearchParams(location.search);
-  const autoplay = params.get('autoplay') === '1';
+  // An autoplay link starts the show by itself, unless the visitor's system asks for less motion:
+  // then the show waits for Play.
+  const lessMotion = !!window.matchMedia?.('(prefers-reduced-motion: reduce)').matches;
+  const autoplay = params.get('autoplay') === '1' && !lessMotion;
+  const waits = params.get('autoplay') === '1' && lessMotion;
   if (params.has('hold')) module._web_hold_at_refresh(Number(params.get('hold')));
   setShowName('built-in show');
   // Keys go to the show from the start, unless the page is in another's frame (where the focus
-  // stays where the visitor has it).
-  if (window.parent === window) screen.focus({preventScroll: true});
-  if (params.get('show')) {
+  // stays where the visitor has it) or on a touch screen (where there are no keys to take).
+  if (window.parent === window && !touchScreen) screen.focus({preventScroll: true});
+  if (fileWhileLoading) {
+    // The visitor chose a show before the player was ready: it plays, whatever the link said.
+    state = 'ready';
+    openFile(fileWhileLoading.file, fileWhileLoading.name);
+    fileWhileLoading = null;
+  } else if (params.get('show')) {
     // Still loading while the download lasts: keys and taps do not start another show.
     setMessage('Fetching ' + nameInUrl(params.get('show')) + '…');
-    openUrl(params.get('show'), autoplay).finally(() => {
+    openUrl(params.get('show'), autoplay, waits).finally(() => {
       if (state === 'loading') state = 'ready';
     });
   } else {
@@ -601,7 +751,8 @@ createIntroModule().then((m) => {
     if (autoplay) {
       play();
     } else {
-      setMessage('The built-in show is ready. Open a show file to play it instead.');
+      setMessage('The built-in show is ready. Open a show file to play it instead.' +
+                 (waits ? kWaitsForLessMotion : ''));
       showStart('Play the built-in show');
     }
   }

@@ -9,7 +9,8 @@ import {chromium} from 'playwright-core';
 
 const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.bin': 'application/octet-stream', '.exe': 'application/octet-stream',
+  '.bin': 'application/octet-stream', '.exe': 'application/octet-stream', '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Serves dir (and the extra files given as {urlPath: bytes, or a function(req, res) that
@@ -53,28 +54,32 @@ function findChromium() {
 }
 
 // Sound plays without a gesture unless gestureForSound: then the browser's own rule holds (no
-// sound before a click, tap or key), as for a visitor.
-export async function launchBrowser({gestureForSound = false} = {}) {
+// sound before a click, tap or key), as for a visitor. args: more of chromium's options.
+export async function launchBrowser({gestureForSound = false, args: more = []} = {}) {
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                ...more];
   if (!gestureForSound) args.push('--autoplay-policy=no-user-gesture-required');
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   return chromium.launch({executablePath: findChromium(), headless: true, args});
 }
 
-// Opens the page and records every script error it raises. context: a browser context to open
+// Opens the page and records every script error it raises, and its warnings. context: a browser context to open
 // it in (one page's settings are then the next one's), or options for a new one.
 export async function openPage(browser, url, viewport = {width: 800, height: 700}, context = {}) {
   const page = typeof context.newPage === 'function' ? await context.newPage()
                                                      : await browser.newPage({viewport, ...context});
-  const errors = [];
+  const errors = [], warnings = [];
   page.on('pageerror', (e) => errors.push(String(e)));
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('console', (m) => {
+    if (m.type() === 'error') errors.push(m.text());
+    if (m.type() === 'warning') warnings.push(m.text());
+  });
   await page.goto(url);
   // A ?show= download keeps the page loading; 64 MiB of one can take a while on a busy machine.
   await page.waitForFunction(() => window.introPage && window.introPage.state !== 'loading',
                              null, {timeout: 60000});
-  return {page, errors};
+  return {page, errors, warnings};
 }
 
 // The native program's headless trace of a show (the built-in one without showPath): its

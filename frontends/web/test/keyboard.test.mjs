@@ -1,6 +1,6 @@
 // The web page with a keyboard alone: Tab and Shift+Tab go through the controls with the focus
 // always to be seen, keys reach the show only from the picture, the browser's shortcuts stay the
-// browser's, and Pause and Alt+Pause pause as in the window.
+// browser's, and Pause and Alt+Pause pause as in the window; a hidden page holds the player.
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
@@ -35,7 +35,8 @@ test('Tab and Shift+Tab go through every control with a ring, and end no show', 
   const {page, errors} = await openPage(browser, url);
   // The picture has the focus from the start: a key plays.
   assert.equal((await focused(page)).id, 'screen');
-  const order = ['play', 'choose', 'open', 'builtin', 'about-button', 'mute', 'volume', 'fullscreen'];
+  const order = ['play', 'choose', 'open', 'builtin', 'about-button', 'mute', 'volume', 'whole',
+                 'fullscreen'];
   for (const id of order) {
     await page.keyboard.press('Tab');
     assert.deepEqual(await focused(page), {id, ring: true}, `Tab to ${id}`);
@@ -138,4 +139,40 @@ test('Pause stands the show with its tune going on; Alt+Pause holds the whole pl
   await until(page, 'ended');
   assert.deepEqual(errors, []);
   await page.close();
+});
+
+test('a hidden page holds the player, muted or not, and goes on where it stood', async () => {
+  // Headless chromium shows every page; the page is told it is hidden as a browser tells it.
+  const setHidden = (page, hidden) => page.evaluate((h) => {
+    window.pretendHidden = h;
+    Object.defineProperty(document, 'hidden', {configurable: true, get: () => window.pretendHidden});
+    Object.defineProperty(document, 'visibilityState', {configurable: true,
+                                                        get: () => (window.pretendHidden ? 'hidden' : 'visible')});
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  for (const muted of [false, true]) {
+    const {page, errors} = await openPage(browser, url);
+    if (muted) await page.click('#mute');
+    await page.click('#play');
+    await until(page, 'playing');
+    await page.waitForFunction(() => window.introPage.sound.peak > 0.01, null, {timeout: 20000});
+    const look = () => page.evaluate(() => ({frames: window.introPage.framesDrawn,
+                                              samples: window.introPage.sound.samples}));
+    const over = async (ms) => {
+      const a = await look();
+      await page.waitForTimeout(ms);
+      const b = await look();
+      return {frames: b.frames - a.frames, samples: b.samples - a.samples};
+    };
+    await setHidden(page, true);
+    await page.waitForTimeout(200);
+    assert.deepEqual(await over(1000), {frames: 0, samples: 0}, `muted ${muted}: hidden, the player went on`);
+    // The show stands, not ended or stopped; the message is the one it had.
+    assert.equal(await state(page), 'playing');
+    await setHidden(page, false);
+    const d = await over(1000);
+    assert.ok(d.frames > 10 && d.samples > 30000, `muted ${muted}: shown again, ${JSON.stringify(d)}`);
+    assert.deepEqual(errors, []);
+    await page.close();
+  }
 });

@@ -1,7 +1,7 @@
 // The web page in headless chromium: it plays the built-in show, the canvas at a chosen refresh
 // is the native program's refresh of the same virtual time, only keys that end a show end it (with
-// the exit transition), and a file that is not a show gives the command line's message and
-// breaks nothing.
+// the exit transition), and a file that is not a show is said so in a visitor's words (the command
+// line's message on the console) and breaks nothing.
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
@@ -109,26 +109,40 @@ test('the canvas at a held refresh is the offline refresh, and a key ends the sh
   await page.close();
 });
 
-test('a file that is not a show gives the message, and the page plays on', async () => {
-  const {page, errors} = await openPage(browser, url);
+test('a file that is not a show is said so, and the page plays on', async () => {
+  const {page, errors, warnings} = await openPage(browser, url);
+  const choose = 'Choose a show file: a DOS program with a show at its end, or a show image of ' +
+                 '128,464 bytes.';
   const cases = [
-    {name: 'tiny.bin', bytes: Buffer.from('hello')},
-    {name: 'empty.exe', bytes: Buffer.alloc(0)},
-    {name: 'toolong.bin', bytes: Buffer.alloc(128464 + 1)},
+    {name: 'tiny.bin', bytes: Buffer.from('hello'), says: `tiny.bin is not a show. ${choose}`,
+     console: /^intro: tiny\.bin: not a show: a payload image has exactly 128464 bytes/},
+    {name: 'empty.exe', bytes: Buffer.alloc(0), says: `empty.exe is empty. ${choose}`,
+     console: /^intro: empty\.exe: the file is empty$/},
+    {name: 'toolong.bin', bytes: Buffer.alloc(128464 + 1), says: `toolong.bin is not a show. ${choose}`,
+     console: /this file has 128465 bytes$/},
+    {name: 'short.exe', bytes: Buffer.concat([Buffer.from('MZ'), Buffer.alloc(100)]),
+     says: 'short.exe is a DOS program too short to hold a show. Choose one with a show at its ' +
+           'end, or the show image itself (128,464 bytes).',
+     console: /^intro: short\.exe: a program file must be longer than 128464 bytes/},
   ];
   for (const c of cases) {
     await page.setInputFiles('#file', {name: c.name, mimeType: 'application/octet-stream', buffer: c.bytes});
-    await page.waitForFunction((n) => document.getElementById('message').textContent.startsWith(n + ': '), c.name);
+    await page.waitForFunction((n) => document.getElementById('message').textContent.startsWith(n + ' '), c.name);
+    assert.equal(await page.textContent('#message'), c.says);
     assert.ok(await page.evaluate(() => document.getElementById('message').classList.contains('error')));
+    assert.ok(warnings.some((w) => c.console.test(w)), `${c.name}: the console has ${warnings.join(' | ')}`);
     assert.equal(await page.evaluate(() => window.introPage.state), 'ready', c.name);
   }
-  // Dropped on the picture, the same.
-  await page.evaluate(() => {
-    const dt = new DataTransfer();
-    dt.items.add(new File([new Uint8Array(10)], 'dropped.bin'));
-    document.getElementById('screen').dispatchEvent(new DragEvent('drop', {dataTransfer: dt, bubbles: true}));
-  });
-  await page.waitForFunction(() => document.getElementById('message').textContent.startsWith('dropped.bin: '));
+  // Dropped anywhere on the page, the same: the picture, the controls, the message line.
+  for (const id of ['screen', 'bar', 'message']) {
+    await page.evaluate((at) => {
+      const dt = new DataTransfer();
+      dt.items.add(new File([new Uint8Array(10)], `dropped-on-${at}.bin`));
+      document.getElementById(at).dispatchEvent(new DragEvent('drop', {dataTransfer: dt, bubbles: true, cancelable: true}));
+    }, id);
+    await page.waitForFunction((at) => document.getElementById('message').textContent
+        .startsWith(`dropped-on-${at}.bin is not a show`), id);
+  }
 
   await page.click('#play');
   await page.waitForFunction(() => window.introPage.state === 'playing');
@@ -143,9 +157,9 @@ test('a file that is not a show gives the message, and the page plays on', async
   await page.close();
 });
 
-test('a show named in the URL that is not a show gives the message', async () => {
+test('a show named in the URL that is not a show is said so', async () => {
   const {page, errors} = await openPage(browser, `${url}?show=shows/not-a-show.bin`);
-  await page.waitForFunction(() => document.getElementById('message').textContent.startsWith('not-a-show.bin: '));
+  await page.waitForFunction(() => document.getElementById('message').textContent.startsWith('not-a-show.bin is not a show. '));
   assert.equal(await page.textContent('#play'), 'Play the built-in show');
   assert.deepEqual(errors, []);
   await page.close();

@@ -1,6 +1,6 @@
 // Pictures of the page as visitors see it, for a person to look at: the start screen, a show
-// playing on an autoplay link before the sound is allowed (the hint on the picture), and a
-// message, at a phone's two orientations (touch) and a desktop's size.
+// playing on an autoplay link before the sound is allowed (the hint on the picture), the same
+// in whole multiples, and a message, at a phone's two orientations (touch) and a desktop's size.
 //   INTRO_PAGE_DIR=<page> node screenshots.mjs [OUT_DIR]      (default: screenshots/)
 import fs from 'node:fs';
 import path from 'node:path';
@@ -33,6 +33,8 @@ for (const {name, viewport, touch} of sizes) {
   ({page} = await openPage(browser, `${url}?autoplay=1`, viewport, options));
   await page.waitForTimeout(2500);
   await shot(page, 'autoplay');
+  await page.check('#whole');
+  await shot(page, 'whole');
   await page.close();
 }
 await browser.close();

@@ -4,6 +4,8 @@
 // the "about this show" panel, and the rules for shows named in the page's address.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
 import {after, before, test} from 'node:test';
 
 import {builtinPayload, launchBrowser, openPage, pageDir, serve, tap} from './harness.mjs';
@@ -19,6 +21,10 @@ before(async () => {
     '/shows/SUNSET.BIN': builtinPayload(),
     '/%E0.BIN': builtinPayload(),  // a name that cannot be decoded
     '/shows/short.bin': Buffer.alloc(20, 0x41),
+    '/shows/broken.bin': (req, res) => {
+      res.writeHead(500);
+      res.end();
+    },
     '/shows/away.bin': (req, res) => {
       res.writeHead(302, {Location: `${shows.url}SHOW.BIN`});
       res.end();
@@ -290,17 +296,20 @@ test('the title names the show, and the about panel says what intro info says', 
 });
 
 test('shows in the address come from the page\'s own site or the ones it lists', async () => {
-  const refused = /cannot be fetched \(this page takes shows from its own site only; see intro_config\.js\)/;
+  const refused = (where) => new RegExp(`^SHOW\\.BIN is ${where}, and this page plays shows ` +
+      'only from its own site and the sites its owner lists\\. Download the file and open it here instead\\.$');
   const cases = [
     {show: 'shows/SUNSET.BIN', plays: true},
     {show: '/shows/SUNSET.BIN', plays: true},
     {show: `${page_.url}shows/SUNSET.BIN`, plays: true},
     {show: '%E0.BIN', plays: '%E0.BIN'},
-    {show: `${shows.url}SHOW.BIN`, message: refused},
-    {show: 'data:application/octet-stream;base64,TVo=', message: refused},
-    {show: 'shows/away.bin', message: /^away\.bin: cannot be fetched \(redirected to another site\)/},
-    {show: 'shows/short.bin', message: /^short\.bin: not a show/},
-    {show: 'shows/endless.bin', message: /^endless\.bin: is far too large to be a show$/},
+    {show: `${shows.url}SHOW.BIN`, message: refused('on another site \\(127\\.0\\.0\\.1:\\d+\\)')},
+    {show: 'data:application/octet-stream;base64,TVo=/SHOW.BIN', message: refused('no address on the web')},
+    {show: 'shows/away.bin', message: /^away\.bin could not be fetched: its address leads on to another site \(127\.0\.0\.1:\d+\), which this page does not play shows from\. Download the file and open it here instead\.$/},
+    {show: 'shows/missing.bin', message: /^missing\.bin is not at the address the link gives\. Check the link\.$/, httpError: true},
+    {show: 'shows/broken.bin', message: /^broken\.bin could not be fetched: the server answered 500 Internal Server Error\. Try again later\.$/, httpError: true},
+    {show: 'shows/short.bin', message: /^short\.bin is not a show\. Choose a show file: /},
+    {show: 'shows/endless.bin', message: /^endless\.bin is far too large to be a show \(a show file is about 128 KB\)\. Choose another file\.$/},
   ];
   for (const c of cases) {
     const {page, errors} = await openPage(browser, `${page_.url}?autoplay=1&show=${encodeURIComponent(c.show)}`)
@@ -316,7 +325,9 @@ test('shows in the address come from the page\'s own site or the ones it lists',
       assert.equal(await state(page), 'ready', c.show);
       assert.equal(await page.textContent('#play'), 'Play the built-in show');
     }
-    assert.deepEqual(errors, [], c.show);
+    // A download the server answers with an error is also the browser's own console error.
+    const ours = errors.filter((e) => !(c.httpError && /^Failed to load resource: the server responded with a status of/.test(e)));
+    assert.deepEqual(ours, [], c.show);
     await page.close();
   }
   // The page refused the endless download once past the limit, and the download was then
@@ -329,9 +340,12 @@ test('shows in the address come from the page\'s own site or the ones it lists',
   for (let i = 0; i < 100 && !endlessClosed; ++i) await new Promise((r) => setTimeout(r, 100));
   assert.ok(endlessClosed && bytesSent < 200 * (1 << 20), `the endless download went on (${bytesSent} bytes)`);
 
-  // Listed in the page's configuration, the other site's shows play.
+  // Listed in the page's configuration, the other site's shows play; a listed site that does not
+  // let other sites fetch its files is named, with what it must do.
+  const closed = await serve(pageDir(), {'/SHOW.BIN': builtinPayload()});
   const listed = await serve(pageDir(), {
-    '/intro_config.js': Buffer.from(`window.introConfig = {showOrigins: ['${shows.url}']};`),
+    '/intro_config.js': Buffer.from(
+        `window.introConfig = {showOrigins: ['${shows.url}', '${closed.url}']};`),
   });
   try {
     const {page, errors} = await openPage(browser, `${listed.url}?autoplay=1&show=${shows.url}SHOW.BIN`);
@@ -339,8 +353,19 @@ test('shows in the address come from the page\'s own site or the ones it lists',
     assert.match(await page.title(), /^SHOW\.BIN/);
     assert.deepEqual(errors, []);
     await page.close();
+
+    const noCors = await openPage(browser, `${listed.url}?autoplay=1&show=${closed.url}SHOW.BIN`);
+    await noCors.page.waitForFunction(() => document.getElementById('message').classList.contains('error'));
+    assert.match(await noCors.page.textContent('#message'), new RegExp(
+        `^SHOW\\.BIN could not be fetched from ${new URL(closed.url).host.replace(/\./g, '\\.')}: ` +
+        'that site did not answer, or it does not let pages of other sites fetch its files ' +
+        '\\(it must allow this one with an Access-Control-Allow-Origin header\\)'));
+    // The browser's own report of the refused fetch is the one error.
+    assert.ok(noCors.errors.every((e) => /CORS|Failed to load resource/.test(e)), noCors.errors.join('\n'));
+    await noCors.page.close();
   } finally {
     listed.server.close();
+    closed.server.close();
   }
 });
 
@@ -375,8 +400,135 @@ test('a dropped file over the limit is refused without being read', async () => 
     document.getElementById('screen').dispatchEvent(new DragEvent('drop', {dataTransfer: dt, bubbles: true}));
   }, kMaxShowFile + 1);
   await page.waitForFunction(() => document.getElementById('message').classList.contains('error'));
-  assert.equal(await page.textContent('#message'), 'huge.exe: is far too large to be a show');
+  assert.equal(await page.textContent('#message'),
+               'huge.exe is far too large to be a show (a show file is about 128 KB). Choose another file.');
   assert.equal(await state(page), 'ready');
   assert.deepEqual(errors, []);
   await page.close();
+});
+
+test('where there can be no sound, a line says why and mute and volume are unavailable', async () => {
+  const port = new URL(page_.url).port;
+  // Plain http from a name other than this computer's is no secure context; and a browser
+  // without an audio worklet.
+  const elsewhere = await launchBrowser({args: ['--host-resolver-rules=MAP intro.example 127.0.0.1']});
+  const cases = [
+    {browser: elsewhere, url: `http://intro.example:${port}/`,
+     why: /^No sound: browsers play it only on pages that come over https or from this computer, and this one came over plain http from intro\.example:\d+\.$/},
+    {browser, url: page_.url, noWorklet: true, why: /^No sound: this browser has no audio worklet/},
+  ];
+  try {
+    for (const c of cases) {
+      const context = await c.browser.newContext({viewport: {width: 800, height: 700}});
+      if (c.noWorklet) await context.addInitScript(() => { delete window.AudioWorkletNode; });
+      const {page, errors} = await openPage(c.browser, c.url, undefined, context);
+      assert.equal(await page.evaluate(() => window.isSecureContext), !!c.noWorklet);
+      assert.ok(await page.isVisible('#sound-note'));
+      assert.match(await page.textContent('#sound-note'), c.why);
+      assert.ok(await page.isDisabled('#mute'));
+      assert.ok(await page.isDisabled('#volume'));
+      // The show plays all the same, with no hint for a sound that cannot come.
+      await page.click('#play');
+      await until(page, 'playing');
+      await page.waitForTimeout(300);
+      assert.ok(!(await page.isVisible('#hint')));
+      assert.equal((await page.evaluate(() => window.introPage.sound)).state, 'none');
+      assert.deepEqual(errors, []);
+      await context.close();
+    }
+    // Where sound works, there is no such line.
+    const {page} = await openPage(browser, page_.url);
+    assert.ok(!(await page.isVisible('#sound-note')));
+    assert.ok(!(await page.isDisabled('#mute')));
+    await page.close();
+  } finally {
+    await elsewhere.close();
+  }
+});
+
+test('a show chosen while the player loads plays as soon as it is ready', async () => {
+  // The player's code arrives only once the show has been chosen.
+  let release;
+  const chosen = new Promise((resolve) => { release = resolve; });
+  const slow = await serve(pageDir(), {
+    '/intro.wasm': async (req, res) => {
+      await chosen;
+      res.writeHead(200, {'Content-Type': 'application/wasm'});
+      fs.createReadStream(path.join(pageDir(), 'intro.wasm')).pipe(res);
+    },
+  });
+  try {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    await page.goto(`${slow.url}?autoplay=1`);
+    assert.equal(await state(page), 'loading');
+    await page.setInputFiles('#file', {name: 'SUNSET.BIN', mimeType: 'application/octet-stream',
+                                       buffer: builtinPayload()});
+    assert.equal(await page.textContent('#message'), 'SUNSET.BIN will play as soon as the player has loaded.');
+    release();
+    await until(page, 'playing');
+    // The visitor's choice, not the link's built-in show.
+    assert.match(await page.title(), /^SUNSET\.BIN/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  } finally {
+    slow.server.close();
+  }
+});
+
+test('whole multiples: every pixel of the show the same whole number of screen pixels', async () => {
+  const context = await browser.newContext({viewport: {width: 800, height: 700}});
+  const phone = await browser.newContext({viewport: {width: 390, height: 844}, deviceScaleFactor: 3,
+                                          isMobile: true, hasTouch: true});
+  try {
+    // At a phone's 3 screen pixels a CSS pixel, and at a desktop's 1.
+    for (const [where, ctx, scale, across, down] of [['phone', phone, 3, 3, 4],
+                                                      ['desktop', context, 1, 2, 2]]) {
+      const {page, errors} = await openPage(browser, `${page_.url}?hold=${3 * 70}`, undefined, ctx);
+      await page.check('#whole');
+      await page.click('#play');
+      await page.waitForFunction(() => window.introPage.held !== null, null, {timeout: 30000});
+      // In screen pixels (the browser lays out in 64ths of a CSS pixel).
+      const laid = await page.locator('#picture').boundingBox();
+      const [left, top, width, height] =
+          [laid.x, laid.y, laid.width, laid.height].map((v) => Math.round(v * scale));
+      assert.deepEqual([width, height], [320 * across, 200 * down], where);
+      // Bars around: centred in the screen area, to the CSS pixel.
+      const area = await page.locator('#screen').boundingBox();
+      assert.ok(Math.abs(laid.x - area.x - (area.width - laid.width) / 2) <= 1, where);
+      assert.ok(Math.abs(laid.y - area.y - (area.height - laid.height) / 2) <= 1, where);
+      // Each pixel of the show is a block of across x down screen pixels of its colour.
+      const shot = await page.screenshot({scale: 'device', type: 'png'});
+      const wrong = await page.evaluate(async ({b64, left, top, width, height, across, down}) => {
+        const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${b64}`)).blob());
+        const c = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+        c.drawImage(bitmap, 0, 0);
+        const shown = c.getImageData(left, top, width, height).data;
+        const source = window.introPage.sourcePixels().data;
+        let count = 0;
+        for (let y = 0; y < height; ++y) {
+          for (let x = 0; x < width; ++x) {
+            const s = (Math.floor(y / down) * 320 + Math.floor(x / across)) * 4;
+            const p = (y * width + x) * 4;
+            if ([0, 1, 2].some((k) => Math.abs(shown[p + k] - source[s + k]) > 2)) ++count;
+          }
+        }
+        return count;
+      }, {b64: shot.toString('base64'), left, top, width, height, across, down});
+      assert.equal(wrong, 0, `${where}: screen pixels that are not their show pixel's colour`);
+      assert.deepEqual(errors, [], where);
+      await page.close();
+    }
+    // The choice is kept for the next visit.
+    const {page} = await openPage(browser, page_.url, undefined, context);
+    assert.ok(await page.isChecked('#whole'));
+    await page.uncheck('#whole');
+    const box = await page.locator('#picture-box').boundingBox();
+    assert.ok(Math.abs(box.width * 3 - box.height * 4) <= 4, 'unchecked, the picture is 4:3 again');
+    await page.close();
+  } finally {
+    await context.close();
+    await phone.close();
+  }
 });
