@@ -22,7 +22,7 @@ namespace intro::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFindings = 1;  // `check` found something wrong
 inline constexpr int kExitBadInput = 2;  // a bad file or option; nothing was played
-inline constexpr int kExitRunLimit = 3;  // a run was stopped by --max-refreshes or --duration
+inline constexpr int kExitRunLimit = 3;  // a run stopped before all it was asked for
 inline constexpr int kExitInterrupted = files::kExitInterrupted;  // 130: Ctrl+C and the like
 
 struct ShowOptions {
