@@ -65,7 +65,10 @@ grep -q 'the show starts again' broken.err || { echo "no restart: $(cat broken.e
 kill -INT $pid
 wait $pid || { echo "exit code $? after Ctrl+C"; exit 1; }
 EOF2
-SDL_AUDIODRIVER=dummy INTRO=$INTRO xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash broken.sh ||
+# In an X server the system's desktop bus and graphics drivers allocate what LeakSanitizer cannot
+# tell from the player's (as in live_window_test): no leak checks there.
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 SDL_AUDIODRIVER=dummy INTRO=$INTRO \
+  xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash broken.sh ||
   fail "a show that does not build at the start: $(cat broken.err 2>/dev/null)"
 grep -q '^intro: show/show.txt: .*does not build\|script.txt:1:7: error' broken.err ||
   fail "the fault on standard error: $(cat broken.err)"

@@ -222,13 +222,13 @@ class Builder {
     image_.setU8(payload::field::cycleMode, 0, s);
     image_.setU8(payload::field::cycleDelay, 0, s);
     image_.setU8(payload::field::cycleCounter, 0, s);
+    static const std::vector<std::string> kParts = {"first", "last", "delay", "mode", "counter"};
+    const std::string slotName = "slot " + std::to_string(s) + ": ";
     bool first = false, last = false;
     for (const std::string& item : split(value, ',')) {
       const std::size_t space = item.find(' ');
       const std::string what = item.substr(0, space);
       const std::string arg = space == std::string::npos ? "" : trim(item.substr(space));
-      const std::string slotName = "slot " + std::to_string(s) + ": ";
-      static const std::vector<std::string> kParts = {"first", "last", "delay", "mode", "counter"};
       if (what.empty()) continue;  // "slot 4 =" has its colours missing (below)
       if (std::find(kParts.begin(), kParts.end(), what) == kParts.end()) {
         const std::string near = text::nearestName(what, kParts);
