@@ -124,6 +124,7 @@ TEST_F(Build, RefusesBadInputWithFileAndLine) {
     const char* file;  // the error names this file
     int line;
     const char* says;
+    int column = -1;  // -1: not looked at
   };
   const Case cases[] = {
       {"picture = small.png\n", "small.png", 0, "320 x 200"},
@@ -135,16 +136,26 @@ TEST_F(Build, RefusesBadInputWithFileAndLine) {
       {"script = long.txt\n", "long.txt", 0, "at most 7000"},
       {"script = badscript.txt\n", "badscript.txt", 2, "not printable"},
       {"tune = many.mml\n", "many.mml", 1, "2491"},
-      {"tune = bad.mml\n", "bad.mml", 3, "octave 12"},
+      {"tune = bad.mml\n", "bad.mml", 3, "octave 12", 1},
       {"tune = badlater.mml\n", "badlater.mml", 1, "octave needs a number"},
-      {"\n\nbandRow = 1\nbandrow = 2\n", "show.txt", 4, "unknown setting \"bandrow\""},
+      {"\n\nbandRow = 1\n bandrow = 2\n", "show.txt", 4,
+       "unknown setting \"bandrow\"; did you mean bandRow?", 2},
+      {"scrolStep = 4\n", "show.txt", 1, "did you mean scrollStep?", 1},
+      {"bankfont 2 = x.png\n", "show.txt", 1, "\"bankfont 2\"; did you mean bankFont 2?"},
       {"colour = 3\n", "show.txt", 1, "unknown setting"},
-      {"bandRow = 1\nbandRow = 2\n", "show.txt", 2, "set twice (first on line 1)"},
-      {"bandRow = 65536\n", "show.txt", 1, "0 to 65535"},
+      {"bandRow = 1\nbandRow = 2\n", "show.txt", 2, "set twice (first on line 1)", 1},
+      {"bandRow =  65536\n", "show.txt", 1, "0 to 65535", 12},
       {"maskColours = 1, 2\n", "show.txt", 1, "takes 8 values"},
       {"cycleDelay = -129\n", "show.txt", 1, "-128 to 255"},
       {"slot 16 = first 1\n", "show.txt", 1, "0 to 15"},
-      {"slot 1 = speed 3\n", "show.txt", 1, "slot 1"},
+      {"slot 1 = speed 3\n", "show.txt", 1, "slot 1: unknown \"speed\""},
+      {"slot 1 = frist 3, last 4\n", "show.txt", 1, "unknown \"frist\"; did you mean first?"},
+      {"slot 4 = first 224, last 300\n", "show.txt", 1, "slot 4: last 300 is outside 0 to 255"},
+      {"slot 4 = first 2, last 3, delay -200\n", "show.txt", 1,
+       "delay -200 is outside -128 to 255"},
+      {"slot 4 = first 2, last 3, mode sideways\n", "show.txt", 1,
+       "mode takes up, down, off or 0 to 255, not \"sideways\""},
+      {"slot 4 = last 3\n", "show.txt", 1, "needs its colours"},
       {"bytes picturePalette+767 = 01 02\n", "show.txt", 1, "only 768 bytes"},
       {"bytes nowhere = 01\n", "show.txt", 1, "unknown field"},
       {"bytes WorkBuffer = 1FF\n", "show.txt", 1, "not a byte"},
@@ -159,6 +170,9 @@ TEST_F(Build, RefusesBadInputWithFileAndLine) {
     EXPECT_EQ(fs::path(e.file).filename().string(), c.file) << c.description << e.text();
     EXPECT_EQ(e.line, c.line) << c.description << e.text();
     EXPECT_NE(e.message.find(c.says), std::string::npos) << c.description << e.text();
+    if (c.column >= 0) {
+      EXPECT_EQ(e.column, c.column) << c.description << e.text();
+    }
   }
   // An RGB picture is refused even with few colours: renumbering them would make the cycling
   // slots and colour commands name other colours. The message says how to mend it.

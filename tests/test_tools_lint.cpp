@@ -88,6 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
     EveryTypo, LintTypo,
     ::testing::Values(
         Typo{"[Xx 1]", "[Xx 1]", "\"[X\" is no command"}, Typo{"[tc 2]", "[tc 2]", "in capitals"},
+        Typo{"[tc 2]", "[tc 2]", "\"[t\" is no command (did you mean Tc?)"},
+        Typo{"[TC 2]", "[TC 2]", "\"TC\" is no command (did you mean Tc?)"},
         Typo{"[ Tc 1 ]", "[ Tc 1 ]", "no space"},
         Typo{"[Tc 1,2,3]", "[Tc 1,2,3]", "draws \",3]\" as text"},
         Typo{"[Tc one]", "[Tc one]", "\"one\" is not a number"},
@@ -210,7 +212,32 @@ INSTANTIATE_TEST_SUITE_P(
                       Doubt{"HELLO [END]", "", "no [Tc], [Ti] or [Tg] command"},
                       Doubt{"[Tc 2]We are\n#1 in the charts\n[END]", "",
                             "\"#1 in the charts\": the line starts with \"#\", so it is a comment"},
-                      Doubt{"#[Tc 3]red\n[Tc 2][END]", "", "its commands not read"}));
+                      Doubt{"#[Tc 3]red\n[Tc 2][END]", "", "its commands not read"},
+                      Doubt{"[Tc 2][END]", "slot 0 = first 1, last 4, delay 200\n",
+                            "slot 0: a delay of 200 is read as -56 and steps every frame"},
+                      Doubt{"[Tc 2][Cs 0,130][END]", "",
+                            "a delay of 130 is read as -126 and steps every frame"}));
+
+// A font sheet drawn dark on light is taken as inverted glyphs: a warning at its line.
+TEST_F(Lint, AFontSheetDrawnDarkOnLightIsAWarning) {
+  IndexedImage sheet;
+  sheet.width = 128;
+  sheet.height = 128;
+  sheet.colours = 2;
+  sheet.palette[3] = sheet.palette[4] = sheet.palette[5] = 255;  // colour 1 white
+  sheet.pixels.assign(128 * 128, 1);
+  for (int x = 0; x < 128; x += 3) sheet.pixels[static_cast<std::size_t>(x)] = 0;
+  ASSERT_EQ(writeIndexedPng((dir_ / "font.png").string(), sheet), "");
+  const auto r = lint("[Tc 2][Tf 3]A[END]", "bankFont 0 = font.png\n");
+  ASSERT_EQ(r.messages.size(), 1u) << all(r);
+  EXPECT_EQ(r.messages[0].level, LintLevel::Warning);
+  EXPECT_EQ(r.messages[0].line, 3);
+  EXPECT_NE(r.messages[0].message.find("most of the sheet is light"), std::string::npos) << all(r);
+  std::fill(sheet.pixels.begin(), sheet.pixels.end(), 0);
+  for (int x = 0; x < 128; x += 3) sheet.pixels[static_cast<std::size_t>(x)] = 1;
+  ASSERT_EQ(writeIndexedPng((dir_ / "light.png").string(), sheet), "");
+  EXPECT_EQ(all(lint("[Tc 2][Tf 3]A[END]", "bankFont 0 = light.png\n")), "");
+}
 
 TEST_F(Lint, AnEndMarkerOnlyInACommentIsNamed) {
   const auto r = lint("[Tc 2]We are\n# the end [END]\n");

@@ -1,9 +1,13 @@
 // The MML tune notation: notes, lengths, articulation, and a written tune reads back the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <sstream>
 
+#include "builtin_show/builtin_show.h"
 #include "description/mml_tune.h"
+#include "payload/payload_builder.h"
 
 namespace intro::description {
 namespace {
@@ -149,6 +153,56 @@ TEST(MmlTune, WrittenNotesReadBackTheSame) {
   EXPECT_NE(plain.find("T136"), std::string::npos) << plain;
   EXPECT_EQ(plain.find(':'), std::string::npos) << plain;
   EXPECT_EQ(plain.find('@'), std::string::npos) << plain;
+}
+
+// A tune as an author writes it: at a tempo, values from whole notes to sixteenths (some dotted,
+// some triplets), octave changes, rests and articulations.
+std::string composedTune(std::mt19937& random) {
+  static constexpr int kTempos[] = {68, 91, 100, 120, 136, 150, 182};
+  static constexpr const char* kValues[] = {"1", "2", "4", "8", "16", "4.", "8.", "12"};
+  static constexpr const char* kLetters[] = {"C", "D", "E", "F", "G", "A", "B", "C#", "E-", "F+"};
+  static constexpr const char* kStyles[] = {"MN", "ML", "MS"};
+  std::string text = "T" + std::to_string(kTempos[random() % 7]) + " O3 L8\n";
+  int octave = 3;
+  for (int i = 0; i < 120; ++i) {
+    const auto r = static_cast<unsigned>(random() % 20);
+    if (r == 0 && octave < 6) text += "> ", ++octave;
+    if (r == 1 && octave > 1) text += "< ", --octave;
+    if (r == 2) text += std::string(kStyles[random() % 3]) + " ";
+    if (r == 3) text += "L" + std::string(kValues[random() % 8]) + " ";
+    text += (r == 4 ? std::string("P") : std::string(kLetters[random() % 10])) +
+            (random() % 3 == 0 ? std::string(kValues[random() % 8]) : std::string()) + " ";
+  }
+  return text;
+}
+
+// `intro extract` writes a tune that reads as music (letters, values, octaves) and builds back to
+// the same bytes: the built-in show's and composed ones.
+TEST(MmlTune, ATuneIsWrittenAsMusicAndReadsBackTheSame) {
+  std::mt19937 random(5);
+  std::vector<std::vector<payload::NoteBytes>> tunes = {
+      payload::tuneNotesOf(builtin_show::builtinShow())};
+  for (int k = 0; k < 40; ++k) tunes.push_back(parse(composedTune(random).c_str()));
+  // One note that no letter writes does not turn the rest of the tune into exact lengths.
+  tunes.push_back(tunes.back());
+  tunes.back()[5] = {4, 250, 384};
+  for (const auto& notes : tunes) {
+    ASSERT_FALSE(notes.empty());
+    const std::string text = notesToMml(notes);
+    const auto again = parse(text.c_str());
+    ASSERT_EQ(again.size(), notes.size()) << text;
+    for (std::size_t i = 0; i < notes.size(); ++i)
+      ASSERT_TRUE(again[i] == notes[i]) << "note " << i << " of\n" << text;
+    EXPECT_EQ(text.find(':'), std::string::npos) << "every length is a value\n" << text;
+    EXPECT_LE(std::count(text.begin(), text.end(), '@'), 1) << text;
+    // After the first line of settings, octaves go up and down with > and <.
+    std::istringstream body(text.substr(text.find('\n', text.find('\n') + 1)));
+    for (std::string word; body >> word;) EXPECT_NE(word[0], 'O') << word << " in\n" << text;
+  }
+  const std::string builtin = notesToMml(tunes.front());
+  EXPECT_NE(builtin.find("T136"), std::string::npos) << builtin;
+  EXPECT_NE(builtin.find("L16"), std::string::npos) << "a run of sixteenths says so once\n"
+                                                    << builtin;
 }
 
 TEST(MmlTune, SecondsCountWholeTicksAndAtLeastOne) {

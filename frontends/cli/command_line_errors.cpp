@@ -6,8 +6,11 @@
 #include <map>
 
 #include "cli/help_text.h"
+#include "text/nearest_name.h"
 
 namespace intro::cli {
+
+using text::nearestName;
 
 namespace {
 
@@ -84,44 +87,7 @@ std::string quoted(const std::string& arg) {
   return out + "'";
 }
 
-// Optimal string alignment distance: insertions, deletions, substitutions and swaps of two
-// neighbouring letters ("sacle" for "scale") each count one.
-std::size_t editDistance(const std::string& a, const std::string& b) {
-  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i)
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-    }
-  return d[a.size()][b.size()];
-}
-
 }  // namespace
-
-std::string nearestName(const std::string& word, const std::vector<std::string>& candidates) {
-  auto bare = [](const std::string& s) {
-    return s.substr(std::min(s.find_first_not_of('-'), s.size()));
-  };
-  const std::string w = bare(word);
-  if (w.empty()) return "";
-  const std::size_t allowed = w.size() >= 5 ? 2 : w.size() >= 2 ? 1 : 0;  // "-o" is near nothing
-  std::string best;
-  std::size_t bestDistance = allowed + 1;
-  for (const auto& c : candidates) {
-    const std::string b = bare(c);
-    // A beginning of a longer name counts as near ("--no-aspect").
-    const std::size_t d = w.size() >= 3 && b.rfind(w, 0) == 0 ? 1 : editDistance(w, b);
-    if (d < bestDistance) {
-      best = c;
-      bestDistance = d;
-    }
-  }
-  return best;
-}
 
 void keepUnknownArguments(CLI::App& app) {
   app.allow_extras();
@@ -130,16 +96,20 @@ void keepUnknownArguments(CLI::App& app) {
 
 void checkCommandLine(CLI::App& app, const std::vector<std::string>& args) {
   CLI::App& command = chosenCommand(app);
+  std::string unknownCommand;
   // `intro rendr ...`: a mistyped command is taken as the show's file name.
   if (&command == &app) {
     const CLI::Option* show = app.get_option_no_throw("SHOW");
     if (show && show->count() > 0) {
       const std::string& name = show->results().front();
       std::error_code ec;
-      if (!std::filesystem::exists(name, ec))
+      if (!std::filesystem::exists(name, ec)) {
         if (auto near = nearestName(name, commandNames(app)); !near.empty())
           throw CommandLineError(name + ": no such command or show file; did you mean " + near +
                                  "?" + seeHelp(app));
+        // A word with no dot and no folder names a command rather than a file: `intro lint`.
+        unknownCommand = name.find_first_of("./") == std::string::npos ? name : "";
+      }
     }
   }
   std::vector<std::string> unknown = command.remaining();
@@ -156,6 +126,14 @@ void checkCommandLine(CLI::App& app, const std::vector<std::string>& args) {
       }
   for (const auto& arg : unknown)
     if (looksLikeOption(arg)) throw CommandLineError(unknownOption(app, command, arg));
+  if (!unknownCommand.empty()) {
+    const auto names = commandNames(app);
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      list += (i ? (i + 1 == names.size() ? " and " : ", ") : "") + names[i];
+    throw CommandLineError(unknownCommand + ": no such command or show file; the commands are " +
+                           list + seeHelp(app));
+  }
   if (!unknown.empty())
     throw CommandLineError("\"" + unknown.front() +
                            "\" was not expected: " + firstUsageLine(command) + seeHelp(command));

@@ -38,7 +38,4 @@ void refuseGroup(const CLI::App& command, const std::string& group, const std::s
 // What a required option or positional stands for, for "extract needs a folder: ...".
 void neededAs(CLI::Option* option, std::string what);
 
-// The name among candidates nearest to word (a typo of it), or an empty string.
-std::string nearestName(const std::string& word, const std::vector<std::string>& candidates);
-
 }  // namespace intro::cli

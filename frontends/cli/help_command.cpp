@@ -5,6 +5,7 @@
 #include "cli/command_line_errors.h"
 #include "cli/commands.h"
 #include "cli/help_text.h"
+#include "text/nearest_name.h"
 
 namespace intro::cli {
 
@@ -27,7 +28,7 @@ void addHelpCommand(CLI::App& app) {
     std::vector<std::string> names;
     for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
       names.push_back(command->get_name());
-    const std::string near = nearestName(topic, names);
+    const std::string near = text::nearestName(topic, names);
     throw CommandLineError("help: no command " + topic +
                            (near.empty() ? "" : "; did you mean " + near + "?") + " (see " +
                            commandPath(*help) + " --help)");

@@ -148,7 +148,8 @@ const std::vector<ExitCode>& exitCodes() {
        "nothing was played or written"},
       {kExitRunLimit,
        "a run was stopped by its limit (--max-refreshes, --duration) before the "
-       "show ended"},
+       "show ended, or the show ended before a snapshot (--at, --refresh); what it showed is "
+       "written"},
       {130,
        "a command that was writing files was interrupted (Ctrl+C, SIGTERM, SIGHUP); nothing "
        "was left behind"},

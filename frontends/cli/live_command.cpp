@@ -1,5 +1,6 @@
 // `intro [SHOW]`: the live player's options, and what they ask of it (live/live_player).
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <variant>
@@ -25,8 +26,8 @@ hw::Nanos toNanos(double seconds) {
 }
 
 // --watch: a description saved again is built anew. What `check` says of it goes to standard
-// error; a show that does not build leaves its first fault in the title while the last good show
-// plays on.
+// error; a show that does not build leaves its first fault in the title and on the picture while
+// the last good show (or, when none has built yet, a black picture) plays on.
 live::ShowUpdate rebuiltForWatch(description::DescriptionWatch& watch, const std::string& name) {
   live::ShowUpdate update;
   if (!watch.changed()) return update;
@@ -38,8 +39,11 @@ live::ShowUpdate rebuiltForWatch(description::DescriptionWatch& watch, const std
   auto result = watch.rebuild();
   for (const auto& m : result.messages) writeMessage(m.text());
   if (!result.image) {
-    update.title = "intro: " + name + ": " +
-                   (result.messages.empty() ? "does not build" : result.messages.front().text());
+    const auto error = std::find_if(
+        result.messages.begin(), result.messages.end(),
+        [](const description::LintMessage& m) { return m.level == description::LintLevel::Error; });
+    update.fault = error == result.messages.end() ? name + ": does not build" : error->text();
+    update.title = "intro: " + name + ": " + update.fault;
     return update;
   }
   update.title = "intro: " + name;
@@ -108,8 +112,9 @@ void addLiveOptions(CLI::App& app, LiveCommandOptions& options) {
       ->group(group);
   app.add_flag("--watch", options.watch,
                "With a show description (NAME.txt): build it again and restart the show in the "
-               "same window whenever a file it names is saved; a fault goes to standard error and "
-               "the title while the last good show plays on")
+               "same window whenever a file it names is saved; a fault goes to standard error, the "
+               "title and the picture while the last good show plays on (one that does not build "
+               "at the start waits on a black picture until a save mends it)")
       ->group(group);
   options.keyAt = app.get_option_no_throw("--key-at");
 }
@@ -119,8 +124,12 @@ int runLive(const ShowOptions& showOptions, const LiveCommandOptions& o, bool re
     return refuseLive("--watch needs a show description (a NAME.txt file) as SHOW", o.fromDesktop);
   if (!noHoldsInWindow(showOptions)) return kExitBadInput;
   description::BuildSources sources;
-  auto read = readShow(showOptions, &sources);
+  // A watched description that does not build yet opens the window all the same, with its fault,
+  // and plays once a save mends it.
+  std::string fault;
+  auto read = readShow(showOptions, &sources, o.watch ? &fault : nullptr);
   if (auto* refusal = std::get_if<std::string>(&read)) return refuseLive(*refusal, o.fromDesktop);
+  if (!fault.empty()) reportError(fault);
   auto* show = &std::get<LoadedShow>(read);
   live::LivePlayerOptions options;
   options.window.scale = o.scale;
@@ -145,7 +154,8 @@ int runLive(const ShowOptions& showOptions, const LiveCommandOptions& o, bool re
     options.host.screenshots.push_back({toNanos(seconds), path});
   options.host.replaceFiles = replaceFiles;
   options.host.standardOutput = stdout;
-  options.window.title = "intro: " + show->name;
+  options.window.title = "intro: " + show->name + (fault.empty() ? "" : ": " + fault);
+  options.fault = fault;
   options.tell = [](const std::string& line) { reportError(line); };
   options.host.screenshotFolder =
       live::picturesFolder([](const char* name) { return std::getenv(name); });

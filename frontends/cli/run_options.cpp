@@ -80,18 +80,30 @@ int finish(const contract::Outcome& outcome) {
 }
 
 std::variant<LoadedShow, std::string> readShow(const ShowOptions& options,
-                                               description::BuildSources* sources) {
+                                               description::BuildSources* sources,
+                                               std::string* buildFault) {
   LoadedShow show;
   if (options.showPath.empty()) {
     show.image = builtin_show::builtinShow();
     show.name = "built-in show";
   } else {
-    auto loaded = description::loadShowSource(options.showPath);
-    if (auto* error = std::get_if<std::string>(&loaded)) return *error;
-    auto& source = std::get<description::ShowSource>(loaded);
-    show.image = source.image;
-    show.name = source.name;
-    if (sources) *sources = std::move(source.sources);
+    description::BuildSources read;
+    auto loaded = description::loadShowSource(options.showPath, &read);
+    if (auto* error = std::get_if<std::string>(&loaded)) {
+      std::error_code ec;
+      const bool isDescription = description::isShowDescriptionName(options.showPath) &&
+                                 std::filesystem::is_regular_file(options.showPath, ec);
+      if (!buildFault || !isDescription) return *error;
+      *buildFault = *error;
+      show.image = description::makeNeutralPayload();
+      show.name = std::filesystem::path(options.showPath).filename().string();
+      if (sources) *sources = std::move(read);
+    } else {
+      auto& source = std::get<description::ShowSource>(loaded);
+      show.image = source.image;
+      show.name = source.name;
+      if (sources) *sources = std::move(source.sources);
+    }
   }
   if (options.textScreenPath.empty()) {
     std::string command = "INTRO";

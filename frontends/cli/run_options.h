@@ -41,9 +41,13 @@ void addShowOptions(CLI::App& app, ShowOptions& options);
 
 using contract::LoadedShow;
 
-// Loads the show and the start screen, or says in one line which file is wrong and how.
+// Loads the show and the start screen, or says in one line which file is wrong and how. With
+// buildFault, a show description that is there but does not build is no refusal: its fault goes
+// to *buildFault and the show is a stand-in that shows nothing (a black picture), for --watch to
+// replace once it builds.
 std::variant<LoadedShow, std::string> readShow(const ShowOptions& options,
-                                               description::BuildSources* sources = nullptr);
+                                               description::BuildSources* sources = nullptr,
+                                               std::string* buildFault = nullptr);
 
 // readShow that prints its line on standard error (reportError) and returns nothing on failure.
 std::optional<LoadedShow> loadShow(const ShowOptions& options,

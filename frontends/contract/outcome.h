@@ -10,7 +10,8 @@ namespace intro::contract {
 enum class Status {
   Ok,           // the work is done
   BadInput,     // a bad file or option, or a file could not be written
-  RunLimit,     // the run was stopped by its time limit; what it showed until then is kept
+  RunLimit,     // the run stopped before all it was asked for (its time limit, or the show ended
+                // before a snapshot); what it showed until then is kept
   Interrupted,  // Ctrl+C or a termination request; nothing was kept
 };
 

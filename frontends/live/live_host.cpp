@@ -66,6 +66,7 @@ LiveHost::LiveHost(WindowView& view, AudioOutput* audio, LiveClock& clock, LiveH
             [](const auto& a, const auto& b) { return a.t_ns < b.t_ns; });
   screenshots_.assign(options.screenshots.begin(), options.screenshots.end());
   title_ = std::move(options.title);
+  overlay_.setFault(std::move(options.fault));
   // A display of unknown rate is taken as 60 Hz. Presents that wait for the display come at
   // most about twice per display refresh, so that waiting never holds the show back; others once
   // per display refresh (at 60 Hz, the show's 70 refreshes a second cannot all be seen).
@@ -144,6 +145,10 @@ void LiveHost::pollRestart() {
   if (poll.title) {
     title_ = std::move(*poll.title);
     showTitle();
+  }
+  if (poll.fault) {
+    overlay_.setFault(std::move(*poll.fault));
+    mustPresent_ = true;
   }
 }
 

@@ -43,11 +43,15 @@ struct LiveHostOptions {
   std::FILE* standardOutput = nullptr;  // the show's standard output; null: nowhere
   // A line for the person (a screenshot saved, or why not).
   std::function<void(const std::string&)> tell = [](const std::string&) {};
+  // A fault that stays on the picture (a watched show that does not build); empty: none.
+  std::string fault;
   // --watch: asked a few times a second; restart stops the run so that it can start again, a
-  // title replaces the window's (a show that no longer builds says why there, paused or not).
+  // title replaces the window's and a fault the one on the picture (a show that no longer builds
+  // says why there, paused or not).
   struct RestartPoll {
     bool restart = false;
     std::optional<std::string> title;
+    std::optional<std::string> fault;
   };
   std::function<RestartPoll()> restartWanted;
 };

@@ -137,10 +137,12 @@ contract::Outcome playLive(const contract::LoadedShow& show, const LivePlayerOpt
   bool wroteCarriageReturn = false;  // the last run wrote its carriage return
   std::size_t screenshotsMissing = 0;
   payload::PayloadImage image = show.image;
+  std::string fault = options.fault;
   bool restarted = false;
   while (true) {
     LiveHostOptions hostOptions = options.host;
     hostOptions.title = windowOptions.title;
+    hostOptions.fault = fault;
     hostOptions.sound = sound;
     hostOptions.noSoundWhy = noSoundWhy;
     hostOptions.tell = options.tell;
@@ -152,7 +154,9 @@ contract::Outcome playLive(const contract::LoadedShow& show, const LivePlayerOpt
         LiveHostOptions::RestartPoll poll;
         if (!update.changed) return poll;
         poll.title = update.title;
+        poll.fault = update.fault;
         windowOptions.title = update.title;  // and the next run's, once it builds again
+        fault = update.fault;
         poll.restart = update.image.has_value();
         if (poll.restart) next = std::move(update.image);
         return poll;

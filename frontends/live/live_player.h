@@ -19,6 +19,7 @@ struct ShowUpdate {
   bool changed = false;                        // false: nothing was saved since the last question
   std::optional<payload::PayloadImage> image;  // the show built anew; none when it does not build
   std::string title;                           // the window's title from now on
+  std::string fault;                           // the line on the picture from now on; empty: none
 };
 
 struct LivePlayerOptions {
@@ -33,6 +34,8 @@ struct LivePlayerOptions {
   // Asked while the show runs; a new show restarts the run in the same window. Empty: the show
   // never changes.
   std::function<ShowUpdate()> showUpdate;
+  // A fault shown on the picture from the start (a watched show that does not build yet).
+  std::string fault;
 };
 
 contract::Outcome playLive(const contract::LoadedShow& show, const LivePlayerOptions& options);

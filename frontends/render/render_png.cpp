@@ -24,6 +24,32 @@ std::string describeTime(hw::Nanos t_ns) {
   return s;
 }
 
+// The show ended before snapshot `written` of the plan and those after it: which they are, how
+// many were written, and what ended the show.
+contract::Outcome endedBeforeSnapshots(const RenderJob& job, const RunOutcome& outcome,
+                                       std::size_t written) {
+  const auto& wanted = job.snapshots.refreshes;
+  const std::int64_t first = wanted[written];
+  const std::size_t missing = wanted.size() - written;
+  std::string what =
+      "refresh " + std::to_string(first) + " at " + describeTime(hw::refreshStart_ns(first));
+  if (missing > 1) what += " and " + std::to_string(missing - 1) + " more";
+  const std::string kept = written == 0 ? "nothing was written"
+                                        : std::to_string(written) + " of " +
+                                              std::to_string(wanted.size()) + " snapshots written";
+  std::string cause;
+  if (job.keyAfterScriptEnds && job.keyTimes.empty()) {
+    cause = "the key after the script's end (--key-after-script) ended it";
+  } else if (!job.keyTimes.empty()) {
+    cause = "the key at " +
+            describeTime(*std::min_element(job.keyTimes.begin(), job.keyTimes.end())) +
+            " ended it: a later --key-at keeps it running";
+  }
+  return {contract::Status::RunLimit, "the show ended at " + describeTime(outcome.end_ns) +
+                                          ", before " + what + "; " + kept +
+                                          (cause.empty() ? "" : " (" + cause + ")")};
+}
+
 }  // namespace
 
 contract::Outcome renderSnapshots(const RenderJob& job) {
@@ -108,15 +134,13 @@ contract::Outcome renderSnapshots(const RenderJob& job) {
   if (!error.empty()) {
     return contract::badInput(error);
   }
-  if (next < wanted.size()) {
-    return contract::badInput("the show ended at " + describeTime(outcome.end_ns) +
-                              ", before refresh " + std::to_string(wanted[next]) +
-                              "; nothing was written");
-  }
-  if (several)
+  // The show may end before the last snapshots: those it showed are written (a series together),
+  // the others named, and the run counts as stopped early.
+  if (several && next > 0)
     if (auto e = folder.commit(); !e.empty()) {
       return {files::interrupted() ? contract::Status::Interrupted : contract::Status::BadInput, e};
     }
+  if (next < wanted.size()) return endedBeforeSnapshots(job, outcome, next);
   return {};
 }
 

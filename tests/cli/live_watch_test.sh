@@ -45,3 +45,31 @@ pid=
 [ "$(od -An -tx1 out.txt | tr -d ' \n')" = 0d ] || fail "standard output: $(od -c out.txt)"
 [ "$(grep -c 'starts again' err.txt)" = 1 ] || fail "restarts: $(cat err.txt)"
 echo "ok   --watch"
+
+# A show that does not build at the start: the window opens all the same, on a black picture, with
+# the fault in its title (and on the picture); the show plays once a save mends it. In an X server
+# of its own (Xvfb), so that the title can be read.
+command -v xvfb-run >/dev/null && command -v xdotool >/dev/null ||
+  fail "xvfb-run or xdotool is missing (scripts/install-deps.sh --test installs them)"
+printf 'Hello [Tc] there\n' >show/script.txt
+cat >broken.sh <<'EOF2'
+"$INTRO" show/show.txt --watch --mute --key-at 100000 >broken.out 2>broken.err &
+pid=$!
+wid=$(timeout 15 xdotool search --sync --name '^intro: show.txt: .*script.txt:1:7: error: \[Tc\] there' | head -n 1)
+[ -n "$wid" ] || { echo "no window titled with the fault: $(cat broken.err)"; kill $pid; exit 1; }
+kill -0 $pid 2>/dev/null || { echo "the player stopped"; exit 1; }
+cp good.txt show/script.txt
+timeout 15 xdotool search --sync --name '^intro: show.txt$' >/dev/null ||
+  { echo "title after the mend: $(xdotool getwindowname "$wid")"; kill $pid; exit 1; }
+grep -q 'the show starts again' broken.err || { echo "no restart: $(cat broken.err)"; kill $pid; exit 1; }
+kill -INT $pid
+wait $pid || { echo "exit code $? after Ctrl+C"; exit 1; }
+EOF2
+# In an X server the system's desktop bus and graphics drivers allocate what LeakSanitizer cannot
+# tell from the player's (as in live_window_test): no leak checks there.
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 SDL_AUDIODRIVER=dummy INTRO=$INTRO \
+  xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash broken.sh ||
+  fail "a show that does not build at the start: $(cat broken.err 2>/dev/null)"
+grep -q '^intro: show/show.txt: .*does not build\|script.txt:1:7: error' broken.err ||
+  fail "the fault on standard error: $(cat broken.err)"
+echo "ok   --watch on a show that does not build at the start"

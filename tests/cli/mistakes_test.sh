@@ -17,6 +17,7 @@ rendr X -o x.gif | intro: rendr: no such command or show file; did you mean rend
 chek | intro: chek: no such command or show file; did you mean check? (see intro --help)
 show.bin rendr -o x.gif | intro: rendr: no such command; did you mean render? (a command comes first: intro render [SHOW] ...)
 show.bin more.bin | intro: "more.bin" was not expected: intro [SHOW] [OPTIONS] (see intro --help)
+lint show.txt | intro: lint: no such command or show file; the commands are render, info, check, extract, build, new and help (see intro --help)
 --sacle 2 | intro: unknown option --sacle; did you mean --scale? (see intro --help)
 --fulscreen | intro: unknown option --fulscreen; did you mean --fullscreen? (see intro --help)
 --no-aspect | intro: unknown option --no-aspect; did you mean --no-aspect-ratio? (see intro --help)

@@ -25,10 +25,22 @@ expect_refusal "--size with --scale" -o a.gif --size 100x100 --scale 3
 expect_refusal "missing folder" -o "$tmp/no/such/folder/a.gif" --duration 1
 expect_refusal "a folder as OUT" -o "$tmp" --duration 1
 expect_refusal "snapshot past the duration" -o a.png --at 20 --duration 5
-expect_refusal "snapshot after the show ended" -o late.png --key-at 1 --at 30
 expect_refusal "no such show" /no/such/show.exe -o a.gif
-grep -q 'before refresh' <("$INTRO" render -o late2.png --key-at 1 --at 30 2>&1) || fail "message for a snapshot after the end"
 [ -z "$(ls -A | grep -v '^out$\|^err$')" ] || fail "refusals left files: $(ls -A)"
+
+# Snapshots after the show's end: those before it are written (a series together), the others
+# named with the key that ended the show, and the exit code says the run stopped early.
+"$INTRO" render -o late.png --key-at 1 --at 30 >out 2>err; rc=$?
+[ $rc = 3 ] || fail "a snapshot after the end: exit code $rc, expected 3"
+grep -q 'before refresh 2102 at 29.992 s; nothing was written (the key at 1.000 s ended it: a later --key-at keeps it running)' err ||
+  fail "message for a snapshot after the end: $(cat err)"
+[ ! -e late.png ] || fail "a snapshot after the end was written"
+"$INTRO" render -o part.png --key-at 1 --at 0.5 --at 20 --at 30 >out 2>err; rc=$?
+[ $rc = 3 ] || fail "snapshots partly after the end: exit code $rc, expected 3"
+grep -q 'before refresh 1401 at 19.990 s and 1 more; 1 of 3 snapshots written' err ||
+  fail "message for snapshots partly after the end: $(cat err)"
+[ "$(ls part*)" = part-000035.png ] || fail "snapshots partly after the end wrote: $(ls part*)"
+rm -f part*.png out err
 
 # A render writes OUT and nothing else, prints nothing on standard output, and is quiet (no
 # progress line) when standard error is not a terminal.

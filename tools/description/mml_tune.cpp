@@ -1,8 +1,10 @@
 #include "description/mml_tune.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <map>
+#include <optional>
 
 namespace intro::description {
 
@@ -260,15 +262,16 @@ class MmlReader {
 
 struct NoteValue {
   int n, dots;
+  bool operator==(const NoteValue&) const = default;
 };
 
-// Every length a note value makes at a tempo, the plainest way of writing each first.
+// The lengths an author writes at a tempo: whole to 64th notes with up to two dots, and triplets,
+// the plainest way of writing each first.
 std::map<std::uint32_t, NoteValue> valuesAt(int tempo) {
   std::map<std::uint32_t, NoteValue> out;
-  for (int d = 0; d <= 2; ++d) {
+  for (int d = 0; d <= 2; ++d)
     for (int n : {4, 8, 2, 16, 1, 32, 64}) out.emplace(mmlLength48(tempo, n, d), NoteValue{n, d});
-    for (int n = 1; n <= kMaxValue; ++n) out.emplace(mmlLength48(tempo, n, d), NoteValue{n, d});
-  }
+  for (int n : {12, 6, 24, 3, 48}) out.emplace(mmlLength48(tempo, n, 0), NoteValue{n, 0});
   return out;
 }
 
@@ -290,8 +293,8 @@ std::variant<std::vector<payload::NoteBytes>, TextError> parseMmlTune(std::strin
 }
 
 std::string notesToMml(std::span<const payload::NoteBytes> notes) {
-  // The tempo at which the most notes have a musical value, and among those the one that writes
-  // them shortest (a quarter note needs no number).
+  // The tempo at which the most notes have a value an author writes, and among those the one that
+  // writes them shortest (a quarter note needs no number).
   int tempo = 120;
   std::size_t bestMatched = 0, bestCharacters = 0;
   for (int t = kMinTempo; t <= kMaxTempo; ++t) {
@@ -310,45 +313,77 @@ std::string notesToMml(std::span<const payload::NoteBytes> notes) {
       bestMatched = matched, bestCharacters = characters, tempo = t;
   }
   const auto values = valuesAt(tempo);
+  auto valueOf = [&](const payload::NoteBytes& n) -> std::optional<NoteValue> {
+    const auto v = values.find(n.length);
+    return v == values.end() ? std::nullopt : std::optional(v->second);
+  };
+  // What a letter can write: octaves 0 to 8 and a place in the octave (or a rest); anything else
+  // is written as stored, with "@".
+  auto plain = [](const payload::NoteBytes& n) {
+    return n.octave <= kMaxOctave && (n.tone >> 4) <= 12;
+  };
+  auto valueText = [](NoteValue v) {
+    return std::to_string(v.n) + std::string(static_cast<std::size_t>(v.dots), '.');
+  };
+  auto articulationText = [](int art) {
+    return art == kNormal     ? std::string("MN")
+           : art == kLegato   ? std::string("ML")
+           : art == kStaccato ? std::string("MS")
+                              : "Q" + std::to_string(art);
+  };
   static constexpr const char* kNames[12] = {"C",  "C#", "D",  "D#", "E",  "F",
                                              "F#", "G",  "G#", "A",  "A#", "B"};
-  std::string out =
-      "' " + std::to_string(notes.size()) + " notes\nT" + std::to_string(tempo) + " L4 O4 MN\n";
+
+  // It starts at the first plain note's octave, articulation and value.
   int octave = 4, articulation = kNormal;
+  NoteValue length{4, 0};
+  const auto first = std::find_if(notes.begin(), notes.end(), plain);
+  if (first != notes.end()) {
+    octave = first->octave;
+    articulation = first->tone & 0x0F;
+    if (const auto v = valueOf(*first)) length = *v;
+  }
+  std::string out = "' " + std::to_string(notes.size()) + " notes\nT" + std::to_string(tempo) +
+                    " O" + std::to_string(octave) + " L" + valueText(length) + " " +
+                    articulationText(articulation) + "\n";
   std::string line;
   auto put = [&](const std::string& s) {
     if (line.size() + s.size() > 72) out += line + "\n", line.clear();
     line += (line.empty() ? "" : " ") + s;
   };
-  for (const payload::NoteBytes& n : notes) {
-    const int high = n.tone >> 4, art = n.tone & 0x0F;
-    const bool plain = n.octave <= kMaxOctave && high <= 12;
-    if (!plain) {
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    const payload::NoteBytes& n = notes[i];
+    if (!plain(n)) {
       put("@" + std::to_string(n.octave) + "," + std::to_string(n.tone) + "," +
           std::to_string(n.length));
       continue;
     }
-    if (art != articulation) {
-      put(art == kNormal     ? "MN"
-          : art == kLegato   ? "ML"
-          : art == kStaccato ? "MS"
-                             : "Q" + std::to_string(art));
-      articulation = art;
-    }
+    const int high = n.tone >> 4, art = n.tone & 0x0F;
+    if (art != articulation) put(articulationText(articulation = art));
     if (n.octave != octave) {
-      put("O" + std::to_string(n.octave));
+      const int step = n.octave - octave;
+      put(step == 1 ? ">" : step == -1 ? "<" : "O" + std::to_string(n.octave));
       octave = n.octave;
     }
     std::string s = high == 0 ? "P" : kNames[high - 1];
-    const auto v = values.find(n.length);
-    if (v == values.end()) {
-      // P needs a value before its ":"; a note does not.
-      s += (high == 0 ? "4:" : ":") + std::to_string(n.length);
-    } else {
-      if (v->second.n != 4 || high == 0) s += std::to_string(v->second.n);
-      s += std::string(static_cast<std::size_t>(v->second.dots), '.');
+    const auto v = valueOf(n);
+    if (!v) {
+      // A length no value writes, in 48ths of a tick.
+      s += ":" + std::to_string(n.length);
+    } else if (!(*v == length)) {
+      // A run of notes of another value changes the length that goes without saying.
+      const bool run = i + 2 < notes.size() && plain(notes[i + 1]) && plain(notes[i + 2]) &&
+                       valueOf(notes[i + 1]) == v && valueOf(notes[i + 2]) == v;
+      if (run) {
+        put("L" + valueText(length = *v));
+      } else {
+        // A number of its own; the dots of the length that goes without saying do not add.
+        s += std::to_string(v->n) + std::string(static_cast<std::size_t>(v->dots), '.');
+      }
     }
     put(s);
+    // Rests end phrases: a line ends after one once it is long enough.
+    if (high == 0 && line.size() >= 48) out += line + "\n", line.clear();
   }
   if (!line.empty()) out += line + "\n";
   return out;

@@ -310,8 +310,12 @@ constexpr CommandWords kCommandWords[] = {
 constexpr bool everyCommandHasWords() {
   for (const scroller::ScriptCommand& c : scroller::kCommands)
     if (std::none_of(std::begin(kCommandWords), std::end(kCommandWords),
-                     [&](const CommandWords& w) { return w.name == c.name && w.describe; }))
+                     [&](const CommandWords& w) { return w.name == c.name; }))
       return false;
+#ifndef INTRO_NO_CONSTANT_NULL_TESTS  // see scroller/script_language.h
+  for (const CommandWords& w : kCommandWords)
+    if (w.describe == nullptr) return false;
+#endif
   return true;
 }
 static_assert(everyCommandHasWords(), "every command of the player's table has its words");

@@ -18,6 +18,7 @@
 #include "files/printable.h"
 #include "payload/payload_builder.h"
 #include "payload/payload_file.h"
+#include "text/nearest_name.h"
 
 namespace intro::description {
 
@@ -167,7 +168,7 @@ class Builder {
 
   std::optional<BuildError> namedField(const std::string& key, const std::string& value, int line) {
     const auto f = findNamedField(key);
-    if (!f) return keyError(line, "unknown setting \"" + key + "\"");
+    if (!f) return keyError(line, "unknown setting \"" + key + "\"" + didYouMean(key));
     const auto items = split(value, ',');
     const std::size_t n = f->elements();
     if (items.size() != 1 && items.size() != n)
@@ -187,6 +188,17 @@ class Builder {
         image_.setU8(f->field, static_cast<std::uint8_t>(*v & 0xFF), i);
     }
     return std::nullopt;
+  }
+
+  // "; did you mean bandRow?" for a key that is a typo of one (the number of "bankfont 0" kept).
+  static std::string didYouMean(const std::string& key) {
+    std::vector<std::string> keys = {"picture", "script", "tune",       "bankFont",
+                                     "slot",    "bytes",  "buildAnyway"};
+    for (const NamedField& f : namedFields()) keys.emplace_back(f.name);
+    const std::size_t space = key.find(' ');
+    const std::string near = text::nearestName(key.substr(0, space), keys);
+    if (near.empty()) return "";
+    return "; did you mean " + near + (space == std::string::npos ? "" : key.substr(space)) + "?";
   }
 
   // A bank font given as a sheet is the font of its number (bank font k is font k + 3), at the
@@ -210,14 +222,21 @@ class Builder {
     image_.setU8(payload::field::cycleMode, 0, s);
     image_.setU8(payload::field::cycleDelay, 0, s);
     image_.setU8(payload::field::cycleCounter, 0, s);
-    if (value.find("first") == std::string::npos || value.find("last") == std::string::npos)
-      return error(line, "slot " + std::to_string(s) +
-                             " needs its colours: first N, last N (then delay N, mode "
-                             "up|down|off|N, counter N if they are not 0, up, 0)");
+    static const std::vector<std::string> kParts = {"first", "last", "delay", "mode", "counter"};
+    const std::string slotName = "slot " + std::to_string(s) + ": ";
+    bool first = false, last = false;
     for (const std::string& item : split(value, ',')) {
       const std::size_t space = item.find(' ');
       const std::string what = item.substr(0, space);
       const std::string arg = space == std::string::npos ? "" : trim(item.substr(space));
+      if (what.empty()) continue;  // "slot 4 =" has its colours missing (below)
+      if (std::find(kParts.begin(), kParts.end(), what) == kParts.end()) {
+        const std::string near = text::nearestName(what, kParts);
+        return error(line, slotName + "unknown \"" + what + "\"" +
+                               (near.empty() ? "" : "; did you mean " + near + "?") +
+                               " (a slot takes first N, last N, delay N, mode up|down|off|N, "
+                               "counter N)");
+      }
       std::optional<long> v = parseInteger(arg);
       if (what == "mode") {
         if (arg == "up")
@@ -227,12 +246,16 @@ class Builder {
         else if (arg == "off")
           v = 2;
       }
+      // The values each part may take: delay and counter are signed bytes, written either way.
       const long lo = what == "delay" || what == "counter" ? -128 : 0;
-      if (!v || *v < lo || *v > 255)
-        return error(line, "slot " + std::to_string(s) + ": \"" + item +
-                               "\" should be first N, last N, delay N, mode up|down|off|N or "
-                               "counter N");
+      const std::string range =
+          (what == "mode" ? "up, down, off or " : "") + std::to_string(lo) + " to 255";
+      if (!v) return error(line, slotName + what + " takes " + range + ", not \"" + arg + "\"");
+      if (*v < lo || *v > 255)
+        return error(line, slotName + what + " " + std::to_string(*v) + " is outside " + range);
       const auto b = static_cast<std::uint8_t>(*v & 0xFF);
+      first |= what == "first";
+      last |= what == "last";
       if (what == "first")
         image_.setU8(payload::field::cycleFirst, b, s);
       else if (what == "last")
@@ -241,11 +264,13 @@ class Builder {
         image_.setU8(payload::field::cycleDelay, b, s);
       else if (what == "mode")
         image_.setU8(payload::field::cycleMode, b, s);
-      else if (what == "counter")
-        image_.setU8(payload::field::cycleCounter, b, s);
       else
-        return error(line, "slot " + std::to_string(s) + ": unknown \"" + what + "\"");
+        image_.setU8(payload::field::cycleCounter, b, s);
     }
+    if (!first || !last)
+      return error(line, "slot " + std::to_string(s) +
+                             " needs its colours: first N, last N (then delay N, mode "
+                             "up|down|off|N, counter N if they are not 0, up, 0)");
     return std::nullopt;
   }
 

@@ -1,6 +1,7 @@
 #include "description/show_lint.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,8 @@
 #include "description/script_reading.h"
 #include "description/show_checker.h"
 #include "payload/payload_builder.h"
+#include "scroller/script_language.h"
+#include "text/nearest_name.h"
 
 namespace intro::description {
 
@@ -158,9 +161,10 @@ class Linter {
             droppedBracket(item);
           break;
         case ScriptItemKind::Ignored:
-          scriptError(item, inQuotes(item.name) + " is no command: the " + item.name.substr(0, 1) +
-                                " commands are " + groupCommands(item.name[0]) + "; \"[" +
-                                item.name + "\" is dropped and what follows is drawn");
+          scriptError(item, inQuotes(item.name) + " is no command" + didYouMean(item.name) +
+                                ": the " + item.name.substr(0, 1) + " commands are " +
+                                groupCommands(item.name[0]) + "; \"[" + item.name +
+                                "\" is dropped and what follows is drawn");
           break;
         case ScriptItemKind::Command:
           command(item);
@@ -174,6 +178,14 @@ class Linter {
       if (item.kind == ScriptItemKind::Command) commands_.push_back(item);
       if (item.kind == ScriptItemKind::Character && !firstCharacter_) firstCharacter_ = item.pos;
     }
+  }
+
+  // " (did you mean Tc?)" for the letters of a command mistyped ("TC", "tc").
+  static std::string didYouMean(const std::string& letters) {
+    std::vector<std::string> names;
+    for (const scroller::ScriptCommand& c : scroller::kCommands) names.emplace_back(c.name);
+    const std::string near = text::nearestName(letters, names);
+    return near.empty() ? "" : " (did you mean " + near + "?)";
   }
 
   static std::string groupCommands(char group) {
@@ -201,9 +213,8 @@ class Linter {
     if (b == ' ')
       why = "a command's letters follow \"[\" at once, with no space";
     else if (std::isalpha(b))
-      why = inQuotes("[" + shown) +
-            " is no command: commands start with [C, [M, [P, [T or [S, in "
-            "capitals";
+      why = inQuotes("[" + shown) + " is no command" + didYouMean(bytesAt(item.pos + 1, 2)) +
+            ": commands start with [C, [M, [P, [T or [S, in capitals";
     else
       why = inQuotes("[" + shown) + " starts no command";
     scriptError(item, why +
@@ -435,9 +446,22 @@ class Linter {
 
   void bankFontWarnings(const payload::PayloadImage& image) {
     for (int k = 0; k < payload::kBankFonts; ++k) {
-      if (r_.sources.bankFontHeights[static_cast<std::size_t>(k)] == 0) continue;
+      const int height = r_.sources.bankFontHeights[static_cast<std::size_t>(k)];
+      if (height == 0) continue;
       const int n = k + 3;
       const std::string key = "bankFont " + std::to_string(k);
+      // Drawn dark on light, a sheet's glyphs are taken as blocks with the letters cut out: most
+      // of a font's pixels are background.
+      const auto glyphs =
+          image.fontBank().subspan(static_cast<std::size_t>(k) * payload::kBankFontSize,
+                                   static_cast<std::size_t>(256 * height));
+      std::size_t set = 0;
+      for (std::uint8_t row : glyphs) set += static_cast<std::size_t>(std::popcount(row));
+      if (2 * set > 8 * glyphs.size())
+        descriptionMessage(LintLevel::Warning, key,
+                           "most of the sheet is light, and light pixels are the glyphs' pixels: "
+                           "its letters come out dark in light blocks; draw light glyphs on a "
+                           "dark background (or invert the sheet)");
       const unsigned source =
           image.u16(payload::field::fontSources, static_cast<std::size_t>(n)) & 0xFF;
       if (source != 0) {
@@ -504,6 +528,14 @@ class Linter {
                        "starts it");
   }
 
+  // A slot's delay is a signed byte: 128 to 255 read as negative, which steps every frame.
+  static std::string delayWarning(unsigned delay) {
+    if (delay < 128) return "";
+    return "a delay of " + std::to_string(delay) + " is read as " +
+           std::to_string(static_cast<int>(delay) - 256) +
+           " and steps every frame, as 0 and 1 do; the slowest is 127 (a step every 3.6 s)";
+  }
+
   void colourWarnings(const payload::PayloadImage& image) {
     std::array<bool, 256> inPicture{}, inText{}, setByPc{};
     for (std::uint8_t p : image.picturePixels()) inPicture[p] = true;
@@ -530,6 +562,9 @@ class Linter {
     for (int s = 0; s < 16; ++s) {
       const std::string key = "slot " + std::to_string(s);
       if (!r_.sources.keys.count(key) || image.u8(payload::field::cycleMode, s) == 2) continue;
+      if (const std::string pace = delayWarning(image.u8(payload::field::cycleDelay, s));
+          !pace.empty())
+        descriptionMessage(LintLevel::Warning, key, "slot " + std::to_string(s) + ": " + pace);
       const int first = image.u8(payload::field::cycleFirst, s),
                 last = image.u8(payload::field::cycleLast, s);
       if (!anyUsed(first, last))
@@ -554,6 +589,10 @@ class Linter {
         scriptWarning(c, "the slot cycles colours " + std::to_string(arg(c, 1) & 0xFF) + " to " +
                              std::to_string(arg(c, 2) & 0xFF) +
                              ", which neither the picture nor the text uses");
+      if (c.name == "Cs" || (c.name == "Cc" && (arg(c, 3) & 0xFF) != 2))
+        if (const std::string pace = delayWarning(arg(c, c.name == "Cs" ? 1 : 4) & 0xFF);
+            !pace.empty())
+          scriptWarning(c, pace);
       if (c.name == "Tm")
         for (std::size_t i = 0; i < c.arguments.size(); ++i)
           if (arg(c, i) < 256 && !inPicture[arg(c, i)])

@@ -9,7 +9,7 @@ namespace intro::description {
 
 bool isShowDescriptionName(const std::filesystem::path& path) { return path.extension() == ".txt"; }
 
-std::variant<ShowSource, std::string> loadShowSource(const std::string& path) {
+std::variant<ShowSource, std::string> loadShowSource(const std::string& path, BuildSources* read) {
   ShowSource show;
   show.name = std::filesystem::path(path).filename().string();
   if (isShowDescriptionName(path)) {
@@ -17,6 +17,7 @@ std::variant<ShowSource, std::string> loadShowSource(const std::string& path) {
     // A description plays only what `build` would make of it: its errors refuse it here too,
     // unless it says "buildAnyway = yes".
     auto lint = lintDescription(path);
+    if (read) *read = lint.sources;
     const auto firstError =
         std::find_if(lint.messages.begin(), lint.messages.end(),
                      [](const LintMessage& m) { return m.level == LintLevel::Error; });

@@ -22,7 +22,9 @@ struct ShowSource {
 };
 
 // The show at `path`, or one line that says what is wrong (naming the file, or the description's
-// file and line).
-std::variant<ShowSource, std::string> loadShowSource(const std::string& path);
+// file and line). With `read`, what the build of a description read, also when it failed (the
+// files to watch for a mend).
+std::variant<ShowSource, std::string> loadShowSource(const std::string& path,
+                                                     BuildSources* read = nullptr);
 
 }  // namespace intro::description
