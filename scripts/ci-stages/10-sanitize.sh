@@ -9,6 +9,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_SANITI
   -DINTRO_WERROR=ON
 cmake --build "$build" -j"$jobs"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-suppressions.txt
 asan=abort_on_error=1:strict_string_checks=1
 # The live window's test opens the system's desktop bus and graphics drivers, which the system
 # loads and unloads itself; LeakSanitizer cannot tell their allocations from the player's, so that
