@@ -9,7 +9,6 @@
 // stretches are encoded by others (render/video_stretch.h), and a last ffmpeg joins the
 // stretches and the sound without re-encoding. The sound's own encoder matters: ffmpeg encodes
 // sound on the thread that hands the picture's frames to the video encoder, which then waits.
-#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +19,7 @@
 
 #include "files/output_file.h"
 #include "files/scratch_folder.h"
+#include "media/usable_processors.h"
 #include "media/wav_writer.h"
 #include "render/child_process.h"
 #include "render/render_job.h"
@@ -65,15 +65,6 @@ VideoFormat formatOf(OutputKind kind) {
               {"-c:a", "aac", "-b:a", "160k"}};
   }
   // clang-format on
-}
-
-// The processors this process may run on (taskset and cgroup cpusets give fewer than the
-// machine has).
-int usableProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 // Where the run ends, from a run that makes neither pictures nor sound (milliseconds for minutes of
@@ -199,7 +190,7 @@ contract::Outcome renderVideo(const RenderJob& job) {
 
   // The picture, in stretches of about equal length encoded at once.
   const std::int64_t expectedFrames = videoFramesUntil(run.end_ns, job.fps);
-  const int processors = usableProcessors();
+  const int processors = media::usableProcessors();
   const int count = videoStretchCount(processors, expectedFrames);
   std::vector<VideoStretch> stretches(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {

@@ -16,9 +16,11 @@ std::int64_t toCentis(hw::Nanos t_ns) {
   return (std::max<hw::Nanos>(t_ns, 0) + 5'000'000) / 10'000'000;
 }
 
-// 1 where the pixel's colour differs between a and b (pictures of one size), else 0.
+// 1 where the pixel's colour differs between a and b (pictures of one size), else 0; and which of
+// b's indexes the changed pixels use.
 void colourChanges(const IndexedImage& a, const PackedColours& aColours, const IndexedImage& b,
-                   const PackedColours& bColours, std::vector<std::uint8_t>& changed) {
+                   const PackedColours& bColours, std::vector<std::uint8_t>& changed,
+                   DrawnIndexes& drawn) {
   const std::size_t n = a.pixels.size();
   changed.resize(n);
   // Most pixels keep their index: whether its colour changed is one look-up.
@@ -28,8 +30,11 @@ void colourChanges(const IndexedImage& a, const PackedColours& aColours, const I
   const std::uint8_t* x = a.pixels.data();
   const std::uint8_t* y = b.pixels.data();
   std::uint8_t* out = changed.data();
-  for (std::size_t i = 0; i < n; ++i)
+  drawn.fill(false);
+  for (std::size_t i = 0; i < n; ++i) {
     out[i] = x[i] == y[i] ? indexChanged[x[i]] : aColours[x[i]] != bColours[y[i]];
+    if (out[i]) drawn[y[i]] = true;
+  }
 }
 
 // The smallest rectangle that holds every 1 of changed (empty when there is none).
@@ -119,9 +124,10 @@ void GifAnimation::commitPending(std::int64_t end_cs) {
   const NearestScaler& scaler = scalerFor(image);
   PixelRect rect{0, 0, width_, height_};
   std::vector<std::uint8_t> changed;  // at the picture's size: 1 where the colour changed
+  DrawnIndexes drawn{};               // the indexes of the pixels drawn
   if (hasReference_ && reference_.image->width == image.width &&
       reference_.image->height == image.height) {
-    colourChanges(*reference_.image, reference_.colours, image, pending_.colours, changed);
+    colourChanges(*reference_.image, reference_.colours, image, pending_.colours, changed, drawn);
     const PixelRect changedSource = changedRect(changed, image.width, image.height);
     rect = changedSource.empty() ? PixelRect{} : scaler.dstRectShowing(changedSource);
   }
@@ -135,7 +141,9 @@ void GifAnimation::commitPending(std::int64_t end_cs) {
   // The colours are chosen here, in the frames' order (the global table grows with them); the
   // worker makes the indexes, scales and codes. The scalers live as long as the animation and are
   // only read.
-  FramePalette palette = framePalette(image, pending_.colours, changed, global_.get());
+  if (changed.empty())  // no frame before: every pixel is drawn
+    for (const std::uint8_t p : image.pixels) drawn[p] = true;
+  FramePalette palette = framePalette(drawn, pending_.colours, !changed.empty(), global_.get());
   coder_.run(
       [rect, &scaler, shared = pending_.image, changed = std::move(changed),
        palette = std::move(palette)] {

@@ -11,30 +11,6 @@ namespace {
 // joins a run (measured on the built-in show: 8 to 32 code alike, shorter and longer worse).
 constexpr int kShortStretch = 16;
 
-// Which palette indexes the pixels to draw use: all of them, or those that changed.
-std::array<bool, 256> indexesDrawn(const std::vector<std::uint8_t>& pixels,
-                                   const std::vector<std::uint8_t>& changed) {
-  std::array<bool, 256> used{};
-  if (changed.empty()) {
-    for (const std::uint8_t p : pixels) used[p] = true;
-    return used;
-  }
-  // Eight pixels at a time: most are unchanged, in long runs. (changed holds 0 or 1.)
-  const std::size_t n = pixels.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i % 8 == 0 && i + 8 <= n) {
-      std::uint64_t any;
-      std::memcpy(&any, changed.data() + i, 8);
-      if (any == 0) {
-        i += 7;
-        continue;
-      }
-    }
-    used[pixels[i]] |= changed[i] != 0;
-  }
-  return used;
-}
-
 gif::ColourTable tableOf(const std::vector<std::uint32_t>& colours) {
   gif::ColourTable table;
   for (std::size_t e = 0; e < colours.size(); ++e) {
@@ -57,17 +33,25 @@ PackedColours packedColours(const IndexedImage& image) {
   return packed;
 }
 
+std::size_t GifGlobalColours::slotOf(std::uint32_t colour) const {
+  std::size_t slot = (colour * 2654435761u) >> 23;
+  while (colours_[slot] != kNone && colours_[slot] != colour) slot = (slot + 1) % colours_.size();
+  return slot;
+}
+
 std::optional<std::vector<std::uint8_t>> GifGlobalColours::entriesFor(
     const std::vector<std::uint32_t>& colours) {
   std::vector<std::uint8_t> entries;
   entries.reserve(colours.size());
   bool all = true;
   for (const std::uint32_t c : colours) {
-    if (const auto at = entries_.find(c); at != entries_.end()) {
-      entries.push_back(at->second);
+    const std::size_t slot = slotOf(c);
+    if (colours_[slot] == c) {
+      entries.push_back(entries_[slot]);
     } else if (drawn_.contains(c) && table_.count < 256) {  // drawn again: it gets an entry
       const auto e = static_cast<std::size_t>(table_.count++);
-      entries_.emplace(c, static_cast<std::uint8_t>(e));
+      colours_[slot] = c;
+      entries_[slot] = static_cast<std::uint8_t>(e);
       table_.rgb[3 * e] = static_cast<std::uint8_t>(c >> 16);
       table_.rgb[3 * e + 1] = static_cast<std::uint8_t>(c >> 8);
       table_.rgb[3 * e + 2] = static_cast<std::uint8_t>(c);
@@ -82,20 +66,18 @@ std::optional<std::vector<std::uint8_t>> GifGlobalColours::entriesFor(
 }
 
 std::optional<std::uint8_t> GifGlobalColours::entryOf(std::uint32_t colour) const {
-  const auto at = entries_.find(colour);
-  if (at == entries_.end()) return std::nullopt;
-  return at->second;
+  const std::size_t slot = slotOf(colour);
+  if (colours_[slot] != colour) return std::nullopt;
+  return entries_[slot];
 }
 
-FramePalette framePalette(const IndexedImage& picture, const PackedColours& packed,
-                          const std::vector<std::uint8_t>& changed, GifGlobalColours* global) {
-  const std::array<bool, 256> used = indexesDrawn(picture.pixels, changed);
+FramePalette framePalette(const DrawnIndexes& used, const PackedColours& packed, bool reference,
+                          GifGlobalColours* global) {
   std::vector<std::uint32_t> colours;  // drawn, each once, in the order of their values
   for (std::size_t i = 0; i < used.size(); ++i)
     if (used[i]) colours.push_back(packed[i]);
   std::sort(colours.begin(), colours.end());
   colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
-  const bool reference = !changed.empty();
 
   FramePalette frame;
   // The table's entry of each colour, looked up for every palette index: an unchanged pixel's
@@ -155,27 +137,40 @@ void frameIndexes(const IndexedImage& picture, const std::vector<std::uint8_t>& 
     }
     const std::uint8_t t = *palette.transparent;
     const std::uint8_t* c = changed.data() + row;
-    for (std::size_t x = x0; x < x1;) {
-      std::size_t end = x;
-      if (c[x]) {  // changed pixels: their own index
-        for (; end < x1 && c[end]; ++end) pref[end] = alt[end] = entryOf[pixels[end]];
-        x = end;
+    // Every pixel's own index as its other; the unchanged ones prefer the transparent index, eight
+    // at a time (changed holds 0 or 1).
+    for (std::size_t x = x0; x < x1; ++x) alt[x] = entryOf[pixels[x]];
+    std::size_t x = x0;
+    const std::uint64_t transparents = 0x0101010101010101u * t;
+    for (; x + 8 <= x1; x += 8) {
+      std::uint64_t keep, own;
+      std::memcpy(&keep, c + x, 8);
+      std::memcpy(&own, alt + x, 8);
+      keep *= 0xFF;
+      own = (own & keep) | (transparents & ~keep);
+      std::memcpy(pref + x, &own, 8);
+    }
+    for (; x < x1; ++x) pref[x] = c[x] ? alt[x] : t;
+    // Short stretches of unchanged pixels of one colour that meet a pixel of that colour prefer
+    // the colour: it makes the longer run.
+    for (x = x0; x < x1;) {
+      if (c[x]) {
+        ++x;
         continue;
       }
-      // A stretch of unchanged pixels, x to end, coded as the transparent index first, unless it
-      // is short, of one colour, and meets a pixel of that colour.
-      const std::uint8_t first = entryOf[pixels[x]];
-      bool oneColour = true;
-      for (; end < x1 && !c[end]; ++end) {
-        const std::uint8_t own = entryOf[pixels[end]];
-        oneColour &= own == first;
-        pref[end] = t;
-        alt[end] = own;
+      std::size_t end = x + 1;
+      while (end < x1 && !c[end] && end - x < static_cast<std::size_t>(kShortStretch)) ++end;
+      if (end - x == static_cast<std::size_t>(kShortStretch)) {  // a long stretch: on to its end
+        const void* next = std::memchr(c + end, 1, x1 - end);
+        x = next ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - c) : x1;
+        continue;
       }
-      const bool meets = (x > x0 && entryOf[pixels[x - 1]] == first) ||
-                         (end < x1 && entryOf[pixels[end]] == first);
-      if (oneColour && first != t && meets && end - x < static_cast<std::size_t>(kShortStretch))
-        for (; x < end; ++x) std::swap(pref[x], alt[x]);
+      const std::uint8_t colour = alt[x];
+      const bool oneColour =
+          std::all_of(alt + x, alt + end, [&](std::uint8_t e) { return e == colour; });
+      const bool meets = (x > x0 && alt[x - 1] == colour) || (end < x1 && alt[end] == colour);
+      if (oneColour && colour != t && meets)
+        for (std::size_t k = x; k < end; ++k) std::swap(pref[k], alt[k]);
       x = end;
     }
   }

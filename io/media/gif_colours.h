@@ -9,7 +9,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -36,7 +35,16 @@ class GifGlobalColours {
 
  private:
   std::unordered_set<std::uint32_t> drawn_;
-  std::unordered_map<std::uint32_t, std::uint8_t> entries_;
+  // The entries by colour: open addressing, at most half full (no colour is 0xFFFFFFFF).
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+  std::array<std::uint32_t, 512> colours_ = filled(kNone);
+  std::array<std::uint8_t, 512> entries_{};
+  static std::array<std::uint32_t, 512> filled(std::uint32_t v) {
+    std::array<std::uint32_t, 512> a;
+    a.fill(v);
+    return a;
+  }
+  std::size_t slotOf(std::uint32_t colour) const;
   gif::ColourTable table_{{}, 1};
 };
 
@@ -49,13 +57,15 @@ struct FramePalette {
   int entries = 1;  // every index is below this
 };
 
-// changed holds 1 for each pixel of picture whose colour changed since the frame before, 0 for
-// the others; empty: there is no frame before, and every pixel is drawn. global: the animation's
-// table, or none.
-FramePalette framePalette(const IndexedImage& picture, const PackedColours& packed,
-                          const std::vector<std::uint8_t>& changed, GifGlobalColours* global);
+// Which palette indexes the frame draws; reference: there is a frame before it (so a transparent
+// index); global: the animation's table, or none.
+using DrawnIndexes = std::array<bool, 256>;
+FramePalette framePalette(const DrawnIndexes& drawn, const PackedColours& packed, bool reference,
+                          GifGlobalColours* global);
 
-// The frame's pixels at the picture's size, for the rows and columns of source (the rest is left
+// The frame's pixels at the picture's size, for the rows and columns of source (changed holds 1
+// for each pixel whose colour changed since the frame before, 0 for the others; empty when there
+// is no frame before) (the rest is left
 // as it was): in `preferred` the index each pixel is best coded as, in `other` the one it may be
 // coded as instead (the same for a changed pixel). An unchanged pixel prefers the transparent
 // index, except in a short stretch of unchanged pixels of one colour that meets a pixel of that

@@ -151,6 +151,10 @@ class LzwEncoder {
   // alternative; eight at a time.
   static std::size_t runEnd(const std::uint8_t* preferred, const std::uint8_t* others,
                             std::size_t i, std::size_t end, std::uint8_t c) {
+    const auto takes = [&](std::size_t k) {
+      return preferred[k] == c || (others && others[k] == c);
+    };
+    if (i < end && !takes(i)) return i;  // most runs of a scaled picture are a doubled dot
     if constexpr (std::endian::native == std::endian::little) {
       const std::uint64_t all = 0x0101010101010101u * c;
       for (; i + 8 <= end; i += 8) {
@@ -164,7 +168,7 @@ class LzwEncoder {
         if (cannot != 0) return i + static_cast<std::size_t>(std::countr_zero(cannot) / 8);
       }
     }
-    while (i < end && (preferred[i] == c || (others && others[i] == c))) ++i;
+    while (i < end && takes(i)) ++i;
     return i;
   }
 
