@@ -188,10 +188,12 @@ contract::Outcome renderVideo(const RenderJob& job) {
     return e;
   });
 
-  // The picture, in stretches of about equal length encoded at once.
+  // The picture, in stretches of about equal length encoded at once. Neither the cuts nor the
+  // encoders' threads follow the processors, so the video is the same bytes on any machine (with
+  // the same ffmpeg); on two processors four encoders side by side take no longer than one of
+  // two threads (the sound's encoder beside them), and fill each other's quiet starts and ends.
   const std::int64_t expectedFrames = videoFramesUntil(run.end_ns, job.fps);
-  const int processors = media::usableProcessors();
-  const int count = videoStretchCount(processors, expectedFrames);
+  const int count = videoStretchCount(expectedFrames);
   std::vector<VideoStretch> stretches(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     auto& s = stretches[static_cast<std::size_t>(i)];
@@ -199,10 +201,10 @@ contract::Outcome renderVideo(const RenderJob& job) {
     if (i + 1 < count) s.endFrame = expectedFrames * (i + 1) / count;
     s.path = scratch.file("picture-" + std::to_string(i) + ext);
   }
-  const int share = std::max(1, processors / count);
-  StretchEncoder encoder{*ffmpeg, format.picture, std::max(2, share)};
-  encoder.arguments.insert(encoder.arguments.end(),
-                           {"-threads", std::to_string(share), "-f", format.container});
+  StretchEncoder encoder{*ffmpeg, format.picture, std::max(2, media::usableProcessors() / count)};
+  encoder.arguments.insert(
+      encoder.arguments.end(),
+      {"-threads", std::to_string(kStretchEncoderThreads), "-f", format.container});
   std::atomic<std::int64_t> framesMade{0};
   std::vector<std::future<StretchOutcome>> running;
   for (const auto& stretch : stretches) {
