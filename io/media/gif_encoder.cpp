@@ -33,7 +33,8 @@ int bitsFor(int count) {
 // Variable-width LZW as GIF uses it: for indexes of minCodeSize bits, the clear code
 // 2^minCodeSize, the end code after it, codes of minCodeSize + 1 to 12 bits, least significant
 // bit first, packed into sub-blocks of at most 255 bytes.
-// Strings grow greedily, by the pixel's index or its alternative, whichever the table holds.
+// Strings grow greedily: by the pixel's preferred index where the table holds that string, else
+// by its other index (FrameIndexes).
 class LzwEncoder {
  public:
   // One frame's indexes into out. (An encoder codes one frame after the other, its tables kept.)
@@ -182,8 +183,9 @@ class LzwEncoder {
     width_ = minCodeSize_ + 1;
   }
 
-  // The string of code prefix ends before pixel i, which is coded as c: the string's code goes
-  // out, and the string followed by c gets the next code, while the table has room.
+  // The string of code prefix ends before pixel i, which starts the next one coded as c: the
+  // string's code goes out, and the string followed by c gets the next code in its free slot,
+  // while the table has room.
   void endString(int prefix, std::uint8_t c, std::size_t i, std::uint32_t slot) {
     emit(prefix);
     if (full_) return;
