@@ -1,19 +1,26 @@
 // The export paths: a traced run's checksums over ten virtual minutes of the built-in show; one
 // frame of the built-in show's picture at 640 x 480 as a PNG of a series (new, or with only the
 // band's rows changed), as a GIF frame, and as a video frame; ten seconds of the show's refreshes
-// as an animated GIF and as a PNG series; the run a later stretch of a video makes before its
-// frames.
+// as an animated GIF and as a PNG series written to files; the run a later stretch of a video makes
+// before its frames.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
 
 #include "builtin_show/builtin_show.h"
 #include "contract/scheduled_keys.h"
 #include "driver/show_run.h"
+#include "files/output_folder.h"
 #include "hw/start_screen.h"
 #include "media/frame_scaler.h"
 #include "media/gif_animation.h"
 #include "media/gif_encoder.h"
+#include "media/in_order_jobs.h"
 #include "media/png_series.h"
 #include "media/png_writer.h"
 #include "media/refresh_checksums.h"
@@ -159,22 +166,45 @@ void BM_GifAnimation(benchmark::State& state) {
 }
 BENCHMARK(BM_GifAnimation)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Ten seconds of the show as a series of PNG files at 640 x 480 (kept in memory), coded on this
-// thread alone.
+// Ten seconds of the show as a series of PNG files at 640 x 480, written as `intro render -o
+// s.png --refresh 0-700` writes them: coded and written on worker threads into a staging folder,
+// flushed and moved into a new temporary folder (removed between runs, outside the time).
 void BM_PngSeries(benchmark::State& state) {
   const RecordedRefreshes& r = tenSeconds();
   double virtual_s = 0;
   for (auto _ : state) {
-    media::PngSeries series(media::kPngQuickest);
-    for (const media::IndexedImage& p : r.pictures) {
-      const media::PngSeries::Png png = series.next(p, 640, 480)();
-      benchmark::DoNotOptimize(png.head.data());
+    state.PauseTiming();
+    char name[] = "/tmp/intro-png-series-XXXXXX";
+    if (!mkdtemp(name)) {
+      state.SkipWithError("no temporary folder");
+      break;
     }
+    state.ResumeTiming();
+    files::OutputFolder folder;
+    std::string error = folder.open(name, false, false);
+    media::PngSeries series(media::kPngQuickest);
+    media::InOrderJobs<std::string> workers(std::max(4u, std::thread::hardware_concurrency()));
+    const auto take = [&](std::string e) {
+      if (error.empty()) error = std::move(e);
+    };
+    for (std::size_t i = 0; i < r.pictures.size() && error.empty(); ++i)
+      workers.run(
+          [code = series.next(r.pictures[i], 640, 480), &folder, i] {
+            const media::PngSeries::Png png = code();
+            return folder.add("s-" + std::to_string(i) + ".png", png.pieces());
+          },
+          take);
+    workers.finish(take);
+    if (error.empty()) error = folder.commit();
+    if (!error.empty()) state.SkipWithError(error.c_str());
     virtual_s += static_cast<double>(r.end_ns) / 1e9;
+    state.PauseTiming();
+    std::filesystem::remove_all(name);
+    state.ResumeTiming();
   }
   state.counters["x_realtime"] = benchmark::Counter(virtual_s, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PngSeries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngSeries)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_VideoFrame(benchmark::State& state) {
   const media::IndexedImage p = builtinPicture();

@@ -24,6 +24,7 @@
 #include "hw/start_screen.h"
 #include "palette/cycler.h"
 #include "payload/payload_builder.h"
+#include "scroller/band_compose.h"
 #include "scroller/glyphs.h"
 #include "tune/tune_player.h"
 
@@ -106,6 +107,45 @@ void BM_AnimationFrame(benchmark::State& state) {
   state.SetLabel(heavy ? "16 slots, bouncing, tune" : "1 slot");
 }
 BENCHMARK(BM_AnimationFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The band's composition alone, each way (0: eight pixels at a time, as other processors take
+// it; 1: sixteen), over a band that is text of the built-in show's font; masked colours as the
+// built-in show has them (one run of eight, the second argument 0), eight scattered ones (1) or
+// none (2).
+void BM_ComposeBandRows(benchmark::State& state) {
+#if defined(__SSE2__)
+  const auto compose =
+      state.range(0) != 0 ? scroller::composeRowsSixteenAtATime : scroller::composeRowsEightAtATime;
+#else
+  const auto compose = scroller::composeRowsEightAtATime;
+#endif
+  payload::PayloadImage payload = builtin_show::builtinShow();
+  payload::setScript(payload, "[Tf 2][Td 1]INTRO Builtin show, composing the band[END]");
+  ShowOnScreen show(payload);
+  for (int i = 0; i < 200; ++i) frame::runFrame(show.ctx);  // the band full of text
+  std::vector<std::uint8_t> picture(show.image.picturePixels().begin(),
+                                    show.image.picturePixels().begin() + payload::kWorkBufferSize);
+  scroller::MaskedColours masked;
+  if (state.range(1) == 0) masked = {{184, 185, 186, 187, 188, 189, 190, 191}, 8};
+  if (state.range(1) == 1) masked = {{16, 48, 80, 112, 144, 176, 208, 240}, 8};
+  const scroller::BandRows rows{show.image.span(payload::field::ScrollBand).data(),
+                                payload::kBandWidth,
+                                picture.data(),
+                                payload::kScreenWidth,
+                                payload::kBandRows,
+                                0,
+                                payload::kScreenWidth};
+  for (auto _ : state) {
+    compose(rows, masked);
+    benchmark::DoNotOptimize(picture.data());
+    benchmark::ClobberMemory();
+  }
+}
+#if defined(__SSE2__)
+BENCHMARK(BM_ComposeBandRows)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
+#else
+BENCHMARK(BM_ComposeBandRows)->ArgsProduct({{0}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
+#endif
 
 void BM_RotateAllColours(benchmark::State& state) {
   payload::PayloadImage payload = payload::makeTestPatternPayload();

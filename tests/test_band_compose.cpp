@@ -1,13 +1,15 @@
-// The band's composition, which works eight pixels at a time, against the rule pixel by pixel:
-// a band pixel covers the picture where it is not 0 and the picture's colour is not masked, in
-// columns bandLeft up to bandRight (cut at 320).
+// The band's composition, which works eight or sixteen pixels at a time, against the rule pixel
+// by pixel: a band pixel covers the picture where it is not 0 and the picture's colour is not
+// masked, in columns bandLeft up to bandRight (cut at 320).
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "scroller/band.h"
+#include "scroller/band_compose.h"
 #include "test_script_support.h"
 
 namespace intro {
@@ -76,6 +78,41 @@ INSTANTIATE_TEST_SUITE_P(
                       ComposeCase{"Reversed", 200, 100, kNoMasks, 0},
                       ComposeCase{"LeftBeyondTheScreen", 400, 500, kThreeMasks, 0}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// The vector way against the eight-at-a-time way, which other processors take: random bands
+// and pictures of a few colours (250 to 255 and 0 to 5, so masks are met, singly and in runs,
+// across the wrap from 255 to 0), every number of masked colours, random edges.
+TEST(ComposeWays, SixteenAtATimeGivesTheBytesOfEightAtATime) {
+  if constexpr (!scroller::kComposeHasVectors) GTEST_SKIP() << "no 16-byte vectors here";
+#if defined(__SSE2__)
+  constexpr std::size_t kRows = 5, kBandStride = 328, kPictureStride = 320;
+  std::mt19937 random(77);
+  std::vector<std::uint8_t> band(kRows * kBandStride), picture(kRows * kPictureStride);
+  const auto colour = [&] { return static_cast<std::uint8_t>(250 + random() % 12); };
+  for (int round = 0; round < 2000; ++round) {
+    const int zeroPercent = static_cast<int>(random() % 101);
+    for (auto& b : band) b = static_cast<int>(random() % 100) < zeroPercent ? 0 : colour();
+    for (auto& p : picture) p = colour();
+    scroller::MaskedColours masked;
+    masked.count = random() % 9;
+    for (std::size_t i = 0; i < masked.count; ++i) masked.colours[i] = colour();
+    // Right within the rows, as composeBand cuts it; left anywhere, and most often below right.
+    std::size_t left = random() % 330, right = random() % 321;
+    if (round % 4 != 0 && left > right) std::swap(left, right);
+    right = std::min<std::size_t>(right, kPictureStride);
+    const scroller::BandRows rows{band.data(), kBandStride, nullptr, kPictureStride,
+                                  kRows,       left,        right};
+    std::vector<std::uint8_t> eight = picture, sixteen = picture;
+    auto eightRows = rows, sixteenRows = rows;
+    eightRows.picture = eight.data();
+    sixteenRows.picture = sixteen.data();
+    scroller::composeRowsEightAtATime(eightRows, masked);
+    scroller::composeRowsSixteenAtATime(sixteenRows, masked);
+    ASSERT_EQ(eight, sixteen) << "round " << round << ", columns " << left << " to " << right
+                              << ", " << masked.count << " masked";
+  }
+#endif
+}
 
 }  // namespace
 }  // namespace intro

@@ -276,9 +276,22 @@ TEST(Media, ScaledRectangleShowsExactlyTheChangedSourceDots) {
   s.scale(src.data(), {0, 0, 640, 480}, whole.data());
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) ASSERT_EQ(whole[y * 640 + x], src[y * 200 / 480 * 320 + x / 2]);
-  s.scale(src.data(), {101, 77, 33, 21}, part.data());
-  for (int y = 0; y < 21; ++y)
-    for (int x = 0; x < 33; ++x) ASSERT_EQ(part[y * 33 + x], whole[(77 + y) * 640 + 101 + x]);
+  // Every alignment and width, across the sixteen dots that double at a time.
+  for (const PixelRect r :
+       {PixelRect{101, 77, 33, 21}, PixelRect{0, 3, 640, 2}, PixelRect{1, 0, 639, 1},
+        PixelRect{2, 5, 31, 3}, PixelRect{3, 9, 64, 2}, PixelRect{607, 1, 33, 4}}) {
+    part.assign(static_cast<std::size_t>(r.width) * r.height, 0);
+    s.scale(src.data(), r, part.data());
+    for (int y = 0; y < r.height; ++y)
+      for (int x = 0; x < r.width; ++x)
+        ASSERT_EQ(part[y * r.width + x], whole[(r.y + y) * 640 + r.x + x])
+            << r.x << "," << r.y << " " << r.width << "x" << r.height;
+  }
+  // The source pixels a part shows.
+  EXPECT_EQ(s.srcRectShown({10, 17, 2, 3}), (PixelRect{5, 7, 1, 1}));
+  EXPECT_EQ(s.srcRectShown({11, 16, 2, 5}), (PixelRect{5, 6, 2, 3}));
+  EXPECT_EQ(s.srcRectShown({0, 0, 640, 480}), (PixelRect{0, 0, 320, 200}));
+  EXPECT_TRUE(s.srcRectShown({}).empty());
 }
 
 std::array<std::uint8_t, 768> testPalette() {

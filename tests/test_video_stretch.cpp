@@ -13,26 +13,25 @@
 namespace intro::render {
 namespace {
 
-TEST(VideoStretch, CountFollowsTheProcessorsAndTheLength) {
+// The cuts follow the video's length alone (each stretch begins with a key frame, so they shape
+// the file), never the processors.
+TEST(VideoStretch, CountFollowsTheLength) {
   struct Case {
-    int processors;
     std::int64_t frames;
-    int expected;
+    int stretches;
   };
   const Case cases[] = {
-      {15, 2102, 3},    // 30 s of the display's rate on 15 processors
-      {2, 2102, 1},     // two processors: one encoder uses them
-      {4, 100000, 1},   //
-      {10, 2102, 2},    //
-      {64, 100000, 4},  // never more than four
-      {15, 600, 2},     // stretches of 250 frames at least
-      {15, 249, 1},     //
-      {15, 0, 1},       // a run that made no frame still has its one stretch
-      {1, 1, 1},
+      {2102, 4},    // 30 s of the display's rate
+      {100000, 4},  // never more than four
+      {600, 2},     // stretches of 250 frames at least
+      {749, 2},     //
+      {750, 3},     //
+      {249, 1},     //
+      {0, 1},       // a run that made no frame still has its one stretch
+      {1, 1},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(videoStretchCount(c.processors, c.frames), c.expected)
-        << c.processors << " processors, " << c.frames << " frames";
+    EXPECT_EQ(videoStretchCount(c.frames), c.stretches) << c.frames << " frames";
 }
 
 // The concat reader starts each stretch at the sum of the lengths before it, in microseconds, and

@@ -10,6 +10,11 @@
 #       the default window (or ARGS, e.g. --fullscreen) with sound for SECONDS (default 20) after
 #       a 3 s start: CPU in percent of one core, peak resident memory, threads; then each
 #       thread's CPU and wakeups a second.
+#   bench/live_desktop/measure.sh first-picture [INTRO [ROUNDS [ARGS...]]]
+#       ROUNDS (default 9) starts of the muted window (with ARGS, e.g. --drawing cpu): the time
+#       from the start of the process to its first present (first_present.c, built with cc and
+#       loaded with LD_PRELOAD), each and the median, in milliseconds. The drawing path the player
+#       remembers is kept in a scratch cache folder, which the first round fills.
 #
 # Needs xvfb-run, pulseaudio, pulseaudio-utils (parec, pactl), python3; full screen needs a window
 # manager (matchbox-window-manager is started for --fullscreen when it is there). INTRO defaults to build/intro.
@@ -112,8 +117,30 @@ case $mode in
       -v tck="$(getconf CLK_TCK)" '{printf "  thread %s: CPU %.2f %% (scheduler: %.2f %%), %.0f wakeups a second\n", $2, 100 * ($7 - $3) / tck / s, ($9 - $5) / 1e7 / s, ($8 - $4) / s}'
 
     ;;
+  first-picture)
+    rounds=${3:-9}
+    shift $(($# < 3 ? $# : 3))
+    cc -O2 -shared -fPIC -o "$work/first_present.so" "$here/first_present.c" -ldl || exit 2
+    export XDG_CACHE_HOME=$work/cache
+    times=()
+    for _ in $(seq "$rounds"); do
+      rm -f "$work/present"
+      t0=$(date +%s%N)
+      FIRST_PRESENT_FILE=$work/present LD_PRELOAD=$work/first_present.so "$INTRO" --mute "$@" \
+        >/dev/null 2>&1 &
+      player=$!
+      for _ in $(seq 500); do [ -s "$work/present" ] && break; sleep 0.01; done
+      kill $player 2>/dev/null
+      wait $player 2>/dev/null
+      [ -s "$work/present" ] || { echo "measure.sh: no picture within 5 s" >&2; exit 1; }
+      times+=($((($(cat "$work/present") - t0) / 1000000)))
+    done
+    sleep 1  # the last start's own check of the drawing path, which goes on beside it
+    sorted=$(printf '%s\n' "${times[@]}" | sort -n)
+    echo "first present after ${times[*]} ms; median $(echo "$sorted" | sed -n "$(((rounds + 1) / 2))p") ms"
+    ;;
   *)
-    echo "usage: measure.sh sound|resources [INTRO ...]" >&2
+    echo "usage: measure.sh sound|resources|first-picture [INTRO ...]" >&2
     exit 2
     ;;
 esac

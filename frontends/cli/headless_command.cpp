@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/hold_options.h"
 #include "cli/option_values.h"
+#include "cli/process_clock.h"
 #include "cli/run_options.h"
 #include "cli/standard_streams.h"
 #include "headless/headless_run.h"
@@ -37,8 +38,9 @@ void addHeadlessOptions(CLI::App& app, HeadlessCommandOptions& options) {
       ->option_text("N")
       ->group(group);
   app.add_flag("--bench", options.bench,
-               "Report on standard error how fast the run went (virtual seconds per real second) "
-               "and the peak memory")
+               "Report on standard error how fast the run went (virtual seconds per real second): "
+               "the show's own run, and the whole process with its start-up and the trace; and "
+               "the peak memory")
       ->group(group);
 }
 
@@ -70,13 +72,17 @@ int runHeadless(const ShowOptions& showOptions, const HeadlessCommandOptions& o)
   options.standardOutput = stdout;
   const headless::HeadlessResult result = headless::runHeadless(*show, options);
   if (o.bench && result.ran) {
+    // The show's own run, and the whole process: start-up (loading the program and the show) and
+    // the trace's last writes and flush to the disk included.
+    const double whole_s = processSeconds();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double virtual_s = static_cast<double>(result.end_ns) / 1e9;
-    char line[160];
+    char line[256];
     std::snprintf(line, sizeof line,
-                  "intro: %.1f virtual s in %.3f real s: %.0f times real time; peak memory %.1f MB",
-                  virtual_s, result.real_s, virtual_s / result.real_s,
+                  "intro: %.1f virtual s; the show ran in %.3f real s: %.0f times real time; the "
+                  "whole process in %.3f s: %.0f times real time; peak memory %.1f MB",
+                  virtual_s, result.real_s, virtual_s / result.real_s, whole_s, virtual_s / whole_s,
                   static_cast<double>(usage.ru_maxrss) / 1024.0);
     writeMessage(line);
   }

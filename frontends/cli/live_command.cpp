@@ -83,7 +83,8 @@ void addLiveOptions(CLI::App& app, LiveCommandOptions& options) {
   app.add_option("--drawing", options.drawing,
                  "How the window is drawn: gpu (SDL's renderer, scaled by the graphics processor), "
                  "cpu (scaled by the processor into the window), or auto (gpu unless only a "
-                 "software rasteriser is there)")
+                 "software rasteriser is there; found out beside the window and remembered for "
+                 "the display in the user's cache folder, cpu until then)")
       ->check(oneOf({"auto", "gpu", "cpu"}))
       ->option_text("auto|gpu|cpu")
       ->group(group);

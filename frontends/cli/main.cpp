@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/help_text.h"
 #include "cli/manual.h"
+#include "cli/process_clock.h"
 #include "cli/run_options.h"
 #include "cli/standard_streams.h"
 #include "files/interrupts.h"
@@ -17,6 +18,7 @@ namespace {
 
 int runProgram(int argc, char** argv) {
   using namespace intro::cli;
+  markMainStarted();
   CLI::App app{
       "intro: plays a DOS presentation show (a 320x200 picture with cycling colours, a scrolling "
       "text band and a PC-speaker tune) as it looked and sounded on the PC it was made for.\n"

@@ -7,6 +7,7 @@
 
 #include "cli/build_info.h"
 #include "cli/commands.h"
+#include "media/crc32.h"
 #include "media/png_reader.h"
 #include "render/child_process.h"
 
@@ -66,7 +67,7 @@ void printVersion(bool verbose) {
   }
   std::cout << "libraries: libpng " << intro::media::pngLibraryVersion() << ", zlib "
             << ZLIB_VERSION << ", CLI11 " << CLI11_VERSION << (info.liveWindow ? ", SDL2" : "")
-            << "\n\n";
+            << "; CRC-32 by " << intro::media::crc32Implementation() << "\n\n";
   std::cout
       << "intro is free software: you can redistribute it and/or modify it under the terms of the\n"
          "GNU General Public License as published by the Free Software Foundation, either version\n"

@@ -1,6 +1,7 @@
 #include "live/drawing_probe.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <thread>
 
+#include "live/drawing_memory.h"
 #include "live/quiet_stderr.h"
 
 namespace intro::live {
@@ -68,6 +70,31 @@ DrawingPath probeDrawingPath() {
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? DrawingPath::GraphicsProcessor
                                                        : DrawingPath::Cpu;
+}
+
+DrawingPath automaticDrawingPath() {
+  const std::string file = drawingMemoryFile();
+  if (file.empty()) return probeDrawingPath();
+  const std::string key = displayKey();
+  const std::optional<bool> remembered = rememberedGraphicsProcessor(file, key);
+  // The question in a grandchild, which init takes over: the player neither waits for it nor
+  // leaves a zombie, and it holds none of the player's files (a pipe reading the player's output
+  // ends with the player).
+  if (const pid_t child = fork(); child == 0) {
+    if (fork() == 0) {
+      const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+      for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
+      closefrom(3);
+      alarm(static_cast<unsigned>(kProbeTimeLimit.count()));  // a driver that hangs is ended
+      const bool available = SDL_Init(SDL_INIT_VIDEO) == 0 && graphicsProcessorAvailable();
+      if (available != remembered) rememberGraphicsProcessor(file, key, available);
+      _exit(0);  // no cleanup: nothing of this process is kept
+    }
+    _exit(0);
+  } else if (child > 0) {
+    waitpid(child, nullptr, 0);
+  }
+  return remembered.value_or(false) ? DrawingPath::GraphicsProcessor : DrawingPath::Cpu;
 }
 
 }  // namespace intro::live

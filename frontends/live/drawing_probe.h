@@ -11,4 +11,11 @@ namespace intro::live {
 // SDL's video subsystem is started in this process.
 DrawingPath probeDrawingPath();
 
+// The answer remembered for this display (drawing_memory.h), at once: finding out takes longer
+// than opening the window (loading a software rasteriser alone takes some 70 ms). The question
+// is asked again every time, by a process of its own that the player does not wait for, and its
+// answer is remembered for the next start; until there is one, the CPU draws. Where no cache
+// folder is known, probeDrawingPath answers. Call before SDL's video subsystem is started.
+DrawingPath automaticDrawingPath();
+
 }  // namespace intro::live

@@ -76,9 +76,9 @@ contract::Outcome playLive(const contract::LoadedShow& show, const LivePlayerOpt
 
   LiveSession session;
   SDL_LogSetOutputFunction(discardSdlLog, nullptr);
-  // Asked before SDL's video starts here: the probe runs in a child process.
+  // Asked before SDL's video starts here: the probe runs in a process of its own.
   const DrawingPath drawing = options.window.drawing == DrawingPath::Automatic
-                                  ? probeDrawingPath()
+                                  ? automaticDrawingPath()
                                   : options.window.drawing;
   int initialised = 0;
   {

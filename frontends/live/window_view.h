@@ -20,7 +20,7 @@
 
 namespace intro::live {
 
-// Automatic is resolved by probeDrawingPath (drawing_probe.h) before the window opens.
+// Automatic is resolved by automaticDrawingPath (drawing_probe.h) before the window opens.
 enum class DrawingPath { Automatic, GraphicsProcessor, Cpu };
 
 struct WindowOptions {

@@ -9,7 +9,6 @@
 // stretches are encoded by others (render/video_stretch.h), and a last ffmpeg joins the
 // stretches and the sound without re-encoding. The sound's own encoder matters: ffmpeg encodes
 // sound on the thread that hands the picture's frames to the video encoder, which then waits.
-#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +19,7 @@
 
 #include "files/output_file.h"
 #include "files/scratch_folder.h"
+#include "media/usable_processors.h"
 #include "media/wav_writer.h"
 #include "render/child_process.h"
 #include "render/render_job.h"
@@ -65,15 +65,6 @@ VideoFormat formatOf(OutputKind kind) {
               {"-c:a", "aac", "-b:a", "160k"}};
   }
   // clang-format on
-}
-
-// The processors this process may run on (taskset and cgroup cpusets give fewer than the
-// machine has).
-int usableProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 // Where the run ends, from a run that makes neither pictures nor sound (milliseconds for minutes of
@@ -197,10 +188,12 @@ contract::Outcome renderVideo(const RenderJob& job) {
     return e;
   });
 
-  // The picture, in stretches of about equal length encoded at once.
+  // The picture, in stretches of about equal length encoded at once. Neither the cuts nor the
+  // encoders' threads follow the processors, so the video is the same bytes on any machine (with
+  // the same ffmpeg); on two processors four encoders side by side take no longer than one of
+  // two threads (the sound's encoder beside them), and fill each other's quiet starts and ends.
   const std::int64_t expectedFrames = videoFramesUntil(run.end_ns, job.fps);
-  const int processors = usableProcessors();
-  const int count = videoStretchCount(processors, expectedFrames);
+  const int count = videoStretchCount(expectedFrames);
   std::vector<VideoStretch> stretches(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     auto& s = stretches[static_cast<std::size_t>(i)];
@@ -208,10 +201,10 @@ contract::Outcome renderVideo(const RenderJob& job) {
     if (i + 1 < count) s.endFrame = expectedFrames * (i + 1) / count;
     s.path = scratch.file("picture-" + std::to_string(i) + ext);
   }
-  const int share = std::max(1, processors / count);
-  StretchEncoder encoder{*ffmpeg, format.picture, std::max(2, share)};
-  encoder.arguments.insert(encoder.arguments.end(),
-                           {"-threads", std::to_string(share), "-f", format.container});
+  StretchEncoder encoder{*ffmpeg, format.picture, std::max(2, media::usableProcessors() / count)};
+  encoder.arguments.insert(
+      encoder.arguments.end(),
+      {"-threads", std::to_string(kStretchEncoderThreads), "-f", format.container});
   std::atomic<std::int64_t> framesMade{0};
   std::vector<std::future<StretchOutcome>> running;
   for (const auto& stretch : stretches) {

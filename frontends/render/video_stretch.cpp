@@ -33,10 +33,9 @@ struct ConvertedFrame {
 
 }  // namespace
 
-int videoStretchCount(int processors, std::int64_t frames) {
+int videoStretchCount(std::int64_t frames) {
   constexpr std::int64_t kShortestStretch = 250;
-  const auto byLength = static_cast<int>(std::min<std::int64_t>(4, frames / kShortestStretch));
-  return std::clamp(std::min(processors / 5, byLength), 1, 4);
+  return static_cast<int>(std::clamp<std::int64_t>(frames / kShortestStretch, 1, 4));
 }
 
 std::string videoFrameRate(int fps) {

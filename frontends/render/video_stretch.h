@@ -42,10 +42,15 @@ StretchOutcome encodeStretch(const RenderJob& job, const VideoStretch& stretch,
                              const StretchEncoder& encoder, const std::atomic<bool>& abandoned,
                              std::atomic<std::int64_t>& framesMade);
 
-// How many stretches are encoded at once: one encoder for every five processors (an H.264
-// encoder of 640 x 480 frames keeps about five busy), four at most, none shorter than a few
-// seconds.
-int videoStretchCount(int processors, std::int64_t frames);
+// How many stretches a video of frames is cut into, all encoded at once: one for every 250
+// frames, four at most. Not the processors: each stretch begins with a key frame, so where the
+// cuts fall shapes the file.
+int videoStretchCount(std::int64_t frames);
+
+// Each stretch's encoder runs this many threads, whatever the machine: x264's output depends on
+// its thread count, and so the video's bytes would depend on the processors. Four encoders of
+// four threads keep fifteen processors busy.
+inline constexpr int kStretchEncoderThreads = 4;
 
 // The frame rate ffmpeg is given: --fps, or the display's own 25,175,000 / 359,200 Hz.
 std::string videoFrameRate(int fps);

@@ -141,8 +141,11 @@ std::string OutputFile::open(const std::string& path, bool force) {
     discard();
     return printable(path) + ": cannot be written";
   }
+  // A buffer of its own: given none, the C library keeps to one of the file system's block size
+  // whatever size is asked for.
   static constexpr std::size_t kBuffer = 1 << 20;
-  std::setvbuf(file_, nullptr, _IOFBF, kBuffer);
+  buffer_ = std::make_unique_for_overwrite<char[]>(kBuffer);
+  std::setvbuf(file_, buffer_.get(), _IOFBF, kBuffer);
   return {};
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,6 +47,7 @@ class OutputFile {
  private:
   std::string path_, tempPath_;
   std::FILE* file_ = nullptr;
+  std::unique_ptr<char[]> buffer_;  // file_'s, which the C library would make 4 KB itself
   bool force_ = false;
   bool committed_ = false;
   bool stream_ = false;

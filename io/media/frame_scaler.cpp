@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace intro::media {
 
 namespace {
@@ -29,6 +33,13 @@ void doubleRow(const std::uint8_t* src, int x0, int width, std::uint8_t* out) {
     out[0] = src[x0 / 2];
     x = 1;
   }
+#if defined(__SSE2__)
+  for (; x + 32 <= width; x += 32) {  // sixteen dots at a time
+    const __m128i dots = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + (x0 + x) / 2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_unpacklo_epi8(dots, dots));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 16), _mm_unpackhi_epi8(dots, dots));
+  }
+#endif
   for (; x + 2 <= width; x += 2) {
     const std::uint8_t dot = src[(x0 + x) / 2];
     out[x] = dot;
@@ -49,6 +60,15 @@ PixelRect NearestScaler::dstRectShowing(const PixelRect& src) const {
   const auto [x0, x1] = outputSpan(srcX_, src.x, src.x + src.width);
   const auto [y0, y1] = outputSpan(srcY_, src.y, src.y + src.height);
   return {x0, y0, x1 - x0, y1 - y0};
+}
+
+PixelRect NearestScaler::srcRectShown(const PixelRect& dst) const {
+  if (dst.empty()) return {};
+  const int x0 = srcX_[static_cast<std::size_t>(dst.x)];
+  const int x1 = srcX_[static_cast<std::size_t>(dst.x + dst.width - 1)];
+  const int y0 = srcY_[static_cast<std::size_t>(dst.y)];
+  const int y1 = srcY_[static_cast<std::size_t>(dst.y + dst.height - 1)];
+  return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
 void NearestScaler::scale(const std::uint8_t* src, const PixelRect& dst, std::uint8_t* out) const {

@@ -33,6 +33,9 @@ class NearestScaler {
   // only dropped columns or rows changed).
   PixelRect dstRectShowing(const PixelRect& src) const;
 
+  // The source pixels that a rectangle of the output shows (the smallest rectangle holding them).
+  PixelRect srcRectShown(const PixelRect& dst) const;
+
   // The rectangle dst of the scaled picture, row by row into out (dst.width * dst.height bytes).
   void scale(const std::uint8_t* src, const PixelRect& dst, std::uint8_t* out) const;
 

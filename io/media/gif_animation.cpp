@@ -5,6 +5,7 @@
 #include <iterator>
 #include <optional>
 
+#include "media/gif_colours.h"
 #include "media/gif_encoder.h"
 
 namespace intro::media {
@@ -15,23 +16,25 @@ std::int64_t toCentis(hw::Nanos t_ns) {
   return (std::max<hw::Nanos>(t_ns, 0) + 5'000'000) / 10'000'000;
 }
 
-// Each index's colour packed as 0xRRGGBB, to tell whether two pixels look the same.
-std::array<std::uint32_t, 256> packedColours(const IndexedImage& image) {
-  std::array<std::uint32_t, 256> packed{};
-  for (std::size_t i = 0; i < packed.size(); ++i) {
-    const std::uint8_t* c = image.palette.data() + 3 * i;
-    packed[i] = std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2];
+// 1 where the pixel's colour differs between a and b (pictures of one size), else 0; and which of
+// b's indexes the changed pixels use.
+void colourChanges(const IndexedImage& a, const PackedColours& aColours, const IndexedImage& b,
+                   const PackedColours& bColours, std::vector<std::uint8_t>& changed,
+                   DrawnIndexes& drawn) {
+  const std::size_t n = a.pixels.size();
+  changed.resize(n);
+  // Most pixels keep their index: whether its colour changed is one look-up.
+  std::array<std::uint8_t, 256> indexChanged;
+  for (std::size_t k = 0; k < indexChanged.size(); ++k)
+    indexChanged[k] = aColours[k] != bColours[k];
+  const std::uint8_t* x = a.pixels.data();
+  const std::uint8_t* y = b.pixels.data();
+  std::uint8_t* out = changed.data();
+  drawn.fill(false);
+  for (std::size_t i = 0; i < n; ++i) {
+    out[i] = x[i] == y[i] ? indexChanged[x[i]] : aColours[x[i]] != bColours[y[i]];
+    if (out[i]) drawn[y[i]] = true;
   }
-  return packed;
-}
-
-// 1 where the pixel's colour differs between a and b (pictures of one size), else 0.
-void colourChanges(const IndexedImage& a, const std::array<std::uint32_t, 256>& aColours,
-                   const IndexedImage& b, const std::array<std::uint32_t, 256>& bColours,
-                   std::vector<std::uint8_t>& changed) {
-  changed.resize(a.pixels.size());
-  for (std::size_t i = 0; i < changed.size(); ++i)
-    changed[i] = aColours[a.pixels[i]] != bColours[b.pixels[i]];
 }
 
 // The smallest rectangle that holds every 1 of changed (empty when there is none).
@@ -54,64 +57,30 @@ PixelRect changedRect(const std::vector<std::uint8_t>& changed, int width, int h
   return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-// The pixels whose colour did not change become one index that no changed pixel uses, made
-// transparent: the frame before shows through, and the long runs of it code small. Done on the
-// picture before it is scaled (a changed pixel that the scaling drops only keeps its index from
-// being chosen). Returns that index, or nothing when there is no reference or every index is in
-// use.
-std::optional<std::uint8_t> leaveUnchanged(const std::vector<std::uint8_t>& changed,
-                                           std::vector<std::uint8_t>& pixels) {
-  if (changed.empty()) return std::nullopt;
-  // Eight pixels at a time: most are unchanged, in long runs. (changed holds 0 or 1.)
-  const std::size_t n = pixels.size(), whole = n / 8 * 8;
-  std::uint8_t* p = pixels.data();
-  const std::uint8_t* c = changed.data();
-  std::array<std::uint8_t, 256> used{};
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i % 8 == 0 && i < whole) {
-      std::uint64_t any;
-      std::memcpy(&any, c + i, 8);
-      if (any == 0) {
-        i += 7;
-        continue;
-      }
-    }
-    used[p[i]] |= c[i];
-  }
-  const auto free = std::find(used.begin(), used.end(), 0);
-  if (free == used.end()) return std::nullopt;
-  const auto transparent = static_cast<std::uint8_t>(free - used.begin());
-  const std::uint64_t transparents = 0x0101010101010101u * transparent;
-  for (std::size_t i = 0; i < whole; i += 8) {
-    std::uint64_t keep, values;
-    std::memcpy(&keep, c + i, 8);
-    std::memcpy(&values, p + i, 8);
-    keep *= 0xFF;  // each byte 0x00 or 0xFF
-    values = (values & keep) | (transparents & ~keep);
-    std::memcpy(p + i, &values, 8);
-  }
-  for (std::size_t i = whole; i < n; ++i) p[i] = c[i] ? p[i] : transparent;
-  return transparent;
-}
-
 }  // namespace
 
 GifAnimation::GifAnimation(std::FILE* out, int width, int height)
     : out_(out), width_(width), height_(height) {
+  // The global table is written in full at the end, over its place in the header: only into a
+  // file, not a pipe.
+  start_ = std::ftell(out);
+  if (start_ >= 0 && std::fseek(out, start_, SEEK_SET) == 0)
+    global_ = std::make_unique<GifGlobalColours>();
   std::vector<std::uint8_t> header;
-  gif::appendHeader(header, width, height);
+  const gif::ColourTable placeholder{{}, 256};
+  gif::appendHeader(header, width, height, global_ ? &placeholder : nullptr);
   write(header);
 }
 
 void GifAnimation::add(const IndexedImage& picture, hw::Nanos start_ns) {
   const std::int64_t start_cs = toCentis(start_ns);
-  const bool sameSize = hasPending_ && pending_.image.width == picture.width &&
-                        pending_.image.height == picture.height;
+  const bool sameSize = hasPending_ && pending_.image->width == picture.width &&
+                        pending_.image->height == picture.height;
   // Looks the same (most often: the very same indexes and colours): the pending frame lasts longer.
-  if (sameSize && pending_.image.palette == picture.palette &&
-      pending_.image.pixels == picture.pixels)
+  if (sameSize && pending_.image->palette == picture.palette &&
+      pending_.image->pixels == picture.pixels)
     return;
-  const std::array<std::uint32_t, 256> colours = packedColours(picture);
+  const PackedColours colours = packedColours(picture);
   if (sameSize && looksSame(pending_, picture, colours)) return;
   if (hasPending_ && start_cs - pendingStart_cs_ >= kMinDelay_cs) {
     commitPending(start_cs);
@@ -125,16 +94,20 @@ void GifAnimation::add(const IndexedImage& picture, hw::Nanos start_ns) {
   }
   // (The very first picture gives way to its successor, which then starts at 0.)
   if (!hasPending_) pendingStart_cs_ = start_cs;
-  pending_.image = picture;
+  // The picture's own copy, shared with the worker that codes it.
+  pending_.image = std::make_shared<IndexedImage>(picture);
   pending_.colours = colours;
   hasPending_ = true;
 }
 
 // Whether every pixel of picture (of a's size) shows the colour it has in a.
 bool GifAnimation::looksSame(const Picture& a, const IndexedImage& picture,
-                             const std::array<std::uint32_t, 256>& colours) {
-  for (std::size_t i = 0; i < picture.pixels.size(); ++i)
-    if (a.colours[a.image.pixels[i]] != colours[picture.pixels[i]]) return false;
+                             const PackedColours& colours) {
+  const std::size_t n = picture.pixels.size();
+  const std::uint8_t* x = a.image->pixels.data();
+  const std::uint8_t* y = picture.pixels.data();
+  for (std::size_t i = 0; i < n; ++i)
+    if (a.colours[x[i]] != colours[y[i]]) return false;
   return true;
 }
 
@@ -147,13 +120,14 @@ const NearestScaler& GifAnimation::scalerFor(const IndexedImage& image) {
 
 void GifAnimation::commitPending(std::int64_t end_cs) {
   const std::int64_t delay_cs = std::max<std::int64_t>(end_cs - pendingStart_cs_, 0);
-  const IndexedImage& image = pending_.image;
+  const IndexedImage& image = *pending_.image;
   const NearestScaler& scaler = scalerFor(image);
   PixelRect rect{0, 0, width_, height_};
   std::vector<std::uint8_t> changed;  // at the picture's size: 1 where the colour changed
-  if (hasReference_ && reference_.image.width == image.width &&
-      reference_.image.height == image.height) {
-    colourChanges(reference_.image, reference_.colours, image, pending_.colours, changed);
+  DrawnIndexes drawn{};               // the indexes of the pixels drawn
+  if (hasReference_ && reference_.image->width == image.width &&
+      reference_.image->height == image.height) {
+    colourChanges(*reference_.image, reference_.colours, image, pending_.colours, changed, drawn);
     const PixelRect changedSource = changedRect(changed, image.width, image.height);
     rect = changedSource.empty() ? PixelRect{} : scaler.dstRectShowing(changedSource);
   }
@@ -161,17 +135,34 @@ void GifAnimation::commitPending(std::int64_t end_cs) {
     committed_.back().delay_cs += delay_cs;
     return;
   }
-  CommittedFrame frame{delay_cs, image.pixels.empty() ? std::uint8_t{0} : image.pixels[0],
-                       image.palette};
-  // The worker scales and codes; the scalers live as long as the animation and are only read.
+  CommittedFrame frame{delay_cs, {}};
+  if (!image.pixels.empty())
+    std::copy_n(image.palette.begin() + 3 * image.pixels[0], 3, frame.topLeft.begin());
+  // The colours are chosen here, in the frames' order (the global table grows with them); the
+  // worker makes the indexes, scales and codes. The scalers live as long as the animation and are
+  // only read.
+  if (changed.empty())  // no frame before: every pixel is drawn
+    for (const std::uint8_t p : image.pixels) drawn[p] = true;
+  FramePalette palette = framePalette(drawn, pending_.colours, !changed.empty(), global_.get());
   coder_.run(
-      [rect, &scaler, pixels = image.pixels, palette = image.palette,
-       changed = std::move(changed)]() mutable {
-        const auto transparent = leaveUnchanged(changed, pixels);
-        std::vector<std::uint8_t> scaled(static_cast<std::size_t>(rect.width) * rect.height);
-        scaler.scale(pixels.data(), rect, scaled.data());
+      [rect, &scaler, shared = pending_.image, changed = std::move(changed),
+       palette = std::move(palette)] {
+        const IndexedImage& picture = *shared;
+        // Each worker's buffers, kept from frame to frame.
+        thread_local std::vector<std::uint8_t> preferred, other, scaledPreferred, scaledOther;
+        frameIndexes(picture, changed, palette, scaler.srcRectShown(rect), preferred, other);
+        const std::size_t n = static_cast<std::size_t>(rect.width) * rect.height;
+        scaledPreferred.resize(n);
+        scaler.scale(preferred.data(), rect, scaledPreferred.data());
+        if (palette.transparent) {
+          scaledOther.resize(n);
+          scaler.scale(other.data(), rect, scaledOther.data());
+        }
         FrameBytes bytes;
-        gif::appendFrame(bytes, rect, scaled.data(), palette, 0, transparent);
+        gif::appendFrame(bytes, rect,
+                         {scaledPreferred.data(),
+                          palette.transparent ? scaledOther.data() : nullptr, palette.entries},
+                         palette.local ? &*palette.local : nullptr, 0, palette.transparent);
         return bytes;
       },
       [this](FrameBytes bytes) { writeFrame(std::move(bytes)); });
@@ -195,7 +186,11 @@ void GifAnimation::writeFrame(FrameBytes bytes) {
     ++framesWritten_;
     delay_cs -= chunk;
     bytes.clear();
-    gif::appendFrame(bytes, PixelRect{0, 0, 1, 1}, &frame.topLeft, frame.palette, 0);
+    gif::ColourTable table;
+    std::copy(frame.topLeft.begin(), frame.topLeft.end(), table.rgb.begin());
+    table.count = 1;
+    const std::uint8_t index = 0;
+    gif::appendFrame(bytes, PixelRect{0, 0, 1, 1}, {&index, nullptr, 1}, &table, 0);
   }
   gif::setDelay(bytes, 0, static_cast<int>(delay_cs));
   write(bytes);
@@ -216,6 +211,14 @@ bool GifAnimation::finish(hw::Nanos end_ns) {
   std::vector<std::uint8_t> trailer;
   gif::appendTrailer(trailer);
   write(trailer);
+  if (global_ && ok_) {
+    const long end = std::ftell(out_);
+    const auto& rgb = global_->table().rgb;
+    ok_ = end >= 0 &&
+          std::fseek(out_, start_ + static_cast<long>(gif::kGlobalTableOffset), SEEK_SET) == 0 &&
+          std::fwrite(rgb.data(), 1, rgb.size(), out_) == rgb.size() &&
+          std::fseek(out_, end, SEEK_SET) == 0;
+  }
   if (std::fflush(out_) != 0) ok_ = false;
   return ok_;
 }

@@ -1,6 +1,8 @@
 // An animated GIF of a run: refreshes in, frames out.
 //
-// - Colours are exact: each frame carries the 256 DAC colours of its refresh as its own table.
+// - Colours are exact: each frame carries the colours it draws, each once, as its own table, or
+//   takes the animation's global table of the colours frames draw again and again
+//   (gif_colours.h).
 // - Consecutive refreshes that look the same are one frame.
 // - A frame draws only the rectangle that changed since the frame before it, and inside it the
 //   pixels that did not change are transparent.
@@ -16,12 +18,15 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "hw/timing.h"
 #include "media/frame_scaler.h"
+#include "media/gif_colours.h"
 #include "media/in_order_jobs.h"
 #include "media/refresh_image.h"
+#include "media/usable_processors.h"
 
 namespace intro::media {
 
@@ -41,26 +46,28 @@ class GifAnimation {
 
  private:
   struct Picture {
-    IndexedImage image;
-    std::array<std::uint32_t, 256> colours{};  // each index's colour packed, to compare looks
+    std::shared_ptr<IndexedImage> image;  // shared with the worker that codes it
+    PackedColours colours{};              // each index's colour packed, to compare looks
   };
   // A frame handed to a worker; its delay can still grow until the next one is committed.
   struct CommittedFrame {
     std::int64_t delay_cs = 0;
-    std::uint8_t topLeft = 0;  // to continue a delay longer than one frame can carry
-    std::array<std::uint8_t, 768> palette{};
+    // The colour of its top left pixel, to continue a delay longer than one frame can carry.
+    std::array<std::uint8_t, 3> topLeft{};
   };
   using FrameBytes = std::vector<std::uint8_t>;
 
   static bool looksSame(const Picture& a, const IndexedImage& picture,
-                        const std::array<std::uint32_t, 256>& colours);
+                        const PackedColours& colours);
   void commitPending(std::int64_t end_cs);
   void writeFrame(FrameBytes bytes);
   const NearestScaler& scalerFor(const IndexedImage& image);
   void write(const std::vector<std::uint8_t>& bytes);
 
   std::FILE* out_;
+  long start_ = 0;  // where the file's header begins
   int width_, height_;
+  std::unique_ptr<GifGlobalColours> global_;  // none when writing to a pipe
   bool ok_ = true;
   std::vector<std::unique_ptr<NearestScaler>> scalers_;
 
@@ -71,7 +78,9 @@ class GifAnimation {
   bool hasReference_ = false;  // the last picture committed
   Picture reference_;
 
-  InOrderJobs<FrameBytes> coder_;
+  // Frames are coded on as many threads as the processors the process may use.
+  InOrderJobs<FrameBytes> coder_{std::max<std::size_t>(2, std::thread::hardware_concurrency()),
+                                 static_cast<std::size_t>(usableProcessors())};
   std::deque<CommittedFrame> committed_;  // one for each frame not yet written, oldest first
 
   int framesWritten_ = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -23,8 +24,11 @@ class InOrderJobs {
  public:
   // At most as many jobs at once as the machine has hardware threads (two at least).
   InOrderJobs() : InOrderJobs(std::max<std::size_t>(2, std::thread::hardware_concurrency())) {}
-  explicit InOrderJobs(std::size_t maxRunning)
-      : maxRunning_(std::max<std::size_t>(1, maxRunning)) {}
+  // At most maxRunning jobs given and not yet taken, run by at most maxThreads threads (for work
+  // that never waits, as many as the processors it may use: more only take turns on them).
+  explicit InOrderJobs(std::size_t maxRunning, std::size_t maxThreads = SIZE_MAX)
+      : maxRunning_(std::max<std::size_t>(1, maxRunning)),
+        maxThreads_(std::clamp<std::size_t>(maxThreads, 1, maxRunning_)) {}
   InOrderJobs(const InOrderJobs&) = delete;
   InOrderJobs& operator=(const InOrderJobs&) = delete;
 
@@ -46,7 +50,7 @@ class InOrderJobs {
     results_.push_back(task.get_future());
     std::unique_lock lock(mutex_);
     waiting_.push_back(std::move(task));
-    if (waiting_.size() > idle_ && threads_.size() < maxRunning_) {
+    if (waiting_.size() > idle_ && threads_.size() < maxThreads_) {
       try {
         threads_.emplace_back([this] { work(); });
       } catch (const std::system_error&) {
@@ -95,7 +99,7 @@ class InOrderJobs {
     }
   }
 
-  std::size_t maxRunning_;
+  std::size_t maxRunning_, maxThreads_;
   std::deque<std::future<Result>> results_;  // of the jobs given, oldest first
 
   std::mutex mutex_;  // guards what follows

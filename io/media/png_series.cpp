@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "media/crc32.h"
 #include "media/png_writer.h"
 
 namespace intro::media {
@@ -57,7 +58,7 @@ class RowDeflater {
       rows.bytes.resize(rows.bytes.size() * 2);  // more room, the same flush again
     }
     rows.bytes.resize(done);
-    rows.crc = static_cast<std::uint32_t>(crc32_z(0, rows.bytes.data(), rows.bytes.size()));
+    rows.crc = crc32Update(0, rows.bytes);
     rows.ok = true;
     return rows;
   }

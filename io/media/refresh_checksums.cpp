@@ -5,13 +5,30 @@
 #include <algorithm>
 #include <cstring>
 
+#include "media/crc32.h"
+
 namespace intro::media {
 
+namespace {
+
+// d = a ^ b, sixteen bytes at a time (GCC's and Clang's vector type: SSE2 on x86-64).
+void xorInto(std::uint8_t* d, const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  using Sixteen = std::uint8_t __attribute__((vector_size(16)));
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    Sixteen x, y;
+    std::memcpy(&x, a + i, 16);
+    std::memcpy(&y, b + i, 16);
+    x ^= y;
+    std::memcpy(d + i, &x, 16);
+  }
+  for (; i < n; ++i) d[i] = static_cast<std::uint8_t>(a[i] ^ b[i]);
+}
+
+}  // namespace
+
 std::uint32_t crc32Of(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  crc = crc32(crc, a.data(), static_cast<uInt>(a.size()));
-  if (!b.empty()) crc = crc32(crc, b.data(), static_cast<uInt>(b.size()));
-  return static_cast<std::uint32_t>(crc);
+  return crc32Update(crc32Update(0, a), b);
 }
 
 RefreshSums RefreshChecksums::of(const hw::RefreshView& v) {
@@ -50,26 +67,23 @@ void RefreshChecksums::updateFrame(const hw::RefreshView& v) {
   const std::uint8_t* now = v.frameBuffer.data() + first;
   if (std::memcmp(old, now, n) == 0) return;  // written again with the same bytes
   difference_.resize(n);
-  std::uint8_t* d = difference_.data();
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {  // eight bytes at a time
-    std::uint64_t a, b;
-    std::memcpy(&a, old + i, 8);
-    std::memcpy(&b, now + i, 8);
-    a ^= b;
-    std::memcpy(d + i, &a, 8);
-  }
-  for (; i < n; ++i) d[i] = static_cast<std::uint8_t>(old[i] ^ now[i]);
+  xorInto(difference_.data(), old, now, n);
   std::memcpy(old, now, n);
   // zlib starts its register at crc ^ 0xFFFFFFFF: a start of 0xFFFFFFFF runs it from zero.
-  const uLong linear =
-      crc32(0xFFFFFFFFul, difference_.data(), static_cast<uInt>(difference_.size())) ^ 0xFFFFFFFFul;
-  const auto after = static_cast<long>(frame_.size() - end);
-  if (after != shiftLength_) {
-    shiftOperator_ = crc32_combine_gen(after);
-    shiftLength_ = after;
+  const std::uint32_t linear = crc32Update(0xFFFFFFFFu, difference_) ^ 0xFFFFFFFFu;
+  frameCrc_ ^=
+      static_cast<std::uint32_t>(crc32_combine_op(linear, 0, shiftOperator(frame_.size() - end)));
+}
+
+// The band moves up and down over a few hundred rows, so a few hundred shift lengths come back
+// again and again: their operators are kept.
+unsigned long RefreshChecksums::shiftOperator(std::size_t length) {
+  Shift& shift = shifts_[static_cast<std::uint32_t>(length) * 0x9E3779B1u >> 24];
+  if (shift.length != static_cast<long>(length)) {
+    shift.length = static_cast<long>(length);
+    shift.op = crc32_combine_gen(shift.length);
   }
-  frameCrc_ ^= static_cast<std::uint32_t>(crc32_combine_op(linear, 0, shiftOperator_));
+  return shift.op;
 }
 
 }  // namespace intro::media

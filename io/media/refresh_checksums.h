@@ -25,16 +25,20 @@ class RefreshChecksums {
 
  private:
   void updateFrame(const hw::RefreshView& v);
+  unsigned long shiftOperator(std::size_t length);  // zlib's operator for length zero bytes
 
   std::array<std::uint8_t, 64000> frame_{};  // the frame buffer as frameCrc_ stands for it
   std::vector<std::uint8_t> difference_;
   std::uint32_t frameCrc_ = 0, textCrc_ = 0, dacCrc_ = 0;
   bool frameKnown_ = false, textKnown_ = false, dacKnown_ = false;
-  long shiftLength_ = -1;  // the last shift length and its zlib operator
-  unsigned long shiftOperator_ = 0;
+  struct Shift {
+    long length = -1;
+    unsigned long op = 0;
+  };
+  std::array<Shift, 256> shifts_{};  // operators of recent shift lengths, by a hash of the length
 };
 
-// The CRC-32 of a and then b (zlib's, as `crc32` and PNG use).
+// The CRC-32 of a and then b (zlib's, as `crc32` and PNG use; media/crc32.h).
 std::uint32_t crc32Of(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b = {});
 
 }  // namespace intro::media

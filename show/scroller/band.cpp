@@ -8,9 +8,9 @@
 #include "scroller/band.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
+#include "scroller/band_compose.h"
 #include "scroller/glyphs.h"
 #include "scroller/script_reader.h"
 
@@ -26,14 +26,6 @@ constexpr std::uint8_t kUp = 1;     // the up value bounceStep writes
 constexpr std::uint16_t kLowestWindowRow = 165;
 constexpr std::size_t kEntrySlot = payload::kScreenWidth;  // band columns 320 to 327
 constexpr int kColours = 256;
-
-// 0xFF in every byte of v that is not zero, 0 in the others.
-constexpr std::uint64_t nonZeroBytes(std::uint64_t v) {
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-  const std::uint64_t high = (((v & kLow7) + kLow7) | v) & ~kLow7;  // bit 7 of each byte
-  return (high >> 7) * 0xFF;
-}
-static_assert(nonZeroBytes(0x0001'8000'7F00'FF10) == 0x00FF'FF00'FF00'FFFF);
 
 void takeGlyph(context::ShowContext& ctx) {
   payload::PayloadImage& image = ctx.image;
@@ -104,49 +96,17 @@ void composeBand(context::ShowContext& ctx) {
   const auto picture = image.picturePixels();
   std::memcpy(work.data(), &picture[o], payload::kWorkBufferSize);
 
-  // isMasked for every colour at once, as a byte mask: 0xFF where a band pixel may cover the
-  // picture's colour, 0 where the colour is masked (the entries below 256).
-  std::array<std::uint8_t, kColours> coverable;
-  coverable.fill(0xFF);
-  bool anyMasked = false;
+  MaskedColours masked;
   for (int entry = 0; entry < 8; ++entry) {
     const std::uint16_t colour = image.u16(payload::field::maskColours, entry);
-    if (colour < kColours) {
-      coverable[colour] = 0;
-      anyMasked = true;
-    }
+    if (colour < kColours) masked.colours[masked.count++] = static_cast<std::uint8_t>(colour);
   }
-  const auto band = image.span(payload::field::ScrollBand);
   const std::size_t left = image.u16(payload::field::bandLeft);
   const std::size_t right =
       std::min<std::size_t>(image.u16(payload::field::bandRight), payload::kScreenWidth);
-  for (std::size_t r = 0; r < payload::kBandRows; ++r) {
-    const std::uint8_t* bandRow = &band[payload::kBandWidth * r];
-    std::uint8_t* workRow = &work[payload::kScreenWidth * r];
-    std::size_t x = left;
-    // Eight pixels at a time, without a branch on any one pixel (text edges and masked colours
-    // are unpredictable), and empty stretches of the band passed over.
-    for (; x + 8 <= right; x += 8) {
-      std::uint64_t eightBand, eightWork;
-      std::memcpy(&eightBand, bandRow + x, sizeof eightBand);
-      std::uint64_t drawn = nonZeroBytes(eightBand);
-      if (drawn == 0) continue;
-      std::memcpy(&eightWork, workRow + x, sizeof eightWork);
-      if (anyMasked) {
-        std::array<std::uint8_t, 8> cover;
-        for (std::size_t i = 0; i < 8; ++i) cover[i] = coverable[workRow[x + i]];
-        std::uint64_t eightCover;
-        std::memcpy(&eightCover, cover.data(), sizeof eightCover);
-        drawn &= eightCover;
-      }
-      eightWork = (eightBand & drawn) | (eightWork & ~drawn);
-      std::memcpy(workRow + x, &eightWork, sizeof eightWork);
-    }
-    for (; x < right; ++x) {
-      const std::uint8_t b = bandRow[x];
-      if (b != 0 && coverable[workRow[x]] != 0) workRow[x] = b;
-    }
-  }
+  composeRows({image.span(payload::field::ScrollBand).data(), payload::kBandWidth, work.data(),
+               payload::kScreenWidth, payload::kBandRows, left, right},
+              masked);
 
   ctx.pc.spendBandFrameWork();
   ctx.pc.waitRetrace();

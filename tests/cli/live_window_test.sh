@@ -42,6 +42,7 @@ export SDL_AUDIODRIVER=dummy
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cd "$tmp" || exit 1
+export XDG_CACHE_HOME="$tmp/cache"  # the drawing path the player remembers, not the user's
 command -v xdotool >/dev/null || fail "xdotool is missing (scripts/install-deps.sh --test installs it)"
 
 # Decodes 8-bit PNGs (palette, RGB or RGBA) with the standard library alone, and compares a
@@ -136,6 +137,15 @@ done
 python3 compare.py exact live-cpu-2x.png ref-2x-b.png 2>/dev/null &&
   fail "captures 0.1 s apart are the same: the comparison cannot tell refreshes apart"
 echo "ok   live window matches the offline snapshots"
+
+# Left to the player, the way of drawing is found out beside the window and remembered for the
+# display (Xvfb has no graphics processor: the CPU); the next start takes it at once.
+"$INTRO" --key-at 0.3 >/dev/null 2>&1 || fail "--drawing auto did not play"
+for _ in $(seq 100); do [ -s cache/intro/drawing ] && break; sleep 0.1; done
+grep -q "DISPLAY=$DISPLAY "$'\t'"cpu\$" cache/intro/drawing ||
+  fail "the drawing path is not remembered: $(cat cache/intro/drawing 2>&1)"
+"$INTRO" --key-at 0.3 >/dev/null 2>&1 || fail "--drawing auto, remembered, did not play"
+echo "ok   live window remembers its way of drawing"
 
 # Keys: Shift, F11 (twice) and F12 do not end the show; F12 saves a screenshot and says where;
 # an ordinary key then ends it through its exit transition, with the carriage return and exit 0.

@@ -57,6 +57,11 @@ ffprobe -v error -select_streams v -show_entries frame=pts -of csv=p=0 long.mp4 
   fail "12 s: frames not 841 at their times"
 duration=$(ffprobe -v error -select_streams a -show_entries stream=duration -of csv=p=0 long.mp4)
 [ "$duration" = 12.000000 ] || fail "12 s: sound of $duration s"
+# The same bytes on one processor as on all of them.
+if command -v taskset >/dev/null; then
+  taskset -c 0 "$INTRO" render -o one.mp4 --key-at 100 --duration 12 -q
+  cmp -s one.mp4 long.mp4 || fail "12 s: other bytes on one processor"
+fi
 # --fps: a common rate, each frame the refresh on screen at its time; not for other kinds.
 "$INTRO" render -o f.mp4 --key-at 100 --duration 2 --scale 1 --fps 60
 [ $? = 3 ] || fail "--fps 60 render"

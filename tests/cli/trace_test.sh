@@ -33,3 +33,12 @@ awk -F'[:,]' '/"type":"refresh"/ { n=$4; t=$6; if (n != count) { print "gap at "
     count++; last=t } END { mean = last / count; if (mean < 14267.5 || mean > 14268.7) {
     print "mean refresh period " mean; exit 1 } }' "$tmp/a.jsonl" || fail "refresh numbering or period"
 echo "ok   trace"
+
+# --bench: one line on standard error with the show's own speed and the whole process's, which
+# takes at least as long (its start-up and the trace's flush included), and the peak memory.
+"$INTRO" --headless --key-at 5 --bench --trace "$tmp/d.jsonl" 2>"$tmp/bench" >/dev/null || fail "--bench"
+[ "$(wc -l <"$tmp/bench")" = 1 ] || fail "--bench: $(cat "$tmp/bench")"
+awk '{ if (!match($0, /^intro: [0-9.]+ virtual s; the show ran in ([0-9.]+) real s: [0-9]+ times real time; the whole process in ([0-9.]+) s: [0-9]+ times real time; peak memory [0-9.]+ MB$/)) exit 1
+       split($0, f, " "); show = f[9]; whole = f[20]; if (whole + 0 < show + 0) exit 1 }' "$tmp/bench" ||
+  fail "--bench line: $(cat "$tmp/bench")"
+echo "ok   trace --bench"
