@@ -7,6 +7,7 @@
 #include "live/picture_layout.h"
 #include "live/sharp_scaler.h"
 #include "live/source_picture.h"
+#include "live/window_placement.h"
 #include "media/refresh_image.h"
 #include "recording_host.h"
 
@@ -43,12 +44,56 @@ TEST(LivePictureLayout, GraphicsAndTextBothFillA43MonitorUnlessPixelsAreSquare) 
   EXPECT_EQ(baseWindowSize(false), (PictureSize{320, 200}));
 }
 
-TEST(LivePictureLayout, DefaultWindowIsTheLargestWholeMultipleInFourFifthsOfTheDesktop) {
-  EXPECT_EQ(defaultScale({1920, 1080}, true), 3);   // 960 x 720
-  EXPECT_EQ(defaultScale({3840, 2160}, true), 7);   // 2240 x 1680
-  EXPECT_EQ(defaultScale({1920, 1080}, false), 4);  // 1280 x 800
-  EXPECT_EQ(defaultScale({640, 480}, true), 1);
-  EXPECT_EQ(defaultScale({100, 100}, true), 1);  // never below 1
+TEST(LiveWindowPlacement, TheDefaultIsTheLargestWholeMultipleThatFitsWithItsFrame) {
+  const FrameExtents none{}, titleBar{1, 1, 20, 1};
+  struct Case {
+    PictureSize usable;
+    FrameExtents frame;
+    bool aspect;
+    int scale;
+  };
+  const Case cases[] = {
+      {{1920, 1080}, none, true, 4},      // 1280 x 960
+      {{1920, 1050}, titleBar, true, 4},  // 960 + 22 fits 1050
+      {{3840, 2160}, none, true, 9},      // 2880 x 2160
+      {{1920, 1080}, none, false, 5},     // 1600 x 1000
+      {{1280, 800}, none, false, 4},      // 1280 x 800, just
+      {{1280, 800}, titleBar, false, 3},  // with a title bar it no longer does
+      {{640, 480}, kGuessedFrame, true, 1}, {{100, 100}, none, true, 1},  // never below 1
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(largestFittingScale(c.usable, c.frame, c.aspect), c.scale)
+        << c.usable.width << "x" << c.usable.height;
+}
+
+TEST(LiveWindowPlacement, ATooLargeScaleIsBroughtDownAndTheWindowCentred) {
+  const PictureRect usable{0, 30, 1280, 770};  // a panel of 30 at the top
+  const FrameExtents frame{2, 2, 24, 2};
+  const WindowChoice c = chooseWindow(usable, frame, false, 50, std::nullopt);
+  EXPECT_TRUE(c.broughtDown);
+  EXPECT_EQ(c.scale, 3);
+  EXPECT_EQ(c.window, (PictureRect{(1280 - 964) / 2 + 2, 30 + (770 - 626) / 2 + 24, 960, 600}));
+  EXPECT_TRUE(framedInside(c.window, frame, usable));
+  const WindowChoice fits = chooseWindow(usable, frame, false, 2, std::nullopt);
+  EXPECT_FALSE(fits.broughtDown);
+  EXPECT_EQ(fits.scale, 2);
+}
+
+TEST(LiveWindowPlacement, ARememberedWindowIsKeptWhileItLiesOnTheDesktop) {
+  const PictureRect usable{0, 0, 1920, 1080};
+  const FrameExtents frame{1, 1, 20, 1};
+  const PictureRect remembered{100, 200, 700, 500};
+  EXPECT_EQ(chooseWindow(usable, frame, true, 0, remembered).window, remembered);
+  // --scale sets the size; the place stays while the window fits there.
+  EXPECT_EQ(chooseWindow(usable, frame, true, 2, remembered).window,
+            (PictureRect{100, 200, 640, 480}));
+  // A place off the desktop (a screen that is gone): centred.
+  const WindowChoice moved = chooseWindow(usable, frame, true, 0, PictureRect{2500, 10, 700, 500});
+  EXPECT_EQ(moved.window, (PictureRect{(1920 - 702) / 2 + 1, (1080 - 521) / 2 + 20, 700, 500}));
+  // A size larger than the desktop now: the default.
+  const WindowChoice big = chooseWindow(usable, frame, true, 0, PictureRect{0, 20, 2000, 1500});
+  EXPECT_EQ(big.scale, 4);
+  EXPECT_TRUE(framedInside(big.window, frame, usable));
 }
 
 struct PlanCase {

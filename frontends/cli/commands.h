@@ -45,7 +45,10 @@ struct LiveCommandOptions {
   std::string screenshotSize = "show";  // F12: show or window
   bool watch = false;
   bool fromDesktop = false;      // refusals are shown in a message box too (cli/desktop_launch)
+  bool noRemember = false;
   CLI::Option* keyAt = nullptr;  // the shared --key-at, to see whether it was given
+  CLI::Option* volumeGiven = nullptr;   // to see whether --volume was given
+  CLI::Option* drawingGiven = nullptr;  // and --drawing
 };
 void addLiveOptions(CLI::App& app, LiveCommandOptions& options);
 // replaceFiles: --force, the screenshots may replace files that exist.

@@ -16,6 +16,7 @@
 #include "description/show_source.h"
 #include "description/show_watch.h"
 #include "live/live_player.h"
+#include "live/live_settings.h"
 #include "live/pictures_folder.h"
 
 namespace intro::cli {
@@ -64,10 +65,12 @@ void addLiveOptions(CLI::App& app, LiveCommandOptions& options) {
                "played is also said in a message box, not only on standard error")
       ->group(group);
   if (!buildInfo().liveWindow) return;  // a build without SDL2 has no other live options
-  app.add_option("--scale", options.scale,
-                 "Window size in multiples of 320x240 (320x200 with --no-aspect-ratio); default: "
-                 "the largest that fits the desktop")
-      ->check(wholeNumber(1, 16))
+  app.add_option(
+         "--scale", options.scale,
+         "Window size in multiples of 320x240 (320x200 with --no-aspect-ratio), N from 1 to 1000; "
+         "one larger than fits the desktop with the window's frame is brought down to the "
+         "largest that fits, with a warning; default: the largest that fits")
+      ->check(wholeNumber(1, 1000))
       ->option_text("N")
       ->group(group);
   app.add_flag("--fullscreen", options.fullScreen,
@@ -81,19 +84,22 @@ void addLiveOptions(CLI::App& app, LiveCommandOptions& options) {
   app.add_flag("--no-vsync", options.noVsync,
                "Present without waiting for the display's refresh (may tear)")
       ->group(group);
-  app.add_option("--drawing", options.drawing,
-                 "How the window is drawn: gpu (SDL's renderer, scaled by the graphics processor), "
-                 "cpu (scaled by the processor into the window), or auto (gpu unless only a "
-                 "software rasteriser is there; found out beside the window and remembered for "
-                 "the display in the user's cache folder, cpu until then)")
-      ->check(oneOf({"auto", "gpu", "cpu"}))
-      ->option_text("auto|gpu|cpu")
-      ->group(group);
+  options.drawingGiven =
+      app.add_option(
+             "--drawing", options.drawing,
+             "How the window is drawn: gpu (SDL's renderer, scaled by the graphics processor), "
+             "cpu (scaled by the processor into the window), or auto (gpu unless only a "
+             "software rasteriser is there; found out beside the window and remembered for "
+             "the display in the user's cache folder, cpu until then)")
+          ->check(oneOf({"auto", "gpu", "cpu"}))
+          ->option_text("auto|gpu|cpu")
+          ->group(group);
   app.add_flag("--mute", options.mute, "No sound")->group(group);
-  app.add_option("--volume", options.volume_percent, "Sound volume in percent (default 50)")
-      ->check(wholeNumber(0, 100))
-      ->option_text("PERCENT")
-      ->group(group);
+  options.volumeGiven =
+      app.add_option("--volume", options.volume_percent, "Sound volume in percent (default 50)")
+          ->check(wholeNumber(0, 100))
+          ->option_text("PERCENT")
+          ->group(group);
   app.add_option("--speaker-filter", options.speakerFilter,
                  "The speaker's sound: cone (a small PC speaker's, the default) or flat (no "
                  "speaker colouring, so high notes are as loud as the rest)")
@@ -111,6 +117,10 @@ void addLiveOptions(CLI::App& app, LiveCommandOptions& options) {
                  "screen; the default), or window, the picture as the window shows it")
       ->check(oneOf({"show", "window"}))
       ->option_text("show|window")
+      ->group(group);
+  app.add_flag("--no-remember", options.noRemember,
+               "Neither use nor save the window's remembered settings (its size and place, full "
+               "screen, volume, mute, drawing), kept in $XDG_CONFIG_HOME/intro/live-window.conf")
       ->group(group);
   app.add_flag("--watch", options.watch,
                "With a show description (NAME.txt): build it again and restart the show in the "
@@ -134,16 +144,33 @@ int runLive(const ShowOptions& showOptions, const LiveCommandOptions& o, bool re
   if (!fault.empty()) reportError(fault);
   auto* show = &std::get<LoadedShow>(read);
   live::LivePlayerOptions options;
+  // What the window remembers from the last run, where the command line says nothing.
+  const std::string settingsFile =
+      o.noRemember ? std::string()
+                   : live::settingsPath([](const char* n) { return std::getenv(n); });
+  const live::SettingsRead remembered = live::readSettings(settingsFile);
+  if (!remembered.warning.empty()) reportError("warning: " + remembered.warning);
+  const live::LiveSettings& r = remembered.settings;
   options.window.scale = o.scale;
-  options.window.fullScreen = o.fullScreen;
+  options.window.place = r.window;
+  // --scale asks for a window; --fullscreen for full screen.
+  options.window.fullScreen = o.fullScreen || (o.scale == 0 && r.fullScreen);
   options.window.filtering = o.filtering;
   options.window.aspectCorrect = !o.noAspectRatio;
   options.window.vsync = !o.noVsync;
   options.window.drawing = o.drawing == "gpu"   ? live::DrawingPath::GraphicsProcessor
                            : o.drawing == "cpu" ? live::DrawingPath::Cpu
                                                 : live::DrawingPath::Automatic;
+  if (o.drawingGiven->count() == 0) options.window.drawing = r.drawing;
   options.mute = o.mute;
-  options.sound.volume_percent = o.volume_percent;
+  options.sound = r.sound;
+  if (o.volumeGiven->count() > 0) options.sound = {o.volume_percent, false};
+  if (o.mute) options.sound.muted = true;
+  if (!settingsFile.empty())
+    options.remember = [&settingsFile](const live::LiveSettings& left) {
+      if (const std::string why = live::writeSettings(settingsFile, left); !why.empty())
+        reportError("warning: " + why);
+    };
   options.speakerFilter =
       o.speakerFilter == "flat" ? sound::SpeakerFilter::Flat : sound::SpeakerFilter::Cone;
   // Without --key-at only the keyboard ends the show (the default of 10 s is for runs with no

@@ -15,27 +15,29 @@
 
 namespace intro::live {
 
+std::string softwareRasteriserOf(SDL_Renderer* r) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(r, &info) != 0 || !info.name) return "an unknown renderer";
+  if (std::strcmp(info.name, "software") == 0) return "SDL's software renderer";
+  if (std::strncmp(info.name, "opengl", 6) != 0) return {};
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software"})
+    if (name && std::strstr(name, soft)) return std::string("OpenGL in software (") + soft + ")";
+  return {};
+}
+
 namespace {
 
-// Whether SDL's renderer would run on a real graphics processor: not SDL's software renderer,
-// and not an OpenGL that rasterises in software.
+// Whether SDL's renderer would run on a real graphics processor.
 bool graphicsProcessorAvailable() {
   SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
   if (!probe) return false;
   bool available = false;
   if (SDL_Renderer* r = SDL_CreateRenderer(probe, -1, SDL_RENDERER_ACCELERATED)) {
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(r, &info);
-    available = info.name && std::strcmp(info.name, "software") != 0;
-    if (available && std::strncmp(info.name, "opengl", 6) == 0) {
-      using GetString = const unsigned char* (*)(unsigned);
-      constexpr unsigned kGlRenderer = 0x1F01;
-      auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-      const char* name =
-          getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
-      for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software"})
-        if (name && std::strstr(name, soft)) available = false;
-    }
+    available = softwareRasteriserOf(r).empty();
     SDL_DestroyRenderer(r);
   }
   SDL_DestroyWindow(probe);

@@ -2,7 +2,11 @@
 // where it runs on a real graphics processor, otherwise by scaling on the CPU.
 #pragma once
 
+#include <string>
+
 #include "live/window_view.h"
+
+struct SDL_Renderer;
 
 namespace intro::live {
 
@@ -17,5 +21,10 @@ DrawingPath probeDrawingPath();
 // answer is remembered for the next start; until there is one, the CPU draws. Where no cache
 // folder is known, probeDrawingPath answers. Call before SDL's video subsystem is started.
 DrawingPath automaticDrawingPath();
+
+// What rasterises for SDL's renderer when it is not a graphics processor ("SDL's software
+// renderer", "OpenGL in software (llvmpipe)"); empty when it is one. For OpenGL the renderer's
+// context must be current (as it is after drawing with it).
+std::string softwareRasteriserOf(SDL_Renderer* renderer);
 
 }  // namespace intro::live

@@ -304,6 +304,7 @@ void LiveHost::handleEvent(const SDL_Event& e, hw::Nanos t_ns) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
       view_.invalidate();  // resized, uncovered, moved to another display...
+      view_.windowChanged();
       mustPresent_ = true;
       break;
     case SDL_MOUSEMOTION:

@@ -98,18 +98,6 @@ contract::Outcome playLive(const contract::LoadedShow& show, const LivePlayerOpt
   }
   WindowOptions windowOptions = options.window;
   windowOptions.drawing = drawing;
-  if (windowOptions.scale > 0) {
-    SDL_Rect usable{0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-      const int fits = largestFittingScale({usable.w, usable.h}, windowOptions.aspectCorrect);
-      if (windowOptions.scale > fits) {
-        options.tell("warning: --scale " + std::to_string(windowOptions.scale) +
-                     " does not fit the " + std::to_string(usable.w) + "x" +
-                     std::to_string(usable.h) + " desktop; using --scale " + std::to_string(fits));
-        windowOptions.scale = fits;
-      }
-    }
-  }
   std::unique_ptr<WindowView> view;
   {
     QuietStandardError quiet;
@@ -119,6 +107,16 @@ contract::Outcome playLive(const contract::LoadedShow& show, const LivePlayerOpt
     view = std::move(std::get<std::unique_ptr<WindowView>>(opened));
   }
   SDL_StopTextInput();
+  if (view->opened().broughtDown) {
+    const PictureSize usable = view->usableDesktop();
+    options.tell("warning: --scale " + std::to_string(windowOptions.scale) + " does not fit the " +
+                 std::to_string(usable.width) + "x" + std::to_string(usable.height) +
+                 " desktop; using --scale " + std::to_string(view->opened().scale));
+  }
+  if (options.window.drawing == DrawingPath::GraphicsProcessor)
+    if (const std::string soft = view->softwareRasteriser(); !soft.empty())
+      options.tell("warning: --drawing gpu draws here with " + soft +
+                   ", which costs more than --drawing cpu for the same picture");
 
   LiveClock clock;
   std::unique_ptr<AudioOutput> audio;
@@ -189,6 +187,10 @@ contract::Outcome playLive(const contract::LoadedShow& show, const LivePlayerOpt
   if (std::FILE* out = options.host.standardOutput) {
     if (!wroteCarriageReturn) std::fputc('\r', out);
     std::fflush(out);
+  }
+  if (options.remember) {
+    const WindowView::LeftAs left = view->leftAs();
+    options.remember({left.window, left.fullScreen, sound, options.window.drawing});
   }
   audio.reset();
   view.reset();

@@ -9,6 +9,7 @@
 #include "contract/loaded_show.h"
 #include "contract/outcome.h"
 #include "live/live_host.h"
+#include "live/live_settings.h"
 #include "live/window_view.h"
 #include "sound/speaker_synth.h"
 
@@ -31,6 +32,8 @@ struct LivePlayerOptions {
   // A line for the person that does not stop the show (a window made smaller, no sound, a
   // screenshot saved).
   std::function<void(const std::string&)> tell = [](const std::string&) {};
+  // Told, as the window closes, how the person left it (to be remembered). Empty: nothing is.
+  std::function<void(const LiveSettings&)> remember;
   // Asked while the show runs; a new show restarts the run in the same window. Empty: the show
   // never changes.
   std::function<ShowUpdate()> showUpdate;

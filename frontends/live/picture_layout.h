@@ -70,20 +70,4 @@ inline ScalingPlan planScaling(PictureSize source, PictureSize picture, bool fil
   return {ScalingKind::SharpLinear, {kx * source.width, ky * source.height}};
 }
 
-// The default window: the largest whole multiple of the base size that fits in 80% of the
-// usable desktop (at least scale 1).
-inline int defaultScale(PictureSize desktop, bool aspectCorrect) {
-  const PictureSize base = baseWindowSize(aspectCorrect);
-  const int byWidth = desktop.width * 4 / 5 / base.width;
-  const int byHeight = desktop.height * 4 / 5 / base.height;
-  return std::max(1, std::min(byWidth, byHeight));
-}
-
-// The largest scale whose window fits the usable desktop (at least 1): where a --scale that is
-// too big is brought down to.
-inline int largestFittingScale(PictureSize desktop, bool aspectCorrect) {
-  const PictureSize base = baseWindowSize(aspectCorrect);
-  return std::max(1, std::min(desktop.width / base.width, desktop.height / base.height));
-}
-
 }  // namespace intro::live

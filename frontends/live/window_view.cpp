@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "live/display_wait.h"
+#include "live/drawing_probe.h"
 #include "live/live_clock.h"
 #include "live/overlay_image.h"
 #include "live/sharp_scaler.h"
+#include "live/window_frame.h"
 
 namespace intro::live {
 
@@ -43,6 +45,20 @@ struct WindowView::Impl {
   std::vector<OverlayBox> underOverlay;
 
   OverlayPainter overlayPainter;
+
+  // Where the window opened, and its place and size outside full screen.
+  std::optional<FrameExtents> frameExtents;
+  WindowChoice choice;
+  PictureRect usable;
+  PictureRect windowed;
+  bool placed = false;  // the window manager has put the window up
+  PictureRect windowedNow() const {
+    if (auto onDesktop = pictureAreaOnDesktop(window)) return *onDesktop;
+    PictureRect r;
+    SDL_GetWindowPosition(window, &r.x, &r.y);
+    SDL_GetWindowSize(window, &r.width, &r.height);
+    return r;
+  }
 
   ~Impl() {
     for (SDL_Texture* t : overlayTextures) SDL_DestroyTexture(t);
@@ -233,29 +249,40 @@ struct WindowView::Impl {
   }
 };
 
+namespace {
+
+// The usable area (the screen less panels) of the display that holds the remembered window's
+// middle, or of the first display.
+PictureRect usableArea(const std::optional<PictureRect>& remembered) {
+  SDL_Rect first{0, 0, 1280, 1024};
+  SDL_GetDisplayUsableBounds(0, &first);
+  for (int i = 0; remembered && i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect r{};
+    const SDL_Point middle{remembered->x + remembered->width / 2,
+                           remembered->y + remembered->height / 2};
+    if (SDL_GetDisplayUsableBounds(i, &r) == 0 && SDL_PointInRect(&middle, &r))
+      return {r.x, r.y, r.w, r.h};
+  }
+  return {first.x, first.y, first.w, first.h};
+}
+
+}  // namespace
+
 std::variant<std::unique_ptr<WindowView>, std::string> WindowView::open(
     const WindowOptions& options) {
   auto impl = std::make_unique<Impl>();
   impl->options = options;
   if (impl->options.drawing == DrawingPath::Automatic) impl->options.drawing = DrawingPath::Cpu;
-  int scale = options.scale;
-  if (scale <= 0) {
-    SDL_Rect usable{0, 0, 1280, 1024};
-    SDL_GetDisplayUsableBounds(0, &usable);
-    scale = defaultScale({usable.w, usable.h}, options.aspectCorrect);
-  }
   const PictureSize base = baseWindowSize(options.aspectCorrect);
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  impl->fullScreen = options.fullScreen;
   impl->pointerMoved_ns = LiveClock::steadyNow_ns();
-  impl->window =
-      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       base.width * scale, base.height * scale, flags);
+  // Hidden until its size and place are chosen, which needs the window manager's frame.
+  impl->window = SDL_CreateWindow(
+      options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, base.width,
+      base.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!impl->window) {
     return std::string(SDL_GetError());
   }
-  SDL_SetWindowMinimumSize(impl->window, base.width / 2, base.height / 2);
+  // The renderer first: with OpenGL, SDL makes the window anew for it.
   if (impl->options.drawing == DrawingPath::GraphicsProcessor) {
     const Uint32 vsyncFlag = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | vsyncFlag);
@@ -266,8 +293,28 @@ std::variant<std::unique_ptr<WindowView>, std::string> WindowView::open(
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(impl->renderer, &info);
     impl->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-  } else if (SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"),  // the surface, not a texture
-             !SDL_GetWindowSurface(impl->window)) {
+  }
+  const PictureRect usable = usableArea(options.place);
+  impl->frameExtents = askFrameExtents(impl->window);
+  impl->choice = chooseWindow(usable, impl->frameExtents.value_or(kGuessedFrame),
+                              options.aspectCorrect, options.scale, options.place);
+  impl->usable = usable;
+  const PictureRect& w = impl->choice.window;
+  SDL_SetWindowSize(impl->window, w.width, w.height);
+  // SDL takes a position for the picture area's and gives the window manager the frame's; a
+  // manager such as Openbox takes the position of a window not yet shown for its picture area's,
+  // so the frame is added here (windowChanged puts right a manager that does otherwise).
+  const FrameExtents known = impl->frameExtents.value_or(FrameExtents{});
+  SDL_SetWindowPosition(impl->window, w.x + known.left, w.y + known.top);
+  SDL_SetWindowMinimumSize(impl->window, base.width / 2, base.height / 2);
+  impl->windowed = w;
+  SDL_ShowWindow(impl->window);
+  if (options.fullScreen) {
+    SDL_SetWindowFullscreen(impl->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    impl->fullScreen = true;
+  }
+  if (!impl->renderer && (SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"),  // the surface
+                          !SDL_GetWindowSurface(impl->window))) {
     return std::string(SDL_GetError());
   }
   impl->displayWait = std::make_unique<DisplayWait>(impl->window);
@@ -285,6 +332,7 @@ std::optional<media::RgbImage> WindowView::show(const SourcePicture& picture, bo
 }
 
 void WindowView::toggleFullScreen() {
+  if (!impl_->fullScreen) impl_->windowed = impl_->windowedNow();
   impl_->fullScreen = !impl_->fullScreen;
   SDL_SetWindowFullscreen(impl_->window, impl_->fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
@@ -306,6 +354,32 @@ void WindowView::updatePointer(std::int64_t now_ns) {
 }
 
 void WindowView::invalidate() { impl_->laidOut = {}; }
+
+void WindowView::windowChanged() {
+  // Window managers differ in what they take the position of a window not yet shown for (its
+  // picture area or its frame; see open): when the manager has put it up elsewhere, it is moved
+  // once, and a window shown takes a position as SDL means it.
+  Impl& i = *impl_;
+  if (i.placed || i.fullScreen) return;
+  const auto at = pictureAreaOnDesktop(i.window);
+  if (!at) return;
+  i.placed = true;  // the first place it is seen at is the manager's, later ones the person's
+  if (at->x == i.choice.window.x && at->y == i.choice.window.y) return;
+  SDL_SetWindowPosition(i.window, i.choice.window.x, i.choice.window.y);
+}
+
+WindowChoice WindowView::opened() const { return impl_->choice; }
+PictureSize WindowView::usableDesktop() const {
+  return {impl_->usable.width, impl_->usable.height};
+}
+
+WindowView::LeftAs WindowView::leftAs() const {
+  return {impl_->fullScreen ? impl_->windowed : impl_->windowedNow(), impl_->fullScreen};
+}
+
+std::string WindowView::softwareRasteriser() const {
+  return impl_->renderer ? softwareRasteriserOf(impl_->renderer) : std::string();
+}
 
 bool WindowView::visible() const {
   return (SDL_GetWindowFlags(impl_->window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;

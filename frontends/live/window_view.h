@@ -16,6 +16,7 @@
 #include "live/overlay.h"
 #include "live/picture_layout.h"
 #include "live/source_picture.h"
+#include "live/window_placement.h"
 #include "media/refresh_image.h"
 
 namespace intro::live {
@@ -25,6 +26,7 @@ enum class DrawingPath { Automatic, GraphicsProcessor, Cpu };
 
 struct WindowOptions {
   int scale = 0;  // window size in multiples of 320 x 240 (or 320 x 200); 0: default
+  std::optional<PictureRect> place;  // a remembered picture area; kept while it fits
   bool fullScreen = false;
   bool aspectCorrect = true;  // false: square pixels
   bool filtering = false;     // linear filtering instead of sharp pixels
@@ -52,7 +54,19 @@ class WindowView {
   static constexpr std::int64_t kPointerIdle_ns = 2'000'000'000;
   void pointerMoved(std::int64_t now_ns);
   void updatePointer(std::int64_t now_ns);
-  void invalidate();                   // the whole window is drawn again at the next show
+  void invalidate();                  // the whole window is drawn again at the next show
+  void windowChanged();               // a window event came (shown, moved, resized...)
+  WindowChoice opened() const;        // the size and place it opened at
+  PictureSize usableDesktop() const;  // the desktop's usable area it was fitted to
+  // Its picture area outside full screen (where it stood before full screen), and full screen.
+  struct LeftAs {
+    PictureRect window;
+    bool fullScreen = false;
+  };
+  LeftAs leftAs() const;
+  // What rasterises in software for the graphics-processor path (drawing_probe.h); empty on the
+  // CPU path and on a real graphics processor.
+  std::string softwareRasteriser() const;
   bool visible() const;                // not minimised or hidden
   bool synchronisedToDisplay() const;  // presenting waits for the display's refresh
   double displayRefresh_hz() const;    // 0 when unknown

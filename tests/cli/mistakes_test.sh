@@ -25,8 +25,8 @@ render -o x.gif --druation 5 | intro: unknown option --druation; did you mean --
 info --jsn | intro: unknown option --jsn; did you mean --json? (see intro info --help)
 --output x.gif | intro: --output is not an option of intro but of intro render: intro render [SHOW] -o OUT [OPTIONS]
 -o x.gif | intro: -o is not an option of intro but of intro render: intro render [SHOW] -o OUT [OPTIONS]
---scale two | intro: --scale takes a whole number from 1 to 16, not "two" (see intro --help)
---scale 0 | intro: --scale takes a whole number from 1 to 16, not "0" (see intro --help)
+--scale two | intro: --scale takes a whole number from 1 to 1000, not "two" (see intro --help)
+--scale 0 | intro: --scale takes a whole number from 1 to 1000, not "0" (see intro --help)
 --volume 101 | intro: --volume takes a whole number from 0 to 100, not "101" (see intro --help)
 --drawing fast | intro: --drawing takes auto, gpu or cpu, not "fast" (see intro --help)
 --headless --key-at soon | intro: --key-at takes a time in seconds from 0 to 1000000000, not "soon" (see intro --help)
