@@ -46,7 +46,7 @@ struct LiveCommandOptions {
   bool watch = false;
   bool fromDesktop = false;      // refusals are shown in a message box too (cli/desktop_launch)
   bool noRemember = false;
-  CLI::Option* keyAt = nullptr;  // the shared --key-at, to see whether it was given
+  CLI::Option* keyAt = nullptr;         // the shared --key-at, to see whether it was given
   CLI::Option* volumeGiven = nullptr;   // to see whether --volume was given
   CLI::Option* drawingGiven = nullptr;  // and --drawing
 };

@@ -150,6 +150,9 @@ const std::vector<ExitCode>& exitCodes() {
        "a run was stopped by its limit (--max-refreshes, --duration) before the "
        "show ended, or the show ended before a snapshot (--at, --refresh); what it showed is "
        "written"},
+      {kExitDisplayLost,
+       "the window's display went away while the show played (the X server stopped, or the "
+       "connection was killed): one line on standard error says so"},
       {130,
        "a command that was writing files was interrupted (Ctrl+C, SIGTERM, SIGHUP); nothing "
        "was left behind"},

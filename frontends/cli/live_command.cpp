@@ -189,6 +189,10 @@ int runLive(const ShowOptions& showOptions, const LiveCommandOptions& o, bool re
   options.host.screenshotFolder =
       live::picturesFolder([](const char* name) { return std::getenv(name); });
   options.host.screenshotAtWindowSize = o.screenshotSize == "window";
+  options.displayLost = [] {
+    reportError("the display went away (its connection closed); the show stopped");
+    std::_Exit(kExitDisplayLost);
+  };
   std::optional<description::DescriptionWatch> watch;
   if (o.watch) {
     watch.emplace(showOptions.showPath, sources.files);

@@ -20,9 +20,10 @@ namespace intro::cli {
 
 // Exit codes of the program.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFindings = 1;  // `check` found something wrong
-inline constexpr int kExitBadInput = 2;  // a bad file or option; nothing was played
-inline constexpr int kExitRunLimit = 3;  // a run was stopped by --max-refreshes or --duration
+inline constexpr int kExitFindings = 1;     // `check` found something wrong
+inline constexpr int kExitBadInput = 2;     // a bad file or option; nothing was played
+inline constexpr int kExitRunLimit = 3;     // a run was stopped by --max-refreshes or --duration
+inline constexpr int kExitDisplayLost = 4;  // the window's display went away while it played
 inline constexpr int kExitInterrupted = files::kExitInterrupted;  // 130: Ctrl+C and the like
 
 struct ShowOptions {

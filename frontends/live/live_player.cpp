@@ -107,6 +107,7 @@ contract::Outcome playLive(const contract::LoadedShow& show, const LivePlayerOpt
     view = std::move(std::get<std::unique_ptr<WindowView>>(opened));
   }
   SDL_StopTextInput();
+  if (options.displayLost) view->whenDisplayLost(options.displayLost);
   if (view->opened().broughtDown) {
     const PictureSize usable = view->usableDesktop();
     options.tell("warning: --scale " + std::to_string(windowOptions.scale) + " does not fit the " +

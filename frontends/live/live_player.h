@@ -32,6 +32,9 @@ struct LivePlayerOptions {
   // A line for the person that does not stop the show (a window made smaller, no sound, a
   // screenshot saved).
   std::function<void(const std::string&)> tell = [](const std::string&) {};
+  // Called when the display goes away under the window; it must end the program (a lost
+  // display cannot be drawn on again). Empty: the display library ends it.
+  std::function<void()> displayLost;
   // Told, as the window closes, how the person left it (to be remembered). Empty: nothing is.
   std::function<void(const LiveSettings&)> remember;
   // Asked while the show runs; a new show restarts the run in the same window. Empty: the show

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/printable.h"
+#include "live/display_lost.h"
 #include "live/display_wait.h"
 #include "live/drawing_probe.h"
 #include "live/live_clock.h"
@@ -277,8 +279,8 @@ std::variant<std::unique_ptr<WindowView>, std::string> WindowView::open(
   impl->pointerMoved_ns = LiveClock::steadyNow_ns();
   // Hidden until its size and place are chosen, which needs the window manager's frame.
   impl->window = SDL_CreateWindow(
-      options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, base.width,
-      base.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+      files::printable(options.title).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+      base.width, base.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!impl->window) {
     return std::string(SDL_GetError());
   }
@@ -338,7 +340,7 @@ void WindowView::toggleFullScreen() {
 }
 
 void WindowView::setTitle(const std::string& title) {
-  SDL_SetWindowTitle(impl_->window, title.c_str());
+  SDL_SetWindowTitle(impl_->window, files::printable(title).c_str());
 }
 
 void WindowView::pointerMoved(std::int64_t now_ns) {
@@ -354,6 +356,10 @@ void WindowView::updatePointer(std::int64_t now_ns) {
 }
 
 void WindowView::invalidate() { impl_->laidOut = {}; }
+
+void WindowView::whenDisplayLost(std::function<void()> lost) {
+  live::whenDisplayLost(impl_->window, std::move(lost));
+}
 
 void WindowView::windowChanged() {
   // Window managers differ in what they take the position of a window not yet shown for (its

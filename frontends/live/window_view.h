@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,8 +55,11 @@ class WindowView {
   static constexpr std::int64_t kPointerIdle_ns = 2'000'000'000;
   void pointerMoved(std::int64_t now_ns);
   void updatePointer(std::int64_t now_ns);
-  void invalidate();                  // the whole window is drawn again at the next show
-  void windowChanged();               // a window event came (shown, moved, resized...)
+  void invalidate();  // the whole window is drawn again at the next show
+  void windowChanged();
+  // A lost connection to the display calls `lost`, which ends the program (display_lost.h).
+  void whenDisplayLost(
+      std::function<void()> lost);    // a window event came (shown, moved, resized...)
   WindowChoice opened() const;        // the size and place it opened at
   PictureSize usableDesktop() const;  // the desktop's usable area it was fitted to
   // Its picture area outside full screen (where it stood before full screen), and full screen.
