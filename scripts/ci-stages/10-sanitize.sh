@@ -11,9 +11,9 @@ cmake --build "$build" -j"$jobs"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-suppressions.txt
 asan=abort_on_error=1:strict_string_checks=1
-# The live window's test opens the system's desktop bus and graphics drivers, which the system
-# loads and unloads itself; LeakSanitizer cannot tell their allocations from the player's, so that
-# test runs without leak checks. Every other test fails on any leak.
-live='^cli_live_window_test$'
+# The live window's tests open the system's desktop bus and graphics drivers, which the system
+# loads and unloads itself; LeakSanitizer cannot tell their allocations from the player's, so
+# those tests run without leak checks. Every other test fails on any leak.
+live='^live_'
 ASAN_OPTIONS=$asan:detect_leaks=1 ctest --test-dir "$build" -j"$jobs" --output-on-failure -E "$live"
-ASAN_OPTIONS=$asan:detect_leaks=0 ctest --test-dir "$build" --output-on-failure -R "$live"
+ASAN_OPTIONS=$asan:detect_leaks=0 ctest --test-dir "$build" -j"$jobs" --output-on-failure -R "$live"

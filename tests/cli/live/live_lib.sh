@@ -1,0 +1,122 @@
+# What every live window test shares (sourced): a private X server started for the test alone,
+# a window manager where the test needs one, and waits that end as soon as the state they wait
+# for is there (a window, a title, a file, an exit), each with a limit that fails the test.
+#
+#   start_display WxH [wm]   an Xvfb of its own (-displayfd: the server picks a free number and
+#                            says it once it is ready) and, with "wm", Openbox on it
+#   wait_until SECONDS WHAT COMMAND...   runs COMMAND until it succeeds, or fails the test
+#   player ARGS...           starts the player in the background: $pid, its output in
+#                            $tmp/out.txt and $tmp/err.txt
+#   wait_window              the player's window: $wid
+#   title_is PATTERN / wait_title PATTERN   the window's title
+#   wait_exit SECONDS        the player's exit: $rc
+#   f12                      F12, and its file: $shot
+#   f12_settled              F12 until two pictures in a row are the same (the screen shows
+#                            the show a little behind the show itself: paused, it comes to rest)
+set -u
+fail() { echo "FAIL $*"; exit 1; }
+
+if ! "$INTRO" --help | grep -q -- --fullscreen; then
+  echo "skip live window: this build has no live player (built without SDL2)"
+  exit 0
+fi
+for tool in Xvfb xdotool xprop python3; do
+  command -v $tool >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
+done
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+tools=$here/live_tools.py
+tmp=$(mktemp -d)
+children=()
+cleanup() {
+  # The player first, then the window manager, then the server.
+  for ((i = ${#children[@]} - 1; i >= 0; i--)); do kill "${children[i]}" 2>/dev/null; done
+  wait 2>/dev/null
+  [ -n "${LIVE_TEST_KEEP:-}" ] && cp -r "$tmp" "$LIVE_TEST_KEEP"; rm -rf "$tmp"
+}
+trap cleanup EXIT
+cd "$tmp" || exit 1
+# Nothing of the person running the tests is read or written: settings, the remembered way of
+# drawing, pictures folder, sound.
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache SDL_AUDIODRIVER=dummy
+unset XDG_PICTURES_DIR
+mkdir -p "$HOME"
+
+wait_until() {  # $1: seconds, $2: what is awaited (for the failure), the rest: the test
+  local limit=$1 what=$2
+  shift 2
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -lt $end ] || fail "waited ${limit} s for $what"
+    sleep 0.02
+  done
+}
+
+start_display() {  # $1: WxH, $2: "wm" for a window manager
+  : >"$tmp/display"
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+  children+=($!)
+  wait_until 10 "the X server to start" test -s "$tmp/display"
+  export DISPLAY=":$(head -n 1 "$tmp/display")"
+  if [ "${2:-}" = wm ]; then
+    command -v openbox >/dev/null || fail "openbox is missing (scripts/install-deps.sh installs it)"
+    openbox --sm-disable >/dev/null 2>&1 &
+    children+=($!)
+    wait_until 10 "the window manager to start" \
+      sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
+  fi
+}
+
+player() {
+  "$INTRO" "$@" >"$tmp/out.txt" 2>"$tmp/err.txt" &
+  pid=$!
+  children+=($pid)
+}
+
+window_found() { wid=$(xdotool search --onlyvisible --name '^intro: ' 2>/dev/null | head -n 1) && [ -n "$wid" ]; }
+wait_window() { wait_until 10 "the player's window" window_found; }
+
+title() { xdotool getwindowname "$wid" 2>/dev/null; }
+title_is() {  # $1: a pattern the title matches
+  local t
+  t=$(title) || return 1
+  # shellcheck disable=SC2254
+  case "$t" in $1) return 0 ;; esac
+  return 1
+}
+wait_title() { wait_until 10 "the title to match $1 (it is $(title))" title_is "$1"; }
+
+exited() { ! kill -0 "$pid" 2>/dev/null; }
+wait_exit() {  # $1: seconds
+  wait_until "$1" "the player to end" exited
+  wait "$pid"
+  rc=$?
+}
+
+# stdout is the show's one carriage return and nothing else.
+only_carriage_return() { [ "$(od -An -tx1 "$tmp/out.txt" | tr -d ' \n')" = 0d ]; }
+
+# Keys go to the window.
+keys() { xdotool windowfocus --sync "$wid" key "$@"; }
+
+# F12 into the working folder ($tmp; no pictures folder is set): waits for the next numbered
+# file, whose name is then in $shot. Keys are handled in order, so once it is there every key
+# typed before it has been handled too.
+shot_count=0
+f12() {
+  shot_count=$((shot_count + 1))
+  shot=$(printf 'intro-screenshot-%04d.png' $shot_count)
+  keys F12
+  wait_until 10 "F12 to save $shot" test -s "$shot"
+}
+
+f12_settled() {
+  local end=$((SECONDS + 10)) before
+  f12
+  while true; do
+    before=$shot
+    f12
+    cmp -s "$before" "$shot" && return 0
+    [ $SECONDS -lt $end ] || fail "the picture did not come to rest within 10 s"
+  done
+}
