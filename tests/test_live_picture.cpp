@@ -350,6 +350,51 @@ TEST(LiveSharpScaler, DrawsOnlyWhatChangedAndEndsAsAWholeDrawWould) {
   }
 }
 
+// Drawn a band of rows at a time into one small buffer (as on X11, where the window itself keeps
+// the picture), each band's rectangle holds only the picture: copied into the window it gives
+// what a whole draw gives; an area asked to be drawn again is drawn even when nothing changed.
+TEST(LiveSharpScaler, BandsOfRowsGiveTheWholePictureAndRedrawWhatIsAsked) {
+  const PictureSize source{320, 200}, output{1440, 1080};
+  SourcePicture picture = patternPicture(source);
+  SharpScaler scaler(source, output, planScaling(source, output, false));
+  std::vector<std::uint32_t> window(static_cast<std::size_t>(output.width * output.height), 0);
+  constexpr int kRows = 37;
+  std::vector<std::uint32_t> band(static_cast<std::size_t>(output.width * kRows));
+  auto drawInBands = [&] {
+    ASSERT_TRUE(scaler.prepare(picture));
+    for (int y0 = 0; y0 < output.height; y0 += kRows) {
+      std::fill(band.begin(), band.end(), 0xDEADBEEFu);  // what the band held before
+      const PictureRect r = scaler.drawRows(picture, band.data(), output.width, y0,
+                                            std::min(output.height, y0 + kRows), true);
+      if (r.height == 0) continue;
+      ASSERT_GE(r.y, y0);
+      ASSERT_LE(r.y + r.height, y0 + kRows);
+      for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x) {
+          const std::uint32_t p = band[static_cast<std::size_t>((y - y0) * output.width + x)];
+          ASSERT_NE(p, 0xDEADBEEFu) << x << "," << y;
+          window[static_cast<std::size_t>(y * output.width + x)] = p;
+        }
+    }
+  };
+  drawInBands();
+  EXPECT_EQ(window, drawnWhole(picture, output));
+  for (int step = 0; step < 3; ++step) {
+    picture.indexes[static_cast<std::size_t>(60 * 320 + 100 + step * 7)] ^= 0x55;
+    picture.colours[static_cast<std::size_t>(3 + step)] ^= 0x00FF00;
+    drawInBands();
+    ASSERT_EQ(window, drawnWhole(picture, output)) << "step " << step;
+  }
+  // Nothing changed, but an area was drawn over (the overlay): it is drawn again.
+  const PictureRect area{700, 500, 40, 20};
+  for (int y = area.y; y < area.y + area.height; ++y)
+    for (int x = area.x; x < area.x + area.width; ++x)
+      window[static_cast<std::size_t>(y * output.width + x)] = 0;
+  scaler.redraw(area);
+  drawInBands();
+  EXPECT_EQ(window, drawnWhole(picture, output));
+}
+
 TEST(LiveSourcePicture, MatchesTheSharedRefreshImageInBothModes) {
   // A run of the test pattern: its refreshes in text mode (start screen) and graphics mode.
   testing::TestRun t(payload::makeTestPatternPayload(), {testing::seconds(2)});

@@ -153,16 +153,19 @@ void LiveHost::pollRestart() {
 }
 
 void LiveHost::presentDue(std::int64_t now_ns) {
-  // Of the refreshes that are due, the newest is shown; older ones only for their screenshots.
+  // Of the refreshes that are due, the newest is shown; older ones only for their screenshots,
+  // each of which is presented when it comes (a busy machine can find several due at once).
   while (!pending_.empty() && clock_.dueAt_ns(pending_.front().start_ns) <= now_ns) {
     if (haveNewest_) spare_.push_back(std::move(newest_));
     newest_ = std::move(pending_.front());
     pending_.pop_front();
+    const bool screenshot = !newest_.captures.empty();
     for (auto& path : newest_.captures) captureTo_.push_back(std::move(path));
     newest_.captures.clear();
     haveNewest_ = true;
     newestIsShown_ = false;
     newestUnshown_ = !(newest_ == shown_);
+    if (screenshot) present();
   }
   if (overlay_.update(now_ns)) mustPresent_ = true;
   const bool due = now_ns >= nextPresentAt_ns_;

@@ -140,15 +140,16 @@ const std::vector<OverlayBox>& OverlayPainter::paint(const Overlay& overlay, Pic
   return boxes_;
 }
 
-void blendOverlayBox(const OverlayBox& box, std::uint32_t* origin, std::ptrdiff_t pitch,
-                     PictureSize window) {
-  const int x0 = std::max(box.place.x, 0), y0 = std::max(box.place.y, 0);
+void blendOverlayRows(const OverlayBox& box, std::uint32_t* rows, std::ptrdiff_t pitch,
+                      PictureSize window, int y0, int y1) {
+  const int x0 = std::max(box.place.x, 0);
   const int x1 = std::min(box.place.x + box.place.width, window.width);
-  const int y1 = std::min(box.place.y + box.place.height, window.height);
-  for (int y = y0; y < y1; ++y) {
+  const int from = std::max({box.place.y, 0, y0});
+  const int to = std::min({box.place.y + box.place.height, window.height, y1});
+  for (int y = from; y < to; ++y) {
     const std::uint32_t* in =
         box.argb.data() + static_cast<std::ptrdiff_t>(y - box.place.y) * box.place.width;
-    std::uint32_t* out = origin + y * pitch;
+    std::uint32_t* out = rows + (y - y0) * pitch;
     for (int x = x0; x < x1; ++x) {
       const std::uint32_t s = in[x - box.place.x], d = out[x];
       const std::uint32_t a = s >> 24;
@@ -160,6 +161,11 @@ void blendOverlayBox(const OverlayBox& box, std::uint32_t* origin, std::ptrdiff_
       out[x] = mixed;
     }
   }
+}
+
+void blendOverlayBox(const OverlayBox& box, std::uint32_t* origin, std::ptrdiff_t pitch,
+                     PictureSize window) {
+  blendOverlayRows(box, origin, pitch, window, 0, window.height);
 }
 
 }  // namespace intro::live

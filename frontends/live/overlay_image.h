@@ -54,5 +54,8 @@ class OverlayPainter {
 // pixels apart, `window` its size (the box is cut to it).
 void blendOverlayBox(const OverlayBox& box, std::uint32_t* origin, std::ptrdiff_t pitch,
                      PictureSize window);
+// The same for the window's rows [y0, y1) only, held in `rows` (row y0 first).
+void blendOverlayRows(const OverlayBox& box, std::uint32_t* rows, std::ptrdiff_t pitch,
+                      PictureSize window, int y0, int y1);
 
 }  // namespace intro::live

@@ -168,17 +168,54 @@ class SharpScaler {
   // Returns the part of the output drawn (empty when nothing changed).
   PictureRect draw(const SourcePicture& picture, std::uint32_t* dst, std::ptrdiff_t dstPitch,
                    bool whole = false) {
+    if (!prepare(picture, whole)) return {};
+    return drawRows(picture, dst, dstPitch, 0, output_.height, false);
+  }
+
+  // The same in two steps, for an output drawn a band of rows at a time: prepare finds what
+  // changed (false: a picture of another size), then drawRows draws output rows [y0, y1) into
+  // dst, which holds row y0. With `fullRect`, every row from the first to the last that changed
+  // is drawn across the columns that change in any of them, so that the whole rectangle
+  // returned holds the picture (for a band buffer that holds nothing else).
+  bool prepare(const SourcePicture& picture, bool whole = false) {
     if (!(picture.size == source_) ||
         picture.indexes.size() != static_cast<std::size_t>(source_.width) * changed_.size())
-      return {};
+      return false;
     findChanges(picture, whole || shown_.empty());
-    int firstColumn = output_.width, endColumn = 0, firstRow = output_.height, endRow = 0;
-    int lineAOf = -1, lineBOf = -1;  // the source rows lineA_ and lineB_ hold, over their masks
-    BlockMask lineAMask = 0, lineBMask = 0;
-    for (int y = 0; y < output_.height; ++y) {
+    for (std::size_t y = 0; y < redraw_.size(); ++y) changed_[y] |= redraw_[y];
+    redraw_.assign(changed_.size(), 0);
+    return true;
+  }
+  PictureRect drawRows(const SourcePicture& picture, std::uint32_t* dst, std::ptrdiff_t dstPitch,
+                       int y0, int y1, bool fullRect) {
+    y0 = std::clamp(y0, 0, output_.height);
+    y1 = std::clamp(y1, y0, output_.height);
+    auto maskOf = [&](int y) {
       const ScaleTap& r = rows_[static_cast<std::size_t>(y)];
       BlockMask mask = changed_[static_cast<std::size_t>(r.first)];
       if (r.weight != 0) mask |= changed_[static_cast<std::size_t>(r.second)];
+      return mask;
+    };
+    BlockMask shared = 0;
+    int sharedFrom = y1, sharedTo = y0;
+    if (fullRect) {
+      for (int y = y0; y < y1; ++y)
+        if (const BlockMask m = maskOf(y); m != 0) {
+          shared |= m;
+          sharedFrom = std::min(sharedFrom, y);
+          sharedTo = y + 1;
+        }
+      // One run of blocks, from the first to the last: no gap inside the rectangle.
+      if (shared != 0)
+        shared = (~BlockMask{0} >> std::countl_zero(shared)) &
+                 (~BlockMask{0} << std::countr_zero(shared));
+    }
+    int firstColumn = output_.width, endColumn = 0, firstRow = output_.height, endRow = 0;
+    int lineAOf = -1, lineBOf = -1;  // the source rows lineA_ and lineB_ hold, over their masks
+    BlockMask lineAMask = 0, lineBMask = 0;
+    for (int y = y0; y < y1; ++y) {
+      const ScaleTap& r = rows_[static_cast<std::size_t>(y)];
+      const BlockMask mask = !fullRect ? maskOf(y) : y >= sharedFrom && y < sharedTo ? shared : 0;
       if (mask == 0) continue;
       if (lineAOf != r.first || lineAMask != mask) {
         if (lineBOf == r.first && lineBMask == mask) {
@@ -196,7 +233,7 @@ class SharpScaler {
         lineBOf = r.second;
         lineBMask = mask;
       }
-      std::uint32_t* out = dst + y * dstPitch;
+      std::uint32_t* out = dst + (y - y0) * dstPitch;
       forEachStretch(mask, [&](int, int, int c0, int c1) {
         firstColumn = std::min(firstColumn, c0);
         endColumn = std::max(endColumn, c1);
@@ -211,6 +248,26 @@ class SharpScaler {
     }
     if (firstRow >= endRow) return {};
     return {firstColumn, firstRow, endColumn - firstColumn, endRow - firstRow};
+  }
+
+  // The output pixels of `area` are drawn again by the next draw, whether they change or not
+  // (what was drawn over them, such as the overlay, is gone then).
+  void redraw(PictureRect area) {
+    if (redraw_.size() != changed_.size()) redraw_.assign(changed_.size(), 0);
+    const int x0 = std::clamp(area.x, 0, output_.width);
+    const int x1 = std::clamp(area.x + area.width, x0, output_.width);
+    const int y0 = std::clamp(area.y, 0, output_.height);
+    const int y1 = std::clamp(area.y + area.height, y0, output_.height);
+    if (x0 >= x1 || y0 >= y1) return;
+    const int s0 = columns_[static_cast<std::size_t>(x0)].first;
+    const int s1 = columns_[static_cast<std::size_t>(x1 - 1)].second;
+    BlockMask mask = 0;
+    for (int b = s0 / blockWidth_; b <= s1 / blockWidth_ && b < 64; ++b) mask |= BlockMask{1} << b;
+    for (int y = y0; y < y1; ++y) {
+      const ScaleTap& r = rows_[static_cast<std::size_t>(y)];
+      redraw_[static_cast<std::size_t>(r.first)] |= mask;
+      redraw_[static_cast<std::size_t>(r.second)] |= mask;
+    }
   }
 
  private:
@@ -369,6 +426,7 @@ class SharpScaler {
   std::vector<ColourSet> rowColours_;    // the indexes each shown row uses
   std::vector<ColourSet> blockColours_;  // and each of its blocks, row by row
   std::vector<BlockMask> changed_;       // per source row, for the draw under way
+  std::vector<BlockMask> redraw_;        // per source row, drawn next time all the same
   int blockWidth_ = 8;
 };
 

@@ -13,6 +13,7 @@
 #include "live/overlay_image.h"
 #include "live/sharp_scaler.h"
 #include "live/window_frame.h"
+#include "live/x11_band_presenter.h"
 
 namespace intro::live {
 
@@ -47,6 +48,10 @@ struct WindowView::Impl {
   std::vector<OverlayBox> underOverlay;
 
   OverlayPainter overlayPainter;
+
+  // CPU path on X11: the picture drawn a band at a time, with no window-sized surface.
+  std::unique_ptr<BandPresenter> bands;
+  std::vector<PictureRect> overlayPlaces;  // where the overlay was drawn last (picture-relative)
 
   // Where the window opened, and its place and size outside full screen.
   std::optional<FrameExtents> frameExtents;
@@ -188,6 +193,44 @@ struct WindowView::Impl {
     }
   }
 
+  std::optional<media::RgbImage> drawInBands(const SourcePicture& picture, bool capture,
+                                             const Overlay* overlay) {
+    PictureSize output;
+    SDL_GetWindowSize(window, &output.width, &output.height);
+    const PictureRect r = layout(output, picture.size);
+    const ScalingPlan plan = planScaling(picture.size, {r.width, r.height}, options.filtering);
+    if (!(scaler.source() == picture.size) ||
+        !(scaler.output() == PictureSize{r.width, r.height}) || plan.kind != scalerPlan.kind ||
+        !(plan.prescaled == scalerPlan.prescaled)) {
+      scaler = SharpScaler(picture.size, {r.width, r.height}, plan);
+      scalerPlan = plan;
+    }
+    const bool wholeWindow = !(output == surfaceSize) || !(r == laidOut);
+    // What the overlay covered, and what it covers now, is drawn again under it.
+    static const std::vector<OverlayBox> kNoBoxes;
+    const std::vector<OverlayBox>& boxes =
+        overlay && !overlay->empty() ? overlayPainter.paint(*overlay, {0, 0, r.width, r.height})
+                                     : kNoBoxes;
+    for (const PictureRect& place : overlayPlaces) scaler.redraw(place);
+    overlayPlaces.clear();
+    for (const OverlayBox& box : boxes) {
+      scaler.redraw(box.place);
+      overlayPlaces.push_back(box.place);
+    }
+    if (!scaler.prepare(picture, wholeWindow || capture)) return std::nullopt;
+    std::optional<media::RgbImage> shot;
+    if (capture) {
+      shot.emplace();
+      shot->width = r.width;
+      shot->height = r.height;
+      shot->rgb.resize(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height) * 3);
+    }
+    bands->present(scaler, picture, r, output, wholeWindow, boxes, shot ? &*shot : nullptr);
+    surfaceSize = output;
+    laidOut = r;
+    return shot;
+  }
+
   std::optional<media::RgbImage> drawOnSurface(const SourcePicture& picture, bool capture,
                                                const Overlay* overlay) {
     SDL_Surface* s = SDL_GetWindowSurface(window);  // made anew after a resize
@@ -315,8 +358,10 @@ std::variant<std::unique_ptr<WindowView>, std::string> WindowView::open(
     SDL_SetWindowFullscreen(impl->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     impl->fullScreen = true;
   }
-  if (!impl->renderer && (SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"),  // the surface
-                          !SDL_GetWindowSurface(impl->window))) {
+  if (!impl->renderer) impl->bands = BandPresenter::open(impl->window);
+  if (!impl->renderer && !impl->bands &&
+      (SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"),  // the surface
+       !SDL_GetWindowSurface(impl->window))) {
     return std::string(SDL_GetError());
   }
   impl->displayWait = std::make_unique<DisplayWait>(impl->window);
@@ -329,8 +374,9 @@ WindowView::~WindowView() = default;
 std::optional<media::RgbImage> WindowView::show(const SourcePicture& picture, bool capture,
                                                 const Overlay* overlay) {
   if (picture.size.width <= 0 || picture.size.height <= 0) return std::nullopt;
-  return impl_->renderer ? impl_->drawWithRenderer(picture, capture, overlay)
-                         : impl_->drawOnSurface(picture, capture, overlay);
+  if (impl_->renderer) return impl_->drawWithRenderer(picture, capture, overlay);
+  if (impl_->bands) return impl_->drawInBands(picture, capture, overlay);
+  return impl_->drawOnSurface(picture, capture, overlay);
 }
 
 void WindowView::toggleFullScreen() {

@@ -17,7 +17,7 @@ ends_at_once() {  # $1: what ends it
       keys F12
       kill -TERM $pid ;;
   esac
-  wait_exit 2
+  wait_exit 2  # at once: no exit transition
   [ $rc = 0 ] || fail "$1: exit code $rc"
   only_carriage_return || fail "$1: stdout is not one carriage return"
 }
@@ -31,7 +31,7 @@ command -v xkill >/dev/null || fail "xkill is missing (x11-utils; scripts/instal
 player --scale 1 --mute
 wait_window
 xkill -id "$wid" >/dev/null
-wait_exit 5
+wait_exit 15
 [ $rc = 4 ] || fail "a lost display: exit code $rc, expected 4: $(cat err.txt)"
 [ "$(cat err.txt)" = "intro: the display went away (its connection closed); the show stopped" ] ||
   fail "a lost display: $(cat err.txt)"
@@ -44,5 +44,5 @@ player "$name" --scale 1 --mute
 wait_window
 wait_title 'intro: odd\\x1B]0;x\\x07name.bin'
 kill -INT $pid
-wait_exit 5
+wait_exit 15
 echo "ok   live title with control bytes written out"

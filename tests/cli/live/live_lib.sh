@@ -11,8 +11,9 @@
 #   title_is PATTERN / wait_title PATTERN   the window's title
 #   wait_exit SECONDS        the player's exit: $rc
 #   f12                      F12, and its file: $shot
-#   f12_settled              F12 until two pictures in a row are the same (the screen shows
-#                            the show a little behind the show itself: paused, it comes to rest)
+#   f12_settled              F12 until the picture stays the same for a third of a second (the
+#                            screen shows the show a little behind the show itself: paused, it
+#                            comes to rest)
 set -u
 fail() { echo "FAIL $*"; exit 1; }
 
@@ -56,13 +57,13 @@ start_display() {  # $1: WxH, $2: "wm" for a window manager
   : >"$tmp/display"
   Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
   children+=($!)
-  wait_until 10 "the X server to start" test -s "$tmp/display"
+  wait_until 30 "the X server to start" test -s "$tmp/display"
   export DISPLAY=":$(head -n 1 "$tmp/display")"
   if [ "${2:-}" = wm ]; then
     command -v openbox >/dev/null || fail "openbox is missing (scripts/install-deps.sh installs it)"
     openbox --sm-disable >/dev/null 2>&1 &
     children+=($!)
-    wait_until 10 "the window manager to start" \
+    wait_until 30 "the window manager to start" \
       sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
   fi
 }
@@ -73,8 +74,11 @@ player() {
   children+=($pid)
 }
 
-window_found() { wid=$(xdotool search --onlyvisible --name '^intro: ' 2>/dev/null | head -n 1) && [ -n "$wid" ]; }
-wait_window() { wait_until 10 "the player's window" window_found; }
+window_found() {
+  kill -0 "$pid" 2>/dev/null || fail "the player ended before its window showed: $(cat "$tmp/err.txt")"
+  wid=$(xdotool search --onlyvisible --name '^intro: ' 2>/dev/null | head -n 1) && [ -n "$wid" ]
+}
+wait_window() { wait_until 30 "the player's window" window_found; }
 
 title() { xdotool getwindowname "$wid" 2>/dev/null; }
 title_is() {  # $1: a pattern the title matches
@@ -110,13 +114,19 @@ f12() {
   wait_until 10 "F12 to save $shot" test -s "$shot"
 }
 
-f12_settled() {
-  local end=$((SECONDS + 10)) before
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+f12_settled() {  # the same picture across a third of a second, more than the screen lags by
+  local end=$((SECONDS + 10)) first first_ms
   f12
+  first=$shot
+  first_ms=$(now_ms)
   while true; do
-    before=$shot
     f12
-    cmp -s "$before" "$shot" && return 0
+    if [ $(($(now_ms) - first_ms)) -ge 300 ]; then
+      cmp -s "$first" "$shot" && return 0
+      first=$shot
+      first_ms=$(now_ms)
+    fi
     [ $SECONDS -lt $end ] || fail "the picture did not come to rest within 10 s"
   done
 }

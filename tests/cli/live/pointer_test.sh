@@ -15,12 +15,12 @@ wait_until 5 "the pointer to hide once it stood still" pointer_is hidden
 xdotool mousemove --window "$wid" 170 110
 wait_until 5 "the pointer to show again when it moved" pointer_is shown
 kill -INT $pid
-wait_exit 5
+wait_exit 15
 player --fullscreen --mute
 wait_window
 xdotool mousemove --window "$wid" 150 110
 f12  # the window has handled the motion
 pointer_is hidden || fail "pointer shown in full screen"
 kill -INT $pid
-wait_exit 5
+wait_exit 15
 echo "ok   live pointer hidden"

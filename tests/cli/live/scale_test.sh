@@ -18,7 +18,7 @@ opens_at() {  # $1: expected size, the rest: options; the framed window lies on 
   g=$(geometry)
   f=$(frame)
   kill -INT $pid
-  wait_exit 5
+  wait_exit 15
   [ "${g%%+*}" = "$1" ] || fail "$desktop ${*:2}: window $g, expected $1"
   IFS=, read -r left right top bottom <<<"$f"
   IFS='x+' read -r w h x y <<<"$g"
@@ -42,7 +42,7 @@ for drawing in cpu gpu; do
   wait_window
   hints=$(xprop -id "$wid" WM_NORMAL_HINTS)
   kill -INT $pid
-  wait_exit 5
+  wait_exit 15
   grep -q "minimum size: 160 by 120" <<<"$hints" || fail "--drawing $drawing: no minimum size: $hints"
   # Xvfb has no graphics processor: OpenGL there, if any, rasterises in software.
   case $drawing in

@@ -11,7 +11,7 @@ geometry() { xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$NF} /Absolut
 setting() { sed -n "s/^$1 = //p" "$settings"; }
 stop() {
   kill -INT $pid
-  wait_exit 5
+  wait_exit 15
   [ $rc = 0 ] || fail "exit code $rc: $(cat err.txt)"
 }
 

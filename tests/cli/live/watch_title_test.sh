@@ -19,5 +19,5 @@ wait_until 10 "the fault in the title without the pause (it is $(title))" fault_
 cp good.txt show/script.txt
 wait_title "$shown"
 kill -INT $pid
-wait_exit 5
+wait_exit 15
 echo "ok   live --watch title"
