@@ -12,6 +12,7 @@
 #include <thread>
 #include <variant>
 
+#include "files/interrupts.h"
 #include "hw/virtual_pc.h"
 #include "keyboard/bios_keystrokes.h"
 #include "live/pictures_folder.h"

@@ -189,7 +189,8 @@ contract::Outcome playLive(const contract::LoadedShow& show, const LivePlayerOpt
     if (!wroteCarriageReturn) std::fputc('\r', out);
     std::fflush(out);
   }
-  if (options.remember) {
+  // Ctrl+C, SIGTERM or SIGHUP write nothing more, the settings neither.
+  if (options.remember && !files::interrupted()) {
     const WindowView::LeftAs left = view->leftAs();
     options.remember({left.window, left.fullScreen, sound, options.window.drawing});
   }

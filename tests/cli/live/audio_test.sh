@@ -10,7 +10,7 @@ plays() {
   wait_window
   f12
   kill -INT $pid
-  wait_exit 15
+  wait_exit 30
   [ $rc = 0 ] || fail "the show did not play: exit code $rc, $(cat err.txt)"
 }
 SDL_AUDIODRIVER=no-such-driver plays

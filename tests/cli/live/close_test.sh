@@ -27,7 +27,7 @@ ends_at_once sigterm
 for _ in 1 2 3; do ends_at_once sigterm-after-f12; done
 echo "ok   live window close, Ctrl+C, SIGTERM and SIGTERM after F12"
 
-command -v xkill >/dev/null || fail "xkill is missing (x11-utils; scripts/install-deps.sh installs it)"
+command -v xkill >/dev/null || fail "xkill is missing (x11-utils; scripts/install-deps.sh --test installs it)"
 player --scale 1 --mute
 wait_window
 xkill -id "$wid" >/dev/null

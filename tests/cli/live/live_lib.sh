@@ -2,8 +2,8 @@
 # a window manager where the test needs one, and waits that end as soon as the state they wait
 # for is there (a window, a title, a file, an exit), each with a limit that fails the test.
 #
-#   start_display WxH [wm]   an Xvfb of its own (-displayfd: the server picks a free number and
-#                            says it once it is ready) and, with "wm", Openbox on it
+#   start_display WxH [wm]   an Xvfb of its own (at a display number of its own, ready once it
+#                            answers) and, with "wm", Openbox on it
 #   wait_until SECONDS WHAT COMMAND...   runs COMMAND until it succeeds, or fails the test
 #   player ARGS...           starts the player in the background: $pid, its output in
 #                            $tmp/out.txt and $tmp/err.txt
@@ -22,7 +22,7 @@ if ! "$INTRO" --help | grep -q -- --fullscreen; then
   exit 0
 fi
 for tool in Xvfb xdotool xprop python3; do
-  command -v $tool >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
+  command -v $tool >/dev/null || fail "$tool is missing (scripts/install-deps.sh --test installs it)"
 done
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -33,7 +33,9 @@ cleanup() {
   # The player first, then the window manager, then the server.
   for ((i = ${#children[@]} - 1; i >= 0; i--)); do kill "${children[i]}" 2>/dev/null; done
   wait 2>/dev/null
-  [ -n "${LIVE_TEST_KEEP:-}" ] && cp -r "$tmp" "$LIVE_TEST_KEEP"; rm -rf "$tmp"
+  # LIVE_TEST_KEEP=DIR keeps what the test made (screenshots, messages) for a look.
+  [ -n "${LIVE_TEST_KEEP:-}" ] && cp -r "$tmp" "$LIVE_TEST_KEEP"
+  rm -rf "$tmp"
 }
 trap cleanup EXIT
 cd "$tmp" || exit 1
@@ -53,14 +55,36 @@ wait_until() {  # $1: seconds, $2: what is awaited (for the failure), the rest: 
   done
 }
 
+server_answers() { xprop -display ":$1" -root >/dev/null 2>&1; }
+server_starts() {  # $1: number, $2: pid; true once it answers, false once it has given up
+  server_answers "$1" && return 0
+  kill -0 "$2" 2>/dev/null || return 0
+  return 1
+}
 start_display() {  # $1: WxH, $2: "wm" for a window manager
-  : >"$tmp/display"
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-  children+=($!)
-  wait_until 30 "the X server to start" test -s "$tmp/display"
-  export DISPLAY=":$(head -n 1 "$tmp/display")"
+  # A display number of its own, at random among many, so that a server of another test that is
+  # still going away never shares it (-displayfd would hand out the lowest free number, the one
+  # a server just left).
+  local n xvfb attempt
+  for attempt in 1 2 3 4 5 6 7 8; do
+    n=$((1000 + RANDOM % 30000))
+    [ -e "/tmp/.X$n-lock" ] && continue
+    # -noreset: the server would start afresh whenever its last client left (the probe below,
+    # a player between two runs), refusing whoever connects meanwhile.
+    Xvfb ":$n" -screen 0 "${1}x24" -nolisten tcp -noreset 2>"$tmp/xvfb.log" &
+    xvfb=$!
+    wait_until 30 "the X server :$n to start" server_starts "$n" "$xvfb"
+    if server_answers "$n"; then
+      children+=($xvfb)
+      break
+    fi
+    wait "$xvfb" 2>/dev/null  # the number was taken meanwhile: another
+    n=
+  done
+  [ -n "$n" ] || fail "no X server started: $(cat "$tmp/xvfb.log")"
+  export DISPLAY=":$n"
   if [ "${2:-}" = wm ]; then
-    command -v openbox >/dev/null || fail "openbox is missing (scripts/install-deps.sh installs it)"
+    command -v openbox >/dev/null || fail "openbox is missing (scripts/install-deps.sh --test installs it)"
     openbox --sm-disable >/dev/null 2>&1 &
     children+=($!)
     wait_until 30 "the window manager to start" \

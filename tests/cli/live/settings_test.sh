@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What the window remembers, under a window manager: the size and place it was left at, full
 # screen, the volume and mute come back the next time; options on the command line win;
-# --no-remember neither reads nor writes; a broken or foreign file is ignored with one warning
+# --no-remember neither reads nor writes, nor does a run that Ctrl+C ends; a broken or foreign file is ignored with one warning
 # and written anew; the file is replaced whole, never written in place.
 source "$(dirname "$0")/live_lib.sh"
 start_display 1280x800 wm
@@ -9,8 +9,8 @@ settings=$XDG_CONFIG_HOME/intro/live-window.conf
 
 geometry() { xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width/ {w=$NF} /Height/ {h=$NF} END {print w "x" h "+" x "+" y}'; }
 setting() { sed -n "s/^$1 = //p" "$settings"; }
-stop() {
-  kill -INT $pid
+stop() {  # closed as a person closes it (Ctrl+C saves nothing)
+  python3 "$tools" close "$wid"
   wait_exit 15
   [ $rc = 0 ] || fail "exit code $rc: $(cat err.txt)"
 }
@@ -60,7 +60,14 @@ keys XF86AudioRaiseVolume
 f12
 stop
 cmp -s before.conf "$settings" || fail "--no-remember wrote the settings"
-echo "ok   live options win over settings; --no-remember"
+player --key-at 1000
+wait_window
+keys XF86AudioRaiseVolume
+f12
+kill -INT $pid
+wait_exit 15
+cmp -s before.conf "$settings" || fail "a run ended by Ctrl+C wrote the settings"
+echo "ok   live options win over settings; --no-remember and Ctrl+C save nothing"
 
 # A foreign file: one warning, the defaults, and a file of this player's after.
 for content in '[Window]\nwidth=700\n' '\x00\x01\x02' '# intro: the live window'"'"'s settings\nvolume = loud\n'; do
