@@ -17,7 +17,7 @@
 #       remembers is kept in a scratch cache folder, which the first round fills.
 #
 # Needs xvfb-run, pulseaudio, pulseaudio-utils (parec, pactl), python3; full screen needs a window
-# manager (matchbox-window-manager is started for --fullscreen when it is there). INTRO defaults to build/intro.
+# manager (matchbox-window-manager or openbox is started for --fullscreen when it is there). INTRO defaults to build/intro.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 mode=${1:-sound}
@@ -46,10 +46,20 @@ pulseaudio -n --daemonize=no --exit-idle-time=-1 -L "module-null-sink sink_name=
 pids+=($!)
 for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 pactl set-default-sink null || { echo "measure.sh: PulseAudio did not start" >&2; exit 2; }
-# A window manager for full screen (matchbox shows every window full screen, so only then).
-if [[ " $* " == *" --fullscreen "* ]] && command -v matchbox-window-manager >/dev/null; then
-  matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
-  pids+=($!)
+# A window manager for full screen (matchbox shows every window full screen, so only then;
+# Openbox where matchbox is not there).
+if [[ " $* " == *" --fullscreen "* ]]; then
+  if command -v matchbox-window-manager >/dev/null; then
+    matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
+    pids+=($!)
+  elif command -v openbox >/dev/null; then
+    openbox --sm-disable >/dev/null 2>&1 &
+    pids+=($!)
+  fi
+  for _ in $(seq 100); do  # the manager is up before the window opens
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
 fi
 
 thread_times() {  # per thread of the player: id, name, utime + stime, voluntary switches, run ns
