@@ -44,7 +44,7 @@ struct LiveCommandOptions {
   std::vector<std::pair<double, std::string>> screenshotAt;
   std::string screenshotSize = "show";  // F12: show or window
   bool watch = false;
-  bool fromDesktop = false;      // refusals are shown in a message box too (cli/desktop_launch)
+  bool fromDesktop = false;  // refusals are shown in a message box too (cli/desktop_launch)
   bool noRemember = false;
   CLI::Option* keyAt = nullptr;         // the shared --key-at, to see whether it was given
   CLI::Option* volumeGiven = nullptr;   // to see whether --volume was given
