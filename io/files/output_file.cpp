@@ -144,7 +144,7 @@ std::string OutputFile::open(const std::string& path, bool force) {
   // A buffer of its own: given none, the C library keeps to one of the file system's block size
   // whatever size is asked for.
   static constexpr std::size_t kBuffer = 1 << 20;
-  buffer_ = std::make_unique_for_overwrite<char[]>(kBuffer);
+  buffer_.reset(new char[kBuffer]);  // left unset: the stream writes before it reads
   std::setvbuf(file_, buffer_.get(), _IOFBF, kBuffer);
   return {};
 }
