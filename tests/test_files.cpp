@@ -204,6 +204,46 @@ TEST_F(FilesTest, AFolderOfFilesLandsWholeOrNotAtAll) {
   EXPECT_EQ(entries(), std::vector<std::string>{"shots"});
 }
 
+// The folders above a new one are made at once and go again with it, but not one that something
+// else came into meanwhile.
+TEST_F(FilesTest, TheFoldersMadeAboveANewFolderGoWithIt) {
+  {
+    OutputFolder out;
+    ASSERT_EQ(out.open(path("a/b/c"), false, true), "");
+    EXPECT_TRUE(fs::is_directory(path("a/b")));
+    EXPECT_EQ(out.add("x.png", bytesOf("x")), "");
+  }
+  EXPECT_TRUE(entries().empty());
+  {
+    OutputFolder out;
+    ASSERT_EQ(out.open(path("a/b/c"), false, true), "");
+    std::ofstream(path("a/theirs.txt")) << "theirs";
+  }
+  EXPECT_EQ(entries(), std::vector<std::string>{"a"});
+  EXPECT_FALSE(fs::exists(path("a/b")));
+  EXPECT_EQ(contents(path("a/theirs.txt")), "theirs");
+}
+
+// What a command says of its files comes once they are certain to land, and when it cannot be
+// said, they do not land.
+TEST_F(FilesTest, AFolderLandsOnlyOnceItsFilesAreAnnounced) {
+  auto write = [&](const std::string& announcement) {
+    OutputFolder out;
+    if (auto e = out.open(path("new"), false, true); !e.empty()) return e;
+    if (auto e = out.add("a.png", bytesOf("a")); !e.empty()) return e;
+    if (auto e = out.add("b.png", bytesOf("b")); !e.empty()) return e;
+    return out.commit([&](const std::vector<std::string>& names) {
+      EXPECT_EQ(names, (std::vector<std::string>{"a.png", "b.png"}));
+      EXPECT_FALSE(fs::exists(path("new")));
+      return announcement;
+    });
+  };
+  EXPECT_EQ(write("standard output: writing failed"), "standard output: writing failed");
+  EXPECT_TRUE(entries().empty());
+  EXPECT_EQ(write(""), "");
+  EXPECT_EQ(contents(path("new/b.png")), "b");
+}
+
 TEST_F(FilesTest, FilesIntoAnExistingFolderReplaceOnlyTheirOwnNames) {
   std::ofstream(path("victim")) << "victim";
   std::ofstream(path("mine.txt")) << "the author's";

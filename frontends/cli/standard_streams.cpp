@@ -16,7 +16,8 @@ namespace intro::cli {
 
 namespace {
 
-int gStandardErrorFailure = 0;  // the errno of the first failed message, or 0
+int gStandardErrorFailure = 0;         // the errno of the first failed message, or 0
+bool gStandardOutputReported = false;  // a command said that standard output failed
 
 // Where text may be cut to at most `limit` bytes: not inside a UTF-8 character nor inside a
 // \xHH that printable() wrote.
@@ -60,15 +61,22 @@ void writeMessage(std::string_view line) {
 
 bool standardErrorFailed() { return gStandardErrorFailure != 0; }
 
-int finishStandardStreams(int exitCode) {
+std::string flushStandardOutput() {
   errno = 0;
   std::cout.flush();
-  const bool outputFailed = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
-  const int outputError = errno;
-  if (outputFailed)
-    writeMessage(std::string("intro: standard output: writing failed") +
-                 (outputError ? std::string(" (") + std::strerror(outputError) + ")" : ""));
-  if (!outputFailed && gStandardErrorFailure == 0) return exitCode;
+  const bool failed = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  const int error = errno;
+  if (!failed) return {};
+  gStandardOutputReported = true;
+  return std::string("standard output: writing failed") +
+         (error ? std::string(" (") + std::strerror(error) + ")" : "");
+}
+
+int finishStandardStreams(int exitCode) {
+  const bool reported = gStandardOutputReported;
+  const std::string outputFailure = flushStandardOutput();
+  if (!outputFailure.empty() && !reported) writeMessage("intro: " + outputFailure);
+  if (outputFailure.empty() && gStandardErrorFailure == 0) return exitCode;
   return exitCode == kExitOk || exitCode == kExitFindings ? kExitBadInput : exitCode;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace intro::cli {
@@ -25,6 +26,10 @@ void writeMessage(std::string_view line);
 // A message could not be written: a command stops before its output lands, as it would for any
 // other failed write.
 bool standardErrorFailed();
+
+// Flushes what was written to standard output: an empty string, or the one line that says it
+// failed (without "intro: "), which the caller reports in place of finishStandardStreams.
+std::string flushStandardOutput();
 
 // What was written to standard output and error must have arrived (a full disk, a device that
 // takes nothing): exitCode, or, when either failed, one line on standard error and exit code 2

@@ -100,16 +100,25 @@ int runCheck(const ToolOptions& o) {
   return findings.empty() ? kExitOk : kExitFindings;
 }
 
+// The files of extract and new, one a line on standard output, said just before they land: a
+// list that cannot be written keeps them from landing.
+files::OutputFolder::Announcement listFilesIn(const std::string& dir) {
+  return [dir](const std::vector<std::string>& names) {
+    for (const auto& f : names)
+      std::cout << files::printable((std::filesystem::path(dir) / f).string()) << "\n";
+    return flushStandardOutput();
+  };
+}
+
 int runExtract(const ToolOptions& o) {
   auto show = loadToolShow(o.show);
   if (!show) return kExitBadInput;
-  const auto result = inspect::extractShow(show->image, o.dir, show->name, o.force);
+  const auto result =
+      inspect::extractShow(show->image, o.dir, show->name, o.force, listFilesIn(o.dir));
   if (auto* error = std::get_if<std::string>(&result)) {
     toolError(*error);
     return files::interrupted() ? files::kExitInterrupted : kExitBadInput;
   }
-  for (const auto& f : std::get<std::vector<std::string>>(result))
-    std::cout << files::printable((std::filesystem::path(o.dir) / f).string()) << "\n";
   return kExitOk;
 }
 
@@ -134,13 +143,11 @@ int runBuild(const ToolOptions& o) {
 }
 
 int runNew(const ToolOptions& o) {
-  const auto result = description::writeStarterShow(o.dir);
+  const auto result = description::writeStarterShow(o.dir, listFilesIn(o.dir));
   if (auto* error = std::get_if<std::string>(&result)) {
     toolError(*error);
     return files::interrupted() ? files::kExitInterrupted : kExitBadInput;
   }
-  for (const auto& f : std::get<std::vector<std::string>>(result))
-    std::cout << files::printable((std::filesystem::path(o.dir) / f).string()) << "\n";
   return kExitOk;
 }
 

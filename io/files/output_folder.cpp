@@ -117,34 +117,54 @@ std::vector<int> moveAll(const std::string& staging, const std::string& folder,
 
 OutputFolder::~OutputFolder() { discard(); }
 
+std::string OutputFolder::makeFolders(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path top;
+  for (fs::path p = path; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) top = p;
+  if (!fs::create_directories(path, ec) && ec) {
+    std::error_code ignored;
+    if (!top.empty()) fs::remove_all(top, ignored);
+    return printable(path) + ": cannot be made (" + ec.message() + ")";
+  }
+  madeAbove_ = top.string();
+  return {};
+}
+
 std::string OutputFolder::open(const std::string& folder, bool force, bool create) {
   folder_ = folder;
+  while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();  // "dir/" is dir
   force_ = force;
   const std::string name = printable(folder);
-  struct stat st {};
-  if (::stat(folder.c_str(), &st) == 0) {
-    if (!S_ISDIR(st.st_mode)) return name + ": is not a directory";
-    createFolder_ = false;
-  } else if (create) {
-    const std::string parent = folderOf(folder);
-    if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-      return name + ": cannot be made (no folder " + printable(parent) + ")";
-    createFolder_ = true;
-  } else {
-    return name + ": no such directory";
-  }
+  // The interruption guard first: a signal from here on leaves nothing, the folders made too.
   guard_.emplace();
   if (interrupted()) {  // noted by a guard of the whole command
     guard_.reset();
     return kInterruptedMessage;
   }
+  struct stat st {};
+  std::string problem;
+  if (::stat(folder_.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) problem = name + ": is not a directory";
+    createFolder_ = false;
+  } else if (create) {
+    const std::string parent = folderOf(folder_);
+    if (::stat(parent.c_str(), &st) != 0)
+      problem = makeFolders(parent);
+    else if (!S_ISDIR(st.st_mode))
+      problem = name + ": cannot be made (" + printable(parent) + " is not a folder)";
+    createFolder_ = true;
+  } else {
+    problem = name + ": no such directory";
+  }
   const std::string staging = createFolder_
-                                  ? detail::temporaryNameBeside(folder)
-                                  : detail::temporaryNameBeside(inFolder(folder, "intro"));
-  if (::mkdir(staging.c_str(), 0777) != 0) {
-    const int error = errno;
-    guard_.reset();
-    return name + ": cannot be written (" + std::strerror(error) + ")";
+                                  ? detail::temporaryNameBeside(folder_)
+                                  : detail::temporaryNameBeside(inFolder(folder_, "intro"));
+  if (problem.empty() && ::mkdir(staging.c_str(), 0777) != 0)
+    problem = name + ": cannot be written (" + std::strerror(errno) + ")";
+  if (!problem.empty()) {
+    discard();
+    return problem;
   }
   staging_ = staging;
   earlyFlush_.start(staging_);
@@ -173,18 +193,27 @@ std::string OutputFolder::add(const std::string& name,
   return {};
 }
 
-std::string OutputFolder::commit() {
+std::string OutputFolder::commit(const Announcement& announce) {
   if (staging_.empty()) return printable(folder_) + ": cannot be written";
   earlyFlush_.stop();
   const int syncError = interrupted() ? 0 : syncStaged(staging_, names_);
+  if (syncError != 0 && !interrupted()) {
+    discard();
+    return printable(folder_) + ": writing failed (" + std::strerror(syncError) + ")";
+  }
+  if (auto problem = landingProblem(); !problem.empty()) {
+    discard();
+    return problem;
+  }
+  if (announce && !interrupted())
+    if (auto e = announce(names_); !e.empty()) {
+      discard();
+      return e;
+    }
   // The last look, after the flush: a signal that came until now leaves nothing.
   if (interrupted()) {
     discard();
     return kInterruptedMessage;
-  }
-  if (syncError != 0) {
-    discard();
-    return printable(folder_) + ": writing failed (" + std::strerror(syncError) + ")";
   }
   if (createFolder_) {
     if (const int error = detail::renameOnto(staging_, folder_, false); error != 0) {
@@ -193,28 +222,10 @@ std::string OutputFolder::commit() {
       return printable(folder_) + ": cannot be made (" + std::strerror(error) + ")";
     }
     staging_.clear();
+    madeAbove_.clear();
     detail::syncFolder(folderOf(folder_));
     guard_.reset();
     return {};
-  }
-  // Every name is checked before any file moves, so that a refusal leaves the folder as it was.
-  for (const std::string& name : names_) {
-    const std::string target = inFolder(folder_, name);
-    struct stat st {};
-    if (::lstat(target.c_str(), &st) != 0) continue;
-    std::string problem;
-    if (S_ISDIR(st.st_mode))
-      problem = ": is a directory";
-    else if (isInput(target))
-      problem = ": is one of this command's own inputs; name another folder";
-    else if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-      problem = ": is not a regular file (a pipe, a device or a socket is never replaced)";
-    else if (!force_)
-      problem = ": already exists (--force replaces it)";
-    if (!problem.empty()) {
-      discard();
-      return printable(target) + problem;
-    }
   }
   const std::vector<int> results = moveAll(staging_, folder_, names_, force_);
   const auto failure = std::find_if(results.begin(), results.end(), [](int r) { return r > 0; });
@@ -233,18 +244,46 @@ std::string OutputFolder::commit() {
   }
   ::rmdir(staging_.c_str());
   staging_.clear();
+  madeAbove_.clear();
   detail::syncFolder(folder_);
   guard_.reset();
   return {};
 }
 
+std::string OutputFolder::landingProblem() const {
+  // Into a folder that exists, every name is checked before any file moves, so that a refusal
+  // leaves the folder as it was.
+  if (createFolder_) return {};
+  for (const std::string& name : names_) {
+    const std::string target = inFolder(folder_, name);
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0) continue;
+    std::string problem;
+    if (S_ISDIR(st.st_mode))
+      problem = ": is a directory";
+    else if (isInput(target))
+      problem = ": is one of this command's own inputs; name another folder";
+    else if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+      problem = ": is not a regular file (a pipe, a device or a socket is never replaced)";
+    else if (!force_)
+      problem = ": already exists (--force replaces it)";
+    if (!problem.empty()) return printable(target) + problem;
+  }
+  return {};
+}
+
 void OutputFolder::discard() {
   earlyFlush_.stop();
+  std::error_code ignored;
   if (!staging_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(staging_, ec);
+    std::filesystem::remove_all(staging_, ignored);
     staging_.clear();
   }
+  // The folders made above it, from the innermost out, as long as nothing else came into them.
+  for (std::filesystem::path p = folderOf(folder_);
+       !madeAbove_.empty() && ::rmdir(p.c_str()) == 0 && p != madeAbove_; p = p.parent_path()) {
+  }
+  madeAbove_.clear();
   guard_.reset();
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -25,8 +26,9 @@ class OutputFolder {
   OutputFolder& operator=(const OutputFolder&) = delete;
   ~OutputFolder();
 
-  // Files for folder, which exists, or which is made at commit when create is true (its parent
-  // must exist). Returns an empty string or what went wrong.
+  // Files for folder, which exists, or which is made when create is true: the folders above it
+  // that are missing at once (they go again on a failure), the folder itself at commit. Returns
+  // an empty string or what went wrong.
   std::string open(const std::string& folder, bool force, bool create);
   // Where the staged files are, for reading them back before commit.
   const std::string& stagingPath() const { return staging_; }
@@ -34,17 +36,28 @@ class OutputFolder {
   std::string add(const std::string& name, std::span<const std::uint8_t> bytes);
   // The same, the file's bytes given in pieces that follow each other.
   std::string add(const std::string& name, std::span<const std::span<const std::uint8_t>> pieces);
-  // Flushes the staged files to the disk and moves them into place. An existing file of
-  // the same name is replaced only with force; a folder of that name or an input of this command
-  // never.
-  std::string commit();
-  // Removes the staging folder and everything in it.
+  // What a command says of its files once they are certain to land (its list of them), given
+  // their names in the order they were added. An empty string, or what went wrong (standard
+  // output could not be written): then nothing lands, so that a command succeeds exactly when its
+  // files are in place.
+  using Announcement = std::function<std::string(const std::vector<std::string>& names)>;
+  // Flushes the staged files to the disk, announces them and moves them into place. An existing
+  // file of the same name is replaced only with force; a folder of that name or an input of this
+  // command never.
+  std::string commit(const Announcement& announce = {});
+  // Removes the staging folder and everything in it, and the folders that open made.
   void discard();
 
  private:
+  // Makes path and the missing folders above it, noting the outermost in madeAbove_.
+  std::string makeFolders(const std::string& path);
+  // Why a staged file may not land on its name in an existing folder, or an empty string.
+  std::string landingProblem() const;
+
   std::string folder_, staging_;
   bool force_ = false;
   bool createFolder_ = false;  // the staging folder becomes the folder itself
+  std::string madeAbove_;      // the outermost of the missing folders above it that open made
   std::mutex mutex_;
   std::vector<std::string> names_;
   std::optional<InterruptGuard> guard_;

@@ -116,6 +116,9 @@ if mount -t tmpfs -o size=8k tmpfs "$tmp/full" 2>/dev/null; then
     expect "$kind onto a full disk" 2 "$mnt" "out" -- $(args_for "${entry#*|}" "$mnt/out")
   done
   expect "extract onto a full disk" 2 "$mnt" "x" -- extract show.bin "$mnt/x"
+  expect "extract onto a full disk, folders above made" 2 "$mnt" "x" -- extract show.bin "$mnt/p/q/x"
+  expect "new onto a full disk" 2 "$mnt" "x" -- new "$mnt/x"
+  expect "new onto a full disk, folders above made" 2 "$mnt" "x" -- new "$mnt/p/q/x"
 else
   echo "skip full disk: no tmpfs can be mounted here"
 fi
@@ -159,6 +162,7 @@ moments=(
   "render .gif|render show.bin --key-at 1 -q -o OUT.gif"
   "render .png series|render show.bin --refresh 0-40 -q -o OUT.png"
   "extract|extract show.bin OUT"
+  "new|new OUT"
 )
 program=$(readlink -f "$I")
 for entry in "${moments[@]}"; do
@@ -266,6 +270,15 @@ for args in "info" "check" "--headless --key-at 0.5" "--help" "help" "help rende
   timeout 20 "$I" $args >/dev/full 2>err
   code=$?
   [ "$code" = 2 ] && [ "$(wc -l <err)" = 1 ] && ok "$args > /dev/full" || bad "$args > /dev/full" "exit $code"
+done
+# A list of files that cannot be written keeps them from landing: exit code 0 exactly when they
+# are in place.
+for args in "extract show.bin listed" "new listed"; do
+  rm -rf listed
+  # shellcheck disable=SC2086
+  timeout 20 "$I" $args >/dev/full 2>err
+  code=$?
+  [ "$code" = 2 ] && [ "$(wc -l <err)" = 1 ] && [ ! -e listed ] && ok "${args%% *} > /dev/full" || bad "${args%% *} > /dev/full" "exit $code, $(ls listed 2>/dev/null | wc -l) files left"
 done
 # A warning that standard error cannot take fails the command before its output lands.
 printf 'picture = src/picture.png\nscript = src/script.txt\ntune = src/tune.mml\nbankFont 4 = font.png\n' >warned.txt

@@ -7,7 +7,7 @@
 
 #include "description/indexed_png.h"
 #include "effects/effect_tables.h"
-#include "files/output_file.h"
+#include "files/printable.h"
 
 namespace intro::description {
 
@@ -175,26 +175,30 @@ std::string starterDescription() {
 
 }  // namespace
 
-StarterResult writeStarterShow(const std::filesystem::path& dir) {
+StarterResult writeStarterShow(const std::filesystem::path& dir,
+                               const files::OutputFolder::Announcement& announce) {
   std::error_code ec;
   if (std::filesystem::exists(dir, ec) &&
       (!std::filesystem::is_directory(dir, ec) || !std::filesystem::is_empty(dir, ec)))
-    return dir.string() + ": already exists and is not an empty folder; name a new one";
-  std::filesystem::create_directories(dir, ec);
-  if (!std::filesystem::is_directory(dir, ec)) return dir.string() + ": cannot make this folder";
-  if (auto e = writeIndexedPng((dir / "picture.png").string(), starterPicture()); !e.empty())
-    return (dir / "picture.png").string() + ": " + e;
-  std::vector<std::string> written{"picture.png"};
+    return files::printable(dir.string()) +
+           ": already exists and is not an empty folder; name a new one";
+  files::OutputFolder out;
+  if (auto e = out.open(dir.string(), false, true); !e.empty()) return e;
+  std::vector<std::uint8_t> picture;
+  if (auto e = encodeIndexedPng(starterPicture(), picture); !e.empty())
+    return files::printable((dir / "picture.png").string()) + ": " + e;
   const std::string description = starterDescription();
-  for (auto [name, body] : {std::pair<const char*, std::string_view>{"script.txt", kScript},
-                            std::pair<const char*, std::string_view>{"tune.mml", kTune},
-                            std::pair<const char*, std::string_view>{"show.txt", description}}) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data());
-    if (auto e = files::writeFile((dir / name).string(), {bytes, body.size()}, false); !e.empty())
-      return e;
-    written.push_back(name);
-  }
-  return written;
+  auto bytes = [](std::string_view text) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  };
+  for (auto [name, body] :
+       {std::pair<const char*, std::span<const std::uint8_t>>{"picture.png", picture},
+        {"script.txt", bytes(kScript)},
+        {"tune.mml", bytes(kTune)},
+        {"show.txt", bytes(description)}})
+    if (auto e = out.add(name, body); !e.empty()) return e;
+  if (auto e = out.commit(announce); !e.empty()) return e;
+  return std::vector<std::string>{"picture.png", "script.txt", "tune.mml", "show.txt"};
 }
 
 }  // namespace intro::description

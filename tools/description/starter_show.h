@@ -8,12 +8,17 @@
 #include <variant>
 #include <vector>
 
+#include "files/output_folder.h"
+
 namespace intro::description {
 
 // The files written, in order, or what went wrong.
 using StarterResult = std::variant<std::vector<std::string>, std::string>;
 
-// Writes into dir, which must not exist yet or be empty (nothing is overwritten).
-StarterResult writeStarterShow(const std::filesystem::path& dir);
+// Writes into dir, which must not exist yet or be empty (nothing is overwritten): all the files
+// together at the end, or none (files/output_folder.h; announce tells of them just before they
+// land).
+StarterResult writeStarterShow(const std::filesystem::path& dir,
+                               const files::OutputFolder::Announcement& announce = {});
 
 }  // namespace intro::description

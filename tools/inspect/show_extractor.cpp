@@ -89,7 +89,8 @@ std::string byteLines(const payload::PayloadImage& have, const payload::PayloadI
 }  // namespace
 
 ExtractResult extractShow(const payload::PayloadImage& image, const std::filesystem::path& dir,
-                          const std::string& showName, bool force) {
+                          const std::string& showName, bool force,
+                          const files::OutputFolder::Announcement& announce) {
   std::vector<std::string> written;
   auto fail = [](std::string e) { return ExtractResult(std::move(e)); };
   // Into a folder of the author's only when asked to, and then only the files written here are
@@ -98,23 +99,6 @@ ExtractResult extractShow(const payload::PayloadImage& image, const std::filesys
   if (!force && std::filesystem::is_directory(dir, ec) && !std::filesystem::is_empty(dir, ec))
     return fail(files::printable(dir.string()) +
                 ": is not empty (--force replaces the files that extract writes there)");
-  // Missing folders above dir are made too, and taken away again when the extract fails.
-  struct MadeFolders {
-    std::filesystem::path top;  // the outermost folder made here, or empty
-    bool keep = false;
-    ~MadeFolders() {
-      std::error_code ignored;
-      if (!top.empty() && !keep) std::filesystem::remove_all(top, ignored);
-    }
-  } made;
-  const std::filesystem::path parent = dir.has_parent_path() ? dir.parent_path() : ".";
-  if (!std::filesystem::exists(parent, ec)) {
-    for (std::filesystem::path p = parent; !p.empty() && !std::filesystem::exists(p, ec);
-         p = p.parent_path())
-      made.top = p;
-    if (!std::filesystem::create_directories(parent, ec))
-      return fail(files::printable(parent.string()) + ": cannot be made (" + ec.message() + ")");
-  }
   files::OutputFolder out;
   if (auto e = out.open(dir.string(), force, true); !e.empty()) return fail(e);
   const std::filesystem::path staging = out.stagingPath();
@@ -233,8 +217,7 @@ ExtractResult extractShow(const payload::PayloadImage& image, const std::filesys
             "` finds faults that the payload has; `intro build` reports them and\n"
             "# builds it as it is. Remove this line once they are mended.\nbuildAnyway = yes\n";
   if (auto e = addText(kDescriptionFileName, text); !e.empty()) return fail(e);
-  if (auto e = out.commit(); !e.empty()) return fail(e);
-  made.keep = true;
+  if (auto e = out.commit(announce); !e.empty()) return fail(e);
   return written;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "description/indexed_png.h"
+#include "files/output_folder.h"
 #include "payload/payload_image.h"
 
 namespace intro::inspect {
@@ -22,10 +23,11 @@ using ExtractResult = std::variant<std::vector<std::string>, std::string>;
 
 // Writes into dir, which is made when missing (with the folders above it). A folder that holds
 // anything is written into only with force, and then only the files of these names are replaced
-// (files/output_folder.h: all together at the end, or none). showName goes into the
-// description's first comment.
+// (files/output_folder.h: all together at the end, or none; announce tells of them just before
+// they land). showName goes into the description's first comment.
 ExtractResult extractShow(const payload::PayloadImage& image, const std::filesystem::path& dir,
-                          const std::string& showName, bool force = false);
+                          const std::string& showName, bool force = false,
+                          const files::OutputFolder::Announcement& announce = {});
 
 // A bank font as a sheet of 16 x 16 glyphs, 8 pixels wide and `height` rows high.
 description::IndexedImage fontSheet(std::span<const std::uint8_t> font, int height);
