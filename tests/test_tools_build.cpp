@@ -120,12 +120,13 @@ TEST_F(Build, RefusesBadInputWithFileAndLine) {
   write("bad.mml", "A\nB\nO12\n");
   write("badlater.mml", "A O\n\nC\n");
   struct Case {
-    const char* description;
+    std::string_view description;
     const char* file;  // the error names this file
     int line;
     const char* says;
     int column = -1;  // -1: not looked at
   };
+  using namespace std::string_view_literals;
   const Case cases[] = {
       {"picture = small.png\n", "small.png", 0, "320 x 200"},
       {"picture = many.png\n", "many.png", 0, "the picture has no palette"},
@@ -162,9 +163,24 @@ TEST_F(Build, RefusesBadInputWithFileAndLine) {
       {"startEffect 3\n", "show.txt", 1, "name = value"},
       {"bankFont 5 = x.png\n", "show.txt", 1, "0 to 4"},
       {"bankFont 0 = picture.png\n", "picture.png", 0, "font sheet"},
+      // One setting has one spelling, and a number is an optional minus and digits.
+      {"slot 0 = first 1, last 2\nslot 00 = first 3, last 4\n", "show.txt", 2, "set twice"},
+      {"slot 0 = first 1, last 2\nslot  0 = first 3, last 4\n", "show.txt", 2, "set twice"},
+      {"bankFont 1 = a.png\nbankFont 01 = b.png\n", "show.txt", 2, "set twice (first on line 1)"},
+      {"bandRow = --5\n", "show.txt", 1, "not a number"},
+      {"bandRow = +5\n", "show.txt", 1, "not a number"},
+      {"bandRow = 0x\n", "show.txt", 1, "not a number"},
+      {"bandRow = 0x-5\n", "show.txt", 1, "not a number"},
+      {"slot 1 = first --1, last 2\n", "show.txt", 1, "slot 1"},
+      // Every end of line ends a line: a lone CR (a comment first) and CR LF as LF does.
+      {"# a comment\rbandRow = 1\rbandRow = 2\r", "show.txt", 3, "set twice (first on line 2)"},
+      {"bandRow = 1\r\nbandRow = 2\r\n", "show.txt", 2, "set twice (first on line 1)"},
+      // A control byte in a setting (a NUL would cut the file name short) is refused.
+      {"picture = picture.png\0x.png\n"sv, "show.txt", 1, "control byte (\\x00)"},
+      {"bandRow = 1\x1b[31m\n", "show.txt", 1, "control byte (\\x1B)"},
   };
   for (const Case& c : cases) {
-    auto built = build(c.description);
+    auto built = build(std::string(c.description));
     ASSERT_TRUE(std::holds_alternative<description::BuildError>(built)) << c.description;
     const description::BuildError& e = std::get<description::BuildError>(built);
     EXPECT_EQ(fs::path(e.file).filename().string(), c.file) << c.description << e.text();
@@ -174,6 +190,10 @@ TEST_F(Build, RefusesBadInputWithFileAndLine) {
       EXPECT_EQ(e.column, c.column) << c.description << e.text();
     }
   }
+  // The column of a control byte is the byte's own.
+  auto nul = build(std::string("picture = picture.png\0x.png\n", 30));
+  ASSERT_TRUE(std::holds_alternative<description::BuildError>(nul));
+  EXPECT_EQ(std::get<description::BuildError>(nul).column, 22);
   // An RGB picture is refused even with few colours: renumbering them would make the cycling
   // slots and colour commands name other colours. The message says how to mend it.
   auto built = build("picture = enough.png\n");
@@ -182,6 +202,28 @@ TEST_F(Build, RefusesBadInputWithFileAndLine) {
   EXPECT_NE(why.find("enough.png: the picture has no palette"), std::string::npos) << why;
   EXPECT_NE(why.find("indexed PNG"), std::string::npos) << why;
   EXPECT_EQ(why.find('\n'), std::string::npos);
+}
+
+// A description reads the same with any end of line, and names files beside it or above it.
+TEST_F(Build, EveryEndOfLineAndAFolderAboveReadAlike) {
+  const auto lf = build("picture = picture.png\nbandRow = 81\nslot 2 = first 3, last 9\n");
+  ASSERT_TRUE(std::holds_alternative<payload::PayloadImage>(lf))
+      << std::get<description::BuildError>(lf).text();
+  for (const char* text : {"# CR\rpicture = picture.png\rbandRow = 81\rslot 2 = first 3, last 9",
+                           "picture = picture.png\r\nbandRow = 081\r\nslot 02 = first 3, last 9"}) {
+    const auto other = build(text);
+    ASSERT_TRUE(std::holds_alternative<payload::PayloadImage>(other))
+        << std::get<description::BuildError>(other).text();
+    EXPECT_EQ(std::get<payload::PayloadImage>(other).bytes,
+              std::get<payload::PayloadImage>(lf).bytes);
+  }
+  fs::create_directories(dir_ / "sub");
+  write("sub/show.txt", "picture = ../picture.png\nbandRow = 81\nslot 2 = first 3, last 9\n");
+  const auto above = buildShowFile(dir_ / "sub" / "show.txt");
+  ASSERT_TRUE(std::holds_alternative<payload::PayloadImage>(above))
+      << std::get<description::BuildError>(above).text();
+  EXPECT_EQ(std::get<payload::PayloadImage>(above).bytes,
+            std::get<payload::PayloadImage>(lf).bytes);
 }
 
 TEST_F(Build, KeysLeftOutDoNothing) {

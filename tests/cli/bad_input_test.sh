@@ -112,6 +112,13 @@ if has build; then
   printf 'picture = missing.png\n' >"$desc/missing_picture.txt"
   printf 'no such setting = 1\n' >"$desc/bad_line.txt"
   printf 'bandRow = 80, 81\n' >"$desc/bad_value.txt"
+  # One setting in two spellings, a number with two signs, a NUL that would cut a file name
+  # short, and a setting set twice in a file whose lines end in CR alone (a comment first).
+  printf 'slot 0 = first 1, last 2\nslot 00 = first 3, last 4\n' >"$desc/slot_twice.txt"
+  printf 'bankFont 0 = a.png\nbankFont  0 = b.png\n' >"$desc/font_twice.txt"
+  printf 'bandRow = --5\n' >"$desc/two_signs.txt"
+  printf 'picture = missing_picture.txt\0.png\n' >"$desc/nul.txt"
+  printf '# a comment\rbandRow = 1\rbandRow = 2\r' >"$desc/cr_lines.txt"
   chmod -R a+rX "$desc"
   refuse "build into a missing folder" -- build "$desc/show.txt" -o "$out/no_such_folder/show.bin"
   refuse "build onto a folder" -- build "$desc/show.txt" -o "$out/a_folder"
@@ -121,6 +128,17 @@ if has build; then
   refuse "build with a missing picture" -- build "$desc/missing_picture.txt" -o "$out/show.bin"
   refuse "build with an unknown setting" -- build "$desc/bad_line.txt" -o "$out/show.bin"
   refuse "build with a bad value" -- build "$desc/bad_value.txt" -o "$out/show.bin"
+  # build refuses them; check finds them, at FILE:LINE:COLUMN, with exit code 1.
+  for entry in "slot_twice:2:1:set twice" "font_twice:2:1:set twice" "two_signs:1:11:not a number" \
+    "nul:1:30:control byte (\x00)" "cr_lines:3:1:set twice (first on line 2)"; do
+    IFS=: read -r bad line column words <<<"$entry"
+    refuse "build with $bad" -- build "$desc/$bad.txt" -o "$out/show.bin"
+    run check "$desc/$bad.txt" >"$tmp/stdout" 2>&1
+    code=$?
+    if [ "$code" = 1 ] && grep -qF "$desc/$bad.txt:$line:$column: error: " "$tmp/stdout" &&
+      grep -qF "$words" "$tmp/stdout"; then echo "ok   check with $bad"
+    else echo "FAIL check with $bad: exit $code: $(head -n 2 "$tmp/stdout")"; fail=1; fi
+  done
   refuse "build into a program that is not one" -- build "$desc/show.txt" --into "$f/text.txt" -o "$out/show.exe"
   refuse "build into a missing program" -- build "$desc/show.txt" --into "$f/missing.exe" -o "$out/show.exe"
 fi

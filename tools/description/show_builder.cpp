@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "description/description_text.h"
 #include "description/field_table.h"
 #include "description/indexed_png.h"
 #include "description/mml_tune.h"
@@ -65,19 +66,6 @@ std::vector<std::string> split(std::string_view s, char sep) {
   }
 }
 
-std::optional<long> parseInteger(const std::string& s) {
-  long v = 0;
-  const char* b = s.data();
-  const char* e = s.data() + s.size();
-  int base = 10;
-  bool negative = false;
-  if (b != e && *b == '-') negative = true, ++b;
-  if (e - b > 2 && b[0] == '0' && (b[1] == 'x' || b[1] == 'X')) b += 2, base = 16;
-  auto [p, ec] = std::from_chars(b, e, v, base);
-  if (ec != std::errc() || p != e || b == e) return std::nullopt;
-  return negative ? -v : v;
-}
-
 class Builder {
  public:
   Builder(const std::filesystem::path& baseDir, std::string name, BuildSources& sources)
@@ -92,11 +80,16 @@ class Builder {
     };
     std::vector<Deferred> files, bytes;
     std::map<std::string, int> seen;
-    int lineNo = 0;
-    std::istringstream in{std::string(text)};
-    for (std::string raw; std::getline(in, raw);) {
-      ++lineNo;
+    for (const DescriptionLine& read : descriptionLines(text)) {
+      const int lineNo = read.number;
+      const std::string raw(read.text);
       const std::string line = trim(raw.substr(0, raw.find('#')));
+      if (const std::size_t at = controlByteIn(raw.substr(0, raw.find('#')));
+          at != std::string::npos)
+        return BuildError{name_, lineNo,
+                          "a control byte (" + files::printable(raw.substr(at, 1)) +
+                              ") in a setting; a description is plain text",
+                          static_cast<int>(at) + 1};
       if (line.empty()) continue;
       // An error in a line's value is at the value; one in its key at the line's start.
       const std::size_t keyAt = raw.find_first_not_of(" \t");
@@ -107,7 +100,7 @@ class Builder {
                               : static_cast<int>(valueAt) + 1};
       const std::size_t eq = line.find('=');
       if (eq == std::string::npos) return keyError(lineNo, "expected \"name = value\"");
-      const std::string key = trim(line.substr(0, eq));
+      const std::string key = canonicalKey(line.substr(0, eq));
       const std::string value = trim(line.substr(eq + 1));
       const std::string keyWord = key.substr(0, key.find(' '));
       if (keyWord != "bytes") {
@@ -178,7 +171,7 @@ class Builder {
     const long hi = f->type == ElementType::U16 ? 65535 : 255;
     for (std::size_t i = 0; i < n; ++i) {
       const std::string& item = items[items.size() == 1 ? 0 : i];
-      const auto v = parseInteger(item);
+      const auto v = parseNumber(item);
       if (!v || *v < lo || *v > hi)
         return error(line, key + ": \"" + item + "\" is not a number from " + std::to_string(lo) +
                                " to " + std::to_string(hi));
@@ -216,7 +209,7 @@ class Builder {
 
   // A slot line names its colours; the mode is up and the delay and counter 0 unless it says.
   std::optional<BuildError> slot(const std::string& key, const std::string& value, int line) {
-    const auto number = parseInteger(trim(key.substr(4)));
+    const auto number = parseNumber(trim(key.substr(4)));
     if (!number || *number < 0 || *number > 15) return error(line, "slots are numbered 0 to 15");
     const int s = static_cast<int>(*number);
     image_.setU8(payload::field::cycleMode, 0, s);
@@ -237,7 +230,7 @@ class Builder {
                                " (a slot takes first N, last N, delay N, mode up|down|off|N, "
                                "counter N)");
       }
-      std::optional<long> v = parseInteger(arg);
+      std::optional<long> v = parseNumber(arg);
       if (what == "mode") {
         if (arg == "up")
           v = 0;
@@ -323,7 +316,7 @@ class Builder {
 
   std::optional<BuildError> bankFont(const std::string& key, const std::filesystem::path& path,
                                      int line) {
-    const auto k = parseInteger(trim(key.substr(8)));
+    const auto k = parseNumber(trim(key.substr(8)));
     if (!k || *k < 0 || *k >= payload::kBankFonts)
       return error(line, "bank fonts are numbered 0 to 4");
     auto png = readPng(path.string(), PngColours::LightOrDark, kFontSheetLimits);
@@ -358,7 +351,7 @@ class Builder {
     const auto area = findByteArea(trim(where.substr(0, plus)));
     if (!area) return error(line, "bytes: unknown field \"" + where.substr(0, plus) + "\"");
     std::optional<long> offset = 0L;
-    if (plus != std::string::npos) offset = parseInteger(trim(where.substr(plus + 1)));
+    if (plus != std::string::npos) offset = parseNumber(trim(where.substr(plus + 1)));
     if (!offset || *offset < 0) return error(line, "bytes: the offset must be a number");
     std::vector<std::uint8_t> data;
     std::istringstream s(value);
