@@ -52,5 +52,25 @@ TEST(DescriptionWatch, NoticesASaveOnceItIsCompleteAndFollowsTheNamedFiles) {
   fs::remove_all(dir);
 }
 
+// A file that could not be read is built from again once its permissions change, though its
+// bytes and time stay: the author's chmod is the save.
+TEST(DescriptionWatch, NoticesAChangeOfPermissions) {
+  const fs::path dir = intro::testing::testFolder("intro-watch-permissions");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "show.txt", std::ios::binary) << "script = a.txt\n";
+  std::ofstream(dir / "a.txt", std::ios::binary) << "Hello[END]";
+  description::DescriptionWatch watch(dir / "show.txt", {dir / "show.txt", dir / "a.txt"});
+  for (const auto permissions : {fs::perms::none, fs::perms::owner_read | fs::perms::owner_write}) {
+    fs::permissions(dir / "a.txt", permissions);
+    watch.changed();
+    ASSERT_TRUE(watch.changed());
+    EXPECT_EQ(watch.savedFiles(), std::vector<fs::path>{dir / "a.txt"});
+    watch.rebuild();
+    EXPECT_FALSE(watch.changed());
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace intro::description

@@ -107,14 +107,23 @@ void checkCommandLine(CLI::App& app, const std::vector<std::string>& args) {
         if (auto near = nearestName(name, commandNames(app)); !near.empty())
           throw CommandLineError(name + ": no such command or show file; did you mean " + near +
                                  "?" + seeHelp(app));
-        // A word with no dot and no folder names a command rather than a file: `intro lint`.
-        unknownCommand = name.find_first_of("./") == std::string::npos ? name : "";
+        // A word with no dot and no folder names a command rather than a file: `intro lint`
+        // (after "--", a file: `intro -- lint`).
+        const bool afterMark = std::find(args.begin(), args.end(), "--") != args.end();
+        unknownCommand = name.find_first_of("./") == std::string::npos && !afterMark ? name : "";
       }
     }
   }
   std::vector<std::string> unknown = command.remaining();
   if (&command != &app)
     for (const auto& arg : app.remaining()) unknown.push_back(arg);
+  // "--" ends the options: what follows is SHOW or a folder even where it starts with "-" (the
+  // parser keeps the mark itself among the arguments it did not take).
+  std::vector<std::string> afterMark;
+  if (const auto mark = std::find(unknown.begin(), unknown.end(), "--"); mark != unknown.end()) {
+    afterMark.assign(mark + 1, unknown.end());
+    unknown.erase(mark, unknown.end());
+  }
   // `intro show.bin rendr`: a mistyped command after the show.
   if (&command == &app)
     for (const auto& arg : unknown)
@@ -134,9 +143,17 @@ void checkCommandLine(CLI::App& app, const std::vector<std::string>& args) {
     throw CommandLineError(unknownCommand + ": no such command or show file; the commands are " +
                            list + seeHelp(app));
   }
+  unknown.insert(unknown.end(), afterMark.begin(), afterMark.end());
   if (!unknown.empty())
     throw CommandLineError("\"" + unknown.front() +
                            "\" was not expected: " + firstUsageLine(command) + seeHelp(command));
+  // An empty value names nothing: `--trace ''` is no trace file, `intro info ''` no show.
+  for (const CLI::App* part : {&app, &command})
+    for (const CLI::Option* o : part->get_options())
+      for (const std::string& value : o->results())
+        if (value.empty())
+          throw CommandLineError(o->get_name() + " is given an empty value, which names nothing" +
+                                 seeHelp(command));
   // `intro show.exe check`: the player's SHOW and options before a command.
   if (&command != &app) {
     bool before = false;

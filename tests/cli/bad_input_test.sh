@@ -153,6 +153,23 @@ refuse "bad option: negative --key-at" -- --headless --key-at -1
 refuse "bad option: --key-at not a number" -- --headless --key-at soon
 refuse "bad text screen: missing" -- --headless --text-screen "$f/missing.bin"
 refuse "bad text screen: wrong size" -- --headless --text-screen "$f/text.txt"
+# An empty value names nothing, whichever option or argument it is given to.
+refuse "empty value: --trace" -- --headless "$f/good.bin" --trace ''
+refuse "empty value: --text-screen" -- --headless "$f/good.bin" --text-screen ''
+refuse "empty value: --screenshot-at" -- "$f/good.bin" --screenshot-at 1 ''
+refuse "empty value: SHOW" -- info ''
+refuse "empty value: SHOW after --" -- --headless -- ''
+has render && refuse "empty value: render --size" -- render "$f/good.bin" --size '' -o "$out/a.png" --at 1
+has render && refuse "empty value: render -o" -- render "$f/good.bin" -o ''
+has build && refuse "empty value: build -o" -- build "$tmp/desc/show.txt" -o ''
+has extract && refuse "empty value: extract DIR" -- extract "$f/good.bin" ''
+# "--" ends the options: a name after it that starts with "-" is a file, here a missing one.
+refuse "after --, a missing show named -x.bin" -- info -- -x.bin
+cp "$f/good.bin" "$f/-good.bin"
+if run info -- "$f/-good.bin" >/dev/null 2>"$tmp/stderr"; then echo "ok   after --, a show named -good.bin"
+else echo "FAIL after --, a show named -good.bin: $(cat "$tmp/stderr")"; fail=1; fi
+if grep -q "no such file" < <(run info -- -x.bin 2>&1); then echo "ok   after --, -x.bin is a file name"
+else echo "FAIL after --, -x.bin is a file name"; fail=1; fi
 # A message that names a value says it in one bounded line, written at once.
 long=$(head -c 100000 /dev/zero | tr '\0' x)
 refuse "bad option: a value of 100,000 bytes" -- --headless --key-at "$long"

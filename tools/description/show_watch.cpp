@@ -1,5 +1,7 @@
 #include "description/show_watch.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 namespace intro::description {
@@ -11,14 +13,27 @@ DescriptionWatch::DescriptionWatch(std::filesystem::path description,
   built_ = lastSeen_ = stamps();
 }
 
+namespace {
+
+std::int64_t nanosOf(const timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+}  // namespace
+
 std::vector<DescriptionWatch::Stamp> DescriptionWatch::stamps() const {
   std::vector<Stamp> out;
   for (const auto& f : files_) {
-    std::error_code ec;
     Stamp s;
-    s.written = std::filesystem::last_write_time(f, ec);
-    s.exists = !ec;
-    if (s.exists) s.size = std::filesystem::file_size(f, ec);
+    struct stat st {};
+    if (::stat(f.c_str(), &st) == 0) {
+      s.exists = true;
+      s.written_ns = nanosOf(st.st_mtim);
+      s.statusChanged_ns = nanosOf(st.st_ctim);
+      s.size = static_cast<std::uintmax_t>(st.st_size);
+      s.file = static_cast<std::uintmax_t>(st.st_ino);
+      s.mode = st.st_mode;
+    }
     out.push_back(s);
   }
   return out;

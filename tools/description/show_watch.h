@@ -17,9 +17,9 @@ class DescriptionWatch {
   // files: the description and the files it named when it was built last (BuildSources::files).
   DescriptionWatch(std::filesystem::path description, std::vector<std::filesystem::path> files);
 
-  // True once a watched file has changed (written, replaced, made or removed) since the last
-  // build and has then stayed as it is between two calls, so that a save in progress is not
-  // built half-written. Cheap: one status query a file.
+  // True once a watched file has changed (written, replaced, made, removed or given other
+  // permissions) since the last build and has then stayed as it is between two calls, so that a
+  // save in progress is not built half-written. Cheap: one status query a file.
   bool changed();
 
   // The watched files that changed since the last build, in the order they are watched: what
@@ -31,10 +31,14 @@ class DescriptionWatch {
   LintResult rebuild();
 
  private:
+  // A file's state as far as a build could see it: also its permissions, its owner and which
+  // file the name stands for, whose change moves the status time (a chmod that makes a file
+  // readable again is a change to build from).
   struct Stamp {
     bool exists = false;
-    std::filesystem::file_time_type written{};
-    std::uintmax_t size = 0;
+    std::int64_t written_ns = 0, statusChanged_ns = 0;
+    std::uintmax_t size = 0, file = 0;
+    unsigned mode = 0;
     bool operator==(const Stamp&) const = default;
   };
   std::vector<Stamp> stamps() const;
