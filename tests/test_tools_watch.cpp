@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "description/show_watch.h"
+#include "description/watch_builds.h"
 #include "test_folder.h"
 
 namespace intro::description {
@@ -69,6 +71,41 @@ TEST(DescriptionWatch, NoticesAChangeOfPermissions) {
     watch.rebuild();
     EXPECT_FALSE(watch.changed());
   }
+  fs::remove_all(dir);
+}
+
+// The builds come from a thread of their own: the caller only takes what is finished, the
+// newest build of the files as they were last saved.
+TEST(WatchBuilds, HandOnTheNewestBuildWithoutWaiting) {
+  const fs::path dir = intro::testing::testFolder("intro-watch-builds");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+  };
+  write("show.txt", "script = a.txt\n");
+  write("a.txt", "[END]");
+  WatchBuilds builds(DescriptionWatch(dir / "show.txt", {dir / "show.txt", dir / "a.txt"}),
+                     std::chrono::milliseconds(5));
+  EXPECT_FALSE(builds.take().has_value()) << "nothing was saved";
+  auto next = [&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::optional<WatchBuilds::Build> build;
+    while (!(build = builds.take()) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return build;
+  };
+  write("a.txt", "Hello[END]");
+  auto build = next();
+  ASSERT_TRUE(build.has_value());
+  EXPECT_EQ(build->saved, std::vector<fs::path>{dir / "a.txt"});
+  ASSERT_TRUE(build->result.image.has_value());
+  EXPECT_EQ(build->result.image->u8(payload::field::scriptText, 0), 'H');
+  write("a.txt", "Hi [Tc] oops");
+  build = next();
+  ASSERT_TRUE(build.has_value());
+  EXPECT_FALSE(build->result.image.has_value());
+  EXPECT_TRUE(build->result.hasErrors());
   fs::remove_all(dir);
 }
 

@@ -15,6 +15,7 @@
 #include "cli/standard_streams.h"
 #include "description/show_source.h"
 #include "description/show_watch.h"
+#include "description/watch_builds.h"
 #include "live/live_player.h"
 #include "live/live_settings.h"
 #include "live/pictures_folder.h"
@@ -30,15 +31,15 @@ hw::Nanos toNanos(double seconds) {
 // --watch: a description saved again is built anew. What `check` says of it goes to standard
 // error; a show that does not build leaves its first fault in the title and on the picture while
 // the last good show (or, when none has built yet, a black picture) plays on.
-live::ShowUpdate rebuiltForWatch(description::DescriptionWatch& watch, const std::string& name) {
+live::ShowUpdate rebuiltForWatch(description::WatchBuilds& builds, const std::string& name) {
   live::ShowUpdate update;
-  if (!watch.changed()) return update;
+  std::optional<description::WatchBuilds::Build> build = builds.take();
+  if (!build) return update;
   update.changed = true;
   std::string saved;  // the files the author saved, by name: "script.txt", not the show's
-  for (const auto& f : watch.savedFiles())
-    saved += (saved.empty() ? "" : ", ") + f.filename().string();
+  for (const auto& f : build->saved) saved += (saved.empty() ? "" : ", ") + f.filename().string();
   if (saved.empty()) saved = name;
-  auto result = watch.rebuild();
+  auto& result = build->result;
   for (const auto& m : result.messages) writeMessage(m.text());
   if (!result.image) {
     const auto error = std::find_if(
@@ -193,10 +194,10 @@ int runLive(const ShowOptions& showOptions, const LiveCommandOptions& o, bool re
     reportError("the display went away (its connection closed); the show stopped");
     std::_Exit(kExitDisplayLost);
   };
-  std::optional<description::DescriptionWatch> watch;
+  std::optional<description::WatchBuilds> builds;
   if (o.watch) {
-    watch.emplace(showOptions.showPath, sources.files);
-    options.showUpdate = [&watch, name = show->name] { return rebuiltForWatch(*watch, name); };
+    builds.emplace(description::DescriptionWatch(showOptions.showPath, sources.files));
+    options.showUpdate = [&builds, name = show->name] { return rebuiltForWatch(*builds, name); };
   }
   return finishLive(live::playLive(*show, options), o.fromDesktop);
 }

@@ -43,7 +43,7 @@ bool DescriptionWatch::changed() {
   const auto now = stamps();
   const bool stable = now == lastSeen_;
   lastSeen_ = now;
-  return stable && now != built_;
+  return stable && (now != built_ || overtaken_);
 }
 
 std::vector<std::filesystem::path> DescriptionWatch::savedFiles() const {
@@ -54,7 +54,9 @@ std::vector<std::filesystem::path> DescriptionWatch::savedFiles() const {
 }
 
 LintResult DescriptionWatch::rebuild() {
+  const std::vector<Stamp> before = stamps();
   LintResult result = lintDescription(description_);
+  overtaken_ = stamps() != before;
   // Watch what this build named; a description that did not get as far as its files keeps the
   // old list as well, so that mending any of them is noticed.
   std::vector<std::filesystem::path> files = result.sources.files;

@@ -29,6 +29,9 @@ class DescriptionWatch {
   // Builds and checks the description again. The files it names from now on are watched; the
   // result has the show when it builds (with what `check` says of it, errors included).
   LintResult rebuild();
+  // A file changed while the last rebuild read them: its result is already out of date, and
+  // changed() says so again once the files stand still.
+  bool overtaken() const { return overtaken_; }
 
  private:
   // A file's state as far as a build could see it: also its permissions, its owner and which
@@ -46,6 +49,7 @@ class DescriptionWatch {
   std::filesystem::path description_;
   std::vector<std::filesystem::path> files_;
   std::vector<Stamp> built_, lastSeen_;
+  bool overtaken_ = false;
 };
 
 }  // namespace intro::description
