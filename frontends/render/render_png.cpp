@@ -13,6 +13,7 @@
 #include "media/png_writer.h"
 #include "media/refresh_image.h"
 #include "render/render_job.h"
+#include "workers/worker_pool.h"
 
 namespace intro::render {
 
@@ -90,7 +91,8 @@ contract::Outcome renderSnapshots(const RenderJob& job) {
   media::PngSeries series(media::kPngQuickest);
   // A job also writes its file and waits for the disk at times: on a machine of few processors a
   // few more jobs than processors keep them busy (two processors: 4 jobs 15 % quicker than 2).
-  media::InOrderJobs<std::string> workers(std::max(4u, std::thread::hardware_concurrency()));
+  media::InOrderJobs<std::string> jobs(
+      std::max<std::size_t>(4, workers::WorkerPool::shared().threads()));
   std::string error;
   auto takeResult = [&](std::string result) {
     if (result.empty() || !error.empty()) return;
@@ -106,11 +108,11 @@ contract::Outcome renderSnapshots(const RenderJob& job) {
     const std::string path = snapshotPath(job.outPath, job.snapshots, view.n);
     const FrameSize size = frameSizeFor(job.frame, picture.width, picture.height);
     if (several) {
-      workers.run([code = series.next(picture, size.width, size.height), path,
-                   writeSeriesFile] { return writeSeriesFile(path, code()); },
-                  takeResult);
+      jobs.run([code = series.next(picture, size.width, size.height), path,
+                writeSeriesFile] { return writeSeriesFile(path, code()); },
+               takeResult);
     } else {
-      workers.run(
+      jobs.run(
           [source = picture, size, path, force = job.force] {
             const media::NearestScaler scaler(source.width, source.height, size.width, size.height);
             std::vector<std::uint8_t> scaled(static_cast<std::size_t>(size.width) * size.height);
@@ -128,7 +130,7 @@ contract::Outcome renderSnapshots(const RenderJob& job) {
   });
   RenderSignalGuard guard;
   const RunOutcome outcome = runForRender(job, host);
-  workers.finish(takeResult);
+  jobs.finish(takeResult);
   progress.clear();
   if (outcome.interrupted) return interruptedOutcome();
   if (!error.empty()) {

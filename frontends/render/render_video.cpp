@@ -9,22 +9,20 @@
 // stretches are encoded by others (render/video_stretch.h), and a last ffmpeg joins the
 // stretches and the sound without re-encoding. The sound's own encoder matters: ffmpeg encodes
 // sound on the thread that hands the picture's frames to the video encoder, which then waits.
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <future>
 #include <memory>
-#include <thread>
 
 #include "files/output_file.h"
 #include "files/scratch_folder.h"
-#include "media/usable_processors.h"
 #include "media/wav_writer.h"
 #include "render/child_process.h"
 #include "render/render_job.h"
 #include "render/video_stretch.h"
 #include "sound/speaker_synth.h"
+#include "workers/usable_processors.h"
+#include "workers/worker_pool.h"
 
 namespace intro::render {
 
@@ -180,9 +178,10 @@ contract::Outcome renderVideo(const RenderJob& job) {
   if (run.interrupted) return interruptedOutcome();
   std::atomic<bool> abandoned{false};  // set on the first failure: the others stop
 
-  // The sound's encoder, beside the picture's.
+  // The sound's encoder, beside the picture's, on the worker pool.
+  workers::WorkerPool& pool = workers::WorkerPool::shared();
   const std::string soundPath = scratch.file(std::string("sound") + ext);
-  auto sound = std::async(std::launch::async | std::launch::deferred, [&] {
+  auto sound = pool.submit([&] {
     std::string e = encodeSound(job, format, *ffmpeg, soundPath, abandoned);
     if (!e.empty()) abandoned = true;
     return e;
@@ -201,15 +200,14 @@ contract::Outcome renderVideo(const RenderJob& job) {
     if (i + 1 < count) s.endFrame = expectedFrames * (i + 1) / count;
     s.path = scratch.file("picture-" + std::to_string(i) + ext);
   }
-  StretchEncoder encoder{*ffmpeg, format.picture, std::max(2, media::usableProcessors() / count)};
+  StretchEncoder encoder{*ffmpeg, format.picture, std::max(2, workers::usableProcessors() / count)};
   encoder.arguments.insert(
       encoder.arguments.end(),
       {"-threads", std::to_string(kStretchEncoderThreads), "-f", format.container});
   std::atomic<std::int64_t> framesMade{0};
-  std::vector<std::future<StretchOutcome>> running;
+  std::vector<workers::WorkerPool::Job<StretchOutcome>> running;
   for (const auto& stretch : stretches) {
-    // Where no thread can be started, the stretch is encoded when its outcome is asked for.
-    running.push_back(std::async(std::launch::async | std::launch::deferred, [&, &s = stretch] {
+    running.push_back(pool.submit([&, &s = stretch] {
       StretchOutcome o = encodeStretch(job, s, encoder, abandoned, framesMade);
       if (!o.error.empty()) abandoned = true;
       return o;
@@ -219,7 +217,7 @@ contract::Outcome renderVideo(const RenderJob& job) {
   progress.setEnd(run.end_ns);
   std::vector<StretchOutcome> outcomes;
   for (auto& r : running) {
-    while (r.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout) {
+    while (!r.endsWithin(std::chrono::milliseconds(100))) {
       const std::int64_t frames = framesMade.load();
       progress.setFrames(frames);
       progress.update(

@@ -1,14 +1,15 @@
 // Starts the disk writes of files being written while more are still to come, so that the flush
 // that must come before they are moved into place finds most of them on the disk already: the
-// disk works while the program goes on making the next files.
+// disk works while the program goes on making the next files. The flushes are jobs of the
+// program's worker pool (workers/worker_pool.h).
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "workers/worker_pool.h"
 
 namespace intro::files {
 
@@ -26,18 +27,14 @@ class EarlyFlush {
   void start(const std::string& folder);
   // Counts bytes written; safe from several threads at once.
   void wrote(std::size_t bytes);
-  // Waits for a flush under way and ends the thread.
+  // Waits for a flush under way.
   void stop();
 
  private:
-  void run();
-
   int folder_ = -1;
   std::atomic<std::size_t> unflushed_{0};
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool wanted_ = false, stopping_ = false;
-  std::thread thread_;
+  std::mutex mutex_;                      // guards flush_
+  workers::WorkerPool::Job<void> flush_;  // the last flush asked for
 };
 
 }  // namespace intro::files

@@ -12,12 +12,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
-#include <thread>
 
 #include "files/input_file.h"
 #include "files/output_file.h"
 #include "files/printable.h"
+#include "workers/worker_pool.h"
 
 namespace intro::files {
 
@@ -79,15 +78,14 @@ int syncStaged(const std::string& staging, const std::vector<std::string>& names
   return 0;
 }
 
-// Moves each staged file onto its name in folder, on several threads: replacing a file frees the
-// old one's blocks, which the file system may wait for (on a disk mounted with `discard`, each
-// file waits for the disk to trim its blocks: thousands of files replaced one after the other
-// spend most of the time waiting, and 16 threads waited less than 8). Stops at the first failure,
-// and at a signal when no file is replaced (the files moved can then be taken away again).
+// Moves each staged file onto its name in folder, on this thread and the worker pool's: replacing
+// a file frees the old one's blocks, which the file system may wait for (on a disk mounted with
+// `discard`, each file waits for the disk to trim its blocks: thousands of files replaced one
+// after the other spend most of the time waiting). Stops at the first failure, and at a signal
+// when no file is replaced (the files moved can then be taken away again).
 // For each name: 0 when moved, an errno when it failed, -1 when not tried.
 std::vector<int> moveAll(const std::string& staging, const std::string& folder,
                          const std::vector<std::string>& names, bool force) {
-  constexpr std::size_t kMovers = 16;
   constexpr std::size_t kNamesForAnotherMover = 64;  // a few files take one thread
   std::vector<int> results(names.size(), -1);
   std::atomic<std::size_t> next{0};
@@ -100,16 +98,13 @@ std::vector<int> moveAll(const std::string& staging, const std::string& folder,
       if (results[i] != 0) failed = true;
     }
   };
-  std::vector<std::thread> movers;
-  try {
-    while (movers.size() + 1 < kMovers &&
-           (movers.size() + 1) * kNamesForAnotherMover < names.size())
-      movers.emplace_back(move);
-  } catch (const std::system_error&) {
-    // fewer threads, then
-  }
+  workers::WorkerPool& pool = workers::WorkerPool::shared();
+  std::vector<workers::WorkerPool::Job<void>> movers;
+  while (movers.size() < pool.threads() &&
+         (movers.size() + 1) * kNamesForAnotherMover < names.size())
+    movers.push_back(pool.submit(move));
   move();
-  for (std::thread& mover : movers) mover.join();
+  for (auto& mover : movers) mover.get();
   return results;
 }
 

@@ -26,7 +26,6 @@
 #include "media/gif_colours.h"
 #include "media/in_order_jobs.h"
 #include "media/refresh_image.h"
-#include "media/usable_processors.h"
 
 namespace intro::media {
 
@@ -78,9 +77,8 @@ class GifAnimation {
   bool hasReference_ = false;  // the last picture committed
   Picture reference_;
 
-  // Frames are coded on as many threads as the processors the process may use.
-  InOrderJobs<FrameBytes> coder_{std::max<std::size_t>(2, std::thread::hardware_concurrency()),
-                                 static_cast<std::size_t>(usableProcessors())};
+  // Frames are coded on the worker pool: as many threads as the processors the process may use.
+  InOrderJobs<FrameBytes> coder_{std::max<std::size_t>(2, std::thread::hardware_concurrency())};
   std::deque<CommittedFrame> committed_;  // one for each frame not yet written, oldest first
 
   int framesWritten_ = 0;
