@@ -25,6 +25,8 @@ void EarlyFlush::wrote(std::size_t bytes) {
   flush_ = workers::WorkerPool::shared().submit([folder = folder_] {
 #ifdef __linux__
     ::syncfs(folder);  // its result does not matter: the flush before the move reports failures
+#else
+    (void)folder;
 #endif
   });
 }
