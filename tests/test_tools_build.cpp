@@ -191,7 +191,7 @@ TEST_F(Build, RefusesBadInputWithFileAndLine) {
     }
   }
   // The column of a control byte is the byte's own.
-  auto nul = build(std::string("picture = picture.png\0x.png\n", 30));
+  auto nul = build(std::string("picture = picture.png\0x.png\n"sv));
   ASSERT_TRUE(std::holds_alternative<description::BuildError>(nul));
   EXPECT_EQ(std::get<description::BuildError>(nul).column, 22);
   // An RGB picture is refused even with few colours: renumbering them would make the cycling
