@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -31,8 +32,11 @@ std::string softwareRasteriserOf(SDL_Renderer* r) {
 
 namespace {
 
-// Whether SDL's renderer would run on a real graphics processor.
+// Whether SDL's renderer would run on a real graphics processor. Called in a process of its own.
 bool graphicsProcessorAvailable() {
+  // The question compiles no shaders worth keeping: Mesa writes no cache for it.
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
   if (!probe) return false;
   bool available = false;
@@ -54,7 +58,7 @@ DrawingPath probeDrawingPath() {
   if (child < 0) return DrawingPath::Cpu;
   if (child == 0) {
     QuietStandardError quiet;
-    const bool available = SDL_Init(SDL_INIT_VIDEO) == 0 && graphicsProcessorAvailable();
+    const bool available = graphicsProcessorAvailable();
     _exit(available ? 0 : 1);  // no cleanup: nothing of this process is kept
   }
   const auto giveUp = std::chrono::steady_clock::now() + kProbeTimeLimit;
@@ -88,7 +92,7 @@ DrawingPath automaticDrawingPath() {
       for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
       closefrom(3);
       alarm(static_cast<unsigned>(kProbeTimeLimit.count()));  // a driver that hangs is ended
-      const bool available = SDL_Init(SDL_INIT_VIDEO) == 0 && graphicsProcessorAvailable();
+      const bool available = graphicsProcessorAvailable();
       if (available != remembered) rememberGraphicsProcessor(file, key, available);
       _exit(0);  // no cleanup: nothing of this process is kept
     }

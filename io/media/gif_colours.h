@@ -27,8 +27,9 @@ PackedColours packedColours(const IndexedImage& image);
 // them again. Entry 0 is the transparent index of every frame that takes the table.
 class GifGlobalColours {
  public:
+  GifGlobalColours() { colours_.fill(kNone); }
   // The entries of the colours that a frame draws (sorted, each once) after adding those drawn
-  // before; empty unless every one has an entry.
+  // before; nothing unless every one has an entry.
   std::optional<std::vector<std::uint8_t>> entriesFor(const std::vector<std::uint32_t>& colours);
   std::optional<std::uint8_t> entryOf(std::uint32_t colour) const;
   const gif::ColourTable& table() const { return table_; }
@@ -37,13 +38,8 @@ class GifGlobalColours {
   std::unordered_set<std::uint32_t> drawn_;
   // The entries by colour: open addressing, at most half full (no colour is 0xFFFFFFFF).
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
-  std::array<std::uint32_t, 512> colours_ = filled(kNone);
+  std::array<std::uint32_t, 512> colours_;
   std::array<std::uint8_t, 512> entries_{};
-  static std::array<std::uint32_t, 512> filled(std::uint32_t v) {
-    std::array<std::uint32_t, 512> a;
-    a.fill(v);
-    return a;
-  }
   std::size_t slotOf(std::uint32_t colour) const;
   gif::ColourTable table_{{}, 1};
 };
@@ -63,13 +59,12 @@ using DrawnIndexes = std::array<bool, 256>;
 FramePalette framePalette(const DrawnIndexes& drawn, const PackedColours& packed, bool reference,
                           GifGlobalColours* global);
 
-// The frame's pixels at the picture's size, for the rows and columns of source (changed holds 1
-// for each pixel whose colour changed since the frame before, 0 for the others; empty when there
-// is no frame before) (the rest is left
+// The frame's pixels at the picture's size, for the rows and columns of source (the rest is left
 // as it was): in `preferred` the index each pixel is best coded as, in `other` the one it may be
-// coded as instead (the same for a changed pixel). An unchanged pixel prefers the transparent
-// index, except in a short stretch of unchanged pixels of one colour that meets a pixel of that
-// colour: there its colour makes the longer run.
+// coded as instead (the same for a changed pixel). changed holds 1 for each pixel whose colour
+// changed since the frame before, 0 for the others (empty when there is no frame before). An
+// unchanged pixel prefers the transparent index, except in a short stretch of unchanged pixels of
+// one colour that meets a pixel of that colour: there its colour makes the longer run.
 void frameIndexes(const IndexedImage& picture, const std::vector<std::uint8_t>& changed,
                   const FramePalette& palette, const PixelRect& source,
                   std::vector<std::uint8_t>& preferred, std::vector<std::uint8_t>& other);
