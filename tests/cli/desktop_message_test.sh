@@ -25,7 +25,7 @@ if [ -z "${DESKTOP_TEST_IN_XVFB:-}" ]; then
   case "$out" in *"not-a-show.intro: not a show"*) ;; *) fail "no display: $out" ;; esac
   echo "ok   desktop message without a display"
   command -v xvfb-run >/dev/null || fail "xvfb-run is missing (scripts/install-deps.sh --test installs it)"
-  DESKTOP_TEST_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash "$0"
+  DESKTOP_TEST_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" bash "$0"
 fi
 
 export SDL_AUDIODRIVER=dummy
@@ -49,8 +49,14 @@ for show in "${refused[@]}"; do
   "$INTRO" --from-desktop "$show" >desktop.out 2>desktop.err &
   pid=$!
   geometry=
-  for _ in $(seq 100); do geometry=$(box_geometry) && [ -n "$geometry" ] && break; sleep 0.1; done
-  [ -n "$geometry" ] || { kill "$pid"; fail "$show: no box named intro within 10 s"; }
+  # Up to 30 s: a sanitizer build beside a full test run starts slowly. The program's own words
+  # tell why when no box came.
+  for _ in $(seq 300); do
+    geometry=$(box_geometry) && [ -n "$geometry" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$geometry" ] || { kill "$pid" 2>/dev/null; fail "$show: no box named intro: $(cat desktop.err)"; }
   read -r wid x y w h <<<"$geometry"
   kill -0 "$pid" 2>/dev/null || fail "$show: the program did not wait for the box to be closed"
   # The box fits the screen (SDL does not break lines itself), and it has text on it: a picture
