@@ -71,11 +71,10 @@ test('on an autoplay link the first key turns the sound on and is the show\'s ke
   try {
     const {page, errors} = await openPage(visitor, `${page_.url}?autoplay=1`);
     await until(page, 'playing');
-    await page.waitForTimeout(500);
+    await page.waitForSelector('#hint', {state: 'visible', timeout: 10000});
     let sound = await page.evaluate(() => window.introPage.sound);
     assert.equal(sound.state, 'suspended', 'the browser allowed sound before any gesture');
     assert.equal(sound.samples, 0);
-    assert.ok(await page.isVisible('#hint'));
     assert.equal(await page.textContent('#hint'), 'Click here for sound');
     assert.ok(await hintOnPicture(page), 'the hint is not on the picture');
 
@@ -100,7 +99,9 @@ test('on an autoplay link the first key turns the sound on and is the show\'s ke
     for (const key of ['KeyA', 'Escape']) {
       const next = await openPage(visitor, `${page_.url}?autoplay=1`);
       await until(next.page, 'playing');
-      assert.ok(await next.page.isVisible('#hint'));
+      // The hint comes once the page has asked for sound, which a slow machine does a moment
+      // after the show starts.
+      await next.page.waitForSelector('#hint', {state: 'visible', timeout: 10000});
       await next.page.keyboard.press(key);
       await until(next.page, 'ended');
       // Whether Escape may start the sound is the browser's choice (many say no); the show has it.
