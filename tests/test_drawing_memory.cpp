@@ -66,7 +66,7 @@ TEST(DrawingMemory, TheFileIsInTheUsersCacheFolder) {
   setenv("XDG_CACHE_HOME", "/c", 1);
   setenv("HOME", "/h", 1);
   EXPECT_EQ(drawingMemoryFile(), "/c/intro/drawing");
-  setenv("XDG_CACHE_HOME", "relative", 1);  // not a path the specification allows
+  setenv("XDG_CACHE_HOME", "relative", 1);  // a relative folder is ignored, as XDG says
   EXPECT_EQ(drawingMemoryFile(), "/h/.cache/intro/drawing");
   unsetenv("XDG_CACHE_HOME");
   unsetenv("HOME");

@@ -8,8 +8,7 @@
 // INTRO_WATCH_X11: the build links the X11 library.
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(INTRO_WATCH_X11)
 #define LOST_X11 1
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
+#include "live/x11_window.h"
 #else
 #define LOST_X11 0
 #endif
@@ -35,9 +34,7 @@ extern "C" int onLostConnection(Display*) {
 
 void whenDisplayLost(SDL_Window* window, std::function<void()> lost) {
 #if LOST_X11
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  if (!x11WindowOf(window)) return;
   lostHandler() = std::move(lost);
   XSetIOErrorHandler(onLostConnection);
 #else

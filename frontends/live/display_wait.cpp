@@ -12,8 +12,7 @@
 // INTRO_WATCH_X11: the build links the X11 library.
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(INTRO_WATCH_X11)
 #define WATCH_X11 1
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
+#include "live/x11_window.h"
 #else
 #define WATCH_X11 0
 #endif
@@ -22,12 +21,9 @@ namespace intro::live {
 
 DisplayWait::DisplayWait(SDL_Window* window) {
 #if WATCH_X11
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
-      info.info.x11.display) {
-    display_ = info.info.x11.display;
-    fd_ = XConnectionNumber(static_cast<Display*>(display_));
+  if (const auto x = x11WindowOf(window)) {
+    display_ = x->display;
+    fd_ = XConnectionNumber(x->display);
   }
 #else
   (void)window;

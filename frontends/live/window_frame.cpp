@@ -8,9 +8,9 @@
 // INTRO_WATCH_X11: the build links the X11 library.
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(INTRO_WATCH_X11)
 #define ASK_X11 1
-#include <SDL_syswm.h>
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
+
+#include "live/x11_window.h"
 #else
 #define ASK_X11 0
 #endif
@@ -40,7 +40,7 @@ bool cardinals(Display* d, Window w, Atom property, long* out, long count) {
 }
 
 // An EWMH window manager names its check window on the root window (and the check window names
-// itself), as the specification's _NET_SUPPORTING_WM_CHECK says.
+// itself) in _NET_SUPPORTING_WM_CHECK, as extended window manager hints define it.
 bool windowManagerRuns(Display* d, Window root) {
   const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
   Atom type = None;
@@ -59,12 +59,10 @@ bool windowManagerRuns(Display* d, Window root) {
 
 std::optional<FrameExtents> askFrameExtents(SDL_Window* window) {
 #if ASK_X11
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-    return std::nullopt;
-  Display* d = info.info.x11.display;
-  const Window w = info.info.x11.window;
+  const auto x = x11WindowOf(window);
+  if (!x) return std::nullopt;
+  Display* d = x->display;
+  const Window w = x->window;
   const Window root = DefaultRootWindow(d);
   if (!windowManagerRuns(d, root)) return FrameExtents{};
   const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
@@ -93,14 +91,12 @@ std::optional<FrameExtents> askFrameExtents(SDL_Window* window) {
 
 std::optional<PictureRect> pictureAreaOnDesktop(SDL_Window* window) {
 #if ASK_X11
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-    return std::nullopt;
-  Display* d = info.info.x11.display;
+  const auto xw = x11WindowOf(window);
+  if (!xw) return std::nullopt;
+  Display* d = xw->display;
   int x = 0, y = 0;
   Window child = None;
-  if (!XTranslateCoordinates(d, info.info.x11.window, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+  if (!XTranslateCoordinates(d, xw->window, DefaultRootWindow(d), 0, 0, &x, &y, &child))
     return std::nullopt;
   PictureRect r{x, y, 0, 0};
   SDL_GetWindowSize(window, &r.width, &r.height);

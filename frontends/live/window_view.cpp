@@ -193,18 +193,22 @@ struct WindowView::Impl {
     }
   }
 
+  // The scaler for this picture and this part of the window, made anew only when either changed.
+  void fitScaler(PictureSize picture, PictureSize out) {
+    const ScalingPlan plan = planScaling(picture, out, options.filtering);
+    if (!(scaler.source() == picture) || !(scaler.output() == out) ||
+        plan.kind != scalerPlan.kind || !(plan.prescaled == scalerPlan.prescaled)) {
+      scaler = SharpScaler(picture, out, plan);
+      scalerPlan = plan;
+    }
+  }
+
   std::optional<media::RgbImage> drawInBands(const SourcePicture& picture, bool capture,
                                              const Overlay* overlay) {
     PictureSize output;
     SDL_GetWindowSize(window, &output.width, &output.height);
     const PictureRect r = layout(output, picture.size);
-    const ScalingPlan plan = planScaling(picture.size, {r.width, r.height}, options.filtering);
-    if (!(scaler.source() == picture.size) ||
-        !(scaler.output() == PictureSize{r.width, r.height}) || plan.kind != scalerPlan.kind ||
-        !(plan.prescaled == scalerPlan.prescaled)) {
-      scaler = SharpScaler(picture.size, {r.width, r.height}, plan);
-      scalerPlan = plan;
-    }
+    fitScaler(picture.size, {r.width, r.height});
     const bool wholeWindow = !(output == surfaceSize) || !(r == laidOut);
     // What the overlay covered, and what it covers now, is drawn again under it.
     static const std::vector<OverlayBox> kNoBoxes;
@@ -237,13 +241,7 @@ struct WindowView::Impl {
     if (!s) return std::nullopt;
     const PictureSize output{s->w, s->h};
     const PictureRect r = layout(output, picture.size);
-    const ScalingPlan plan = planScaling(picture.size, {r.width, r.height}, options.filtering);
-    if (!(scaler.source() == picture.size) ||
-        !(scaler.output() == PictureSize{r.width, r.height}) || plan.kind != scalerPlan.kind ||
-        !(plan.prescaled == scalerPlan.prescaled)) {
-      scaler = SharpScaler(picture.size, {r.width, r.height}, plan);
-      scalerPlan = plan;
-    }
+    fitScaler(picture.size, {r.width, r.height});
     // The scaler draws only what differs from what the surface shows, unless the surface is new.
     const bool wholeWindow = s != surface || !(output == surfaceSize) || !(r == laidOut);
     if (wholeWindow) underOverlay.clear();

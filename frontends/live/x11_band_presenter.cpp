@@ -8,12 +8,12 @@
 // INTRO_WATCH_X11: the build links the X11 library (and its shared-memory extension).
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(INTRO_WATCH_X11) && defined(INTRO_X11_SHM)
 #define BAND_X11 1
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+
+#include "live/x11_window.h"
 #else
 #define BAND_X11 0
 #endif
@@ -112,13 +112,11 @@ struct BandPresenter::X {
 };
 
 std::unique_ptr<BandPresenter> BandPresenter::open(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-    return nullptr;
+  const auto xw = x11WindowOf(window);
+  if (!xw) return nullptr;
   auto x = std::make_unique<X>();
-  x->display = info.info.x11.display;
-  x->window = info.info.x11.window;
+  x->display = xw->display;
+  x->window = xw->window;
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(x->display, x->window, &attributes)) return nullptr;
   x->visual = attributes.visual;
