@@ -6,8 +6,14 @@
 source "$(dirname "$0")/live_lib.sh"
 start_display 640x480
 
+# A show whose exit transition (columns wiped from the right) takes 6.8 s, so that "at once" can
+# be told from it with room to spare on a busy machine.
+"$INTRO" new slow >/dev/null || fail "intro new"
+sed -i 's/^exitEffect = .*/exitEffect = 3/' slow/show.txt
+"$INTRO" build slow/show.txt -o slow.bin || fail "intro build"
+
 ends_at_once() {  # $1: what ends it
-  player --scale 1 --mute
+  player slow.bin --scale 1 --mute
   wait_window
   case "$1" in
     close) python3 "$tools" close "$wid" ;;
@@ -17,7 +23,7 @@ ends_at_once() {  # $1: what ends it
       keys F12
       kill -TERM $pid ;;
   esac
-  wait_exit 2  # at once: no exit transition
+  wait_exit 4 "$1"  # at once: no exit transition
   [ $rc = 0 ] || fail "$1: exit code $rc"
   only_carriage_return || fail "$1: stdout is not one carriage return"
 }

@@ -9,7 +9,7 @@
 #                            $tmp/out.txt and $tmp/err.txt
 #   wait_window              the player's window: $wid
 #   title_is PATTERN / wait_title PATTERN   the window's title
-#   wait_exit SECONDS        the player's exit: $rc
+#   wait_exit SECONDS [WHAT] the player's exit: $rc
 #   f12                      F12, and its file: $shot
 #   f12_settled              F12 until the picture stays the same for a third of a second (the
 #                            screen shows the show a little behind the show itself: paused, it
@@ -45,12 +45,14 @@ export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache SDL_
 unset XDG_PICTURES_DIR
 mkdir -p "$HOME"
 
-wait_until() {  # $1: seconds, $2: what is awaited (for the failure), the rest: the test
+now_us() { echo $((${EPOCHREALTIME//[.,]/})); }  # the decimal mark is the locale's
+wait_until() {  # $1: whole seconds, $2: what is awaited (for the failure), the rest: the test
   local limit=$1 what=$2
   shift 2
-  local end=$((SECONDS + limit))
+  # Counted in microseconds: $SECONDS ticks whole seconds, so a limit of N could end after N-1.
+  local end=$(($(now_us) + limit * 1000000))
   until "$@"; do
-    [ $SECONDS -lt $end ] || fail "waited ${limit} s for $what"
+    [ "$(now_us)" -lt $end ] || fail "waited ${limit} s for $what"
     sleep 0.02
   done
 }
@@ -115,8 +117,8 @@ title_is() {  # $1: a pattern the title matches
 wait_title() { wait_until 10 "the title to match $1 (it is $(title))" title_is "$1"; }
 
 exited() { ! kill -0 "$pid" 2>/dev/null; }
-wait_exit() {  # $1: seconds
-  wait_until "$1" "the player to end" exited
+wait_exit() {  # $1: seconds, $2: what ended it (for the failure)
+  wait_until "$1" "the player to end${2:+ after $2}" exited
   wait "$pid"
   rc=$?
 }
@@ -138,7 +140,7 @@ f12() {
   wait_until 10 "F12 to save $shot" test -s "$shot"
 }
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
+now_ms() { echo $(($(now_us) / 1000)); }
 f12_settled() {  # the same picture across a third of a second, more than the screen lags by
   local end=$((SECONDS + 10)) first first_ms
   f12
