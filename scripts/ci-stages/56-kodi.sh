@@ -115,7 +115,9 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 [ -s "$tmp/display" ] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
 display=:$(cat "$tmp/display")
-HOME=$home DISPLAY=$display KODI_AE_SINK=ALSA kodi --windowing=x11 --logging=console >"$tmp/kodi.log" 2>&1 &
+# In the temporary folder, without core dumps (Kodi's starter script asks for them).
+(cd "$tmp" && ulimit -c 0 && HOME=$home DISPLAY=$display KODI_AE_SINK=ALSA \
+  exec kodi --windowing=x11 --logging=console >"$tmp/kodi.log" 2>&1) &
 kodi=$!
 pids+=("$kodi")
 for _ in $(seq 120); do rpc JSONRPC.Ping >/dev/null 2>&1 && break; sleep 0.5; done
@@ -191,4 +193,8 @@ play payload Player.Open "{\"item\":{\"file\":\"$tmp/starter/show.bin\"},\"optio
   "[intro] playing show.bin" "$tmp/starter/show.bin"
 rpc Application.Quit >/dev/null || true
 for _ in $(seq 60); do kill -0 "$kodi" 2>/dev/null || break; sleep 0.5; done
+kill -0 "$kodi" 2>/dev/null && fail "Kodi does not quit"
+status=0
+wait "$kodi" || status=$?
+[ "$status" -lt 128 ] || { tail -20 "$tmp/kodi.log"; fail "Kodi ended with signal $((status - 128))"; }
 echo "kodi: ok"
