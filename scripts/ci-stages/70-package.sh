@@ -44,6 +44,15 @@ for f in usr/share/man/man6/intro-player.6.gz usr/share/doc/intro/changelog.gz u
   [ -s "$root/$f" ] || fail "$f is missing"
 done
 
+# With the libretro core, its Kodi add-on, whose library is a link to the packaged core.
+multiarch=$(gcc -print-multiarch)
+if [ -e "$root/usr/lib/$multiarch/libretro/intro_libretro.so" ]; then
+  [ -s "$root/usr/share/kodi/addons/game.libretro.intro/addon.xml" ] || fail "the Kodi add-on is missing"
+  [ "$(readlink -f "$root/usr/lib/$multiarch/kodi/addons/game.libretro.intro/intro_libretro.so")" = \
+    "$(readlink -f "$root/usr/lib/$multiarch/libretro/intro_libretro.so")" ] ||
+    fail "the Kodi add-on's library is no link to the packaged core"
+fi
+
 # The program runs and says what it was built with.
 "$intro" --version >"$tmp/version"
 cat "$tmp/version"
