@@ -131,7 +131,8 @@ for id in game.libretro game.libretro.intro; do
   rpc Addons.SetAddonEnabled "{\"addonid\":\"$id\",\"enabled\":true}" >/dev/null
 done
 
-# play NAME OPEN-METHOD OPEN-PARAMS LOG-LINE: Kodi plays the show, and at 4 s it shows its picture.
+# play NAME METHOD PARAMS LOG-LINE SHOW: Kodi, asked by METHOD, plays SHOW (none: the built-in
+# show), its core logs LOG-LINE, and 4 s in Kodi shows the picture `intro render` makes.
 play() {
   local name=$1 method=$2 params=$3 started=$4 show=$5
   # From Kodi's home screen (12906, the game's window, is left when the game before has stopped),
