@@ -162,6 +162,9 @@ play() {
   after=$(clock)
   ms=$(((before + after) / 2))
   rpc Player.Stop "{\"playerid\":$(player)}" >/dev/null
+  # Stopping is done in the background: the next show or the quit waits until no player is left.
+  for _ in $(seq 60); do [ "$(rpc Player.GetActivePlayers)" = "[]" ] && break; sleep 0.25; done
+  [ "$(rpc Player.GetActivePlayers)" = "[]" ] || fail "$name: Kodi does not stop the game"
   local refresh=$((ms * 70086 / 1000000))
   "$intro" render ${show:+"$show"} --refresh "$refresh" --no-aspect-ratio -q -o "$tmp/$name-ref.png" ||
     fail "$name: intro render"
