@@ -44,9 +44,12 @@ for f in usr/share/man/man6/intro-player.6.gz usr/share/doc/intro/changelog.gz u
   [ -s "$root/$f" ] || fail "$f is missing"
 done
 
-# With the libretro core, its Kodi add-on, whose library is a link to the packaged core.
+# With the libretro core, its Kodi add-on, whose library is a link to the packaged core, and
+# GNOME Games' description of it beside it, naming it.
 multiarch=$(gcc -print-multiarch)
 if [ -e "$root/usr/lib/$multiarch/libretro/intro_libretro.so" ]; then
+  grep -qx 'Module=intro_libretro.so' "$root/usr/lib/$multiarch/libretro/intro.libretro" ||
+    fail "GNOME Games' description of the core is missing or names another library"
   [ -s "$root/usr/share/kodi/addons/game.libretro.intro/addon.xml" ] || fail "the Kodi add-on is missing"
   [ "$(readlink -f "$root/usr/lib/$multiarch/kodi/addons/game.libretro.intro/intro_libretro.so")" = \
     "$(readlink -f "$root/usr/lib/$multiarch/libretro/intro_libretro.so")" ] ||
