@@ -172,7 +172,12 @@ def close(window):
     e.xclient.format = 32
     e.xclient.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
     x.XSendEvent(d, e.xclient.window, 0, 0, ctypes.byref(e))
-    x.XFlush(d)
+    # A round trip before leaving: a server that sees the connection close together with the
+    # request (a busy machine) may drop the request unread.
+    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XSync(d, 0)
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x.XCloseDisplay(d)
 
 
 if __name__ == "__main__":
