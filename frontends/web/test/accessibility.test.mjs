@@ -55,7 +55,13 @@ test('the picture is named after the show, with a heading and landmarks', async 
 test('the sound hint and the status are announced as they come', async () => {
   const {page, errors} = await openPage(browser, `${url}?autoplay=1`);
   await page.waitForFunction(() => window.introPage.state === 'playing');
-  await page.waitForSelector('#hint', {state: 'visible'});
+  // Chromium now and then lets the sound start without a gesture on a busy machine (the page's
+  // own count of starts says so); then no hint is due, and only where it would be read out is
+  // checked.
+  await page.waitForFunction(() => !document.getElementById('hint').hidden ||
+                                   window.introPage.sound.runs > 0, null, {timeout: 30000});
+  const hintDue = await page.isVisible('#hint');
+  if (!hintDue) console.log('# the browser played the sound without a gesture: no hint to read out');
   // Inside a polite live region, the hint is read out as it appears.
   const live = await page.evaluate(() => {
     const liveParent = (e) => e.closest('[aria-live], [role=status]');
@@ -64,7 +70,7 @@ test('the sound hint and the status are announced as they come', async () => {
   });
   assert.deepEqual(live, {hint: 'polite', message: 'status'});
   const nodes = await axNodes(page);
-  assert.ok(nodes.find((n) => n.role === 'button' && n.name === 'Click here for sound'));
+  if (hintDue) assert.ok(nodes.find((n) => n.role === 'button' && n.name === 'Click here for sound'));
   assert.match(await page.textContent('[role=status]#message'), /^Playing built-in show\./);
   assert.deepEqual(errors, []);
   await page.close();
